@@ -1,0 +1,233 @@
+#include "params/database.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "dbf_fixture.h"
+#include "params/paraset.h"
+
+namespace quarn {
+namespace {
+
+using testing::Field;
+using testing::TempFolder;
+using testing::WriteDbf;
+
+std::vector<Field> EllipsoidFields(const char* field3 = "1F") {
+  return {{"ID", FTInteger, 9, 0}, {"NAME", FTString, 40, 0}, {"A_M", FTDouble, 15, 3},
+          {field3, FTDouble, 16, 9}, {"SOURCE", FTString, 40, 0}};
+}
+
+const std::vector<std::vector<std::string>> kEllipsoidRows = {
+    {"7030", "WGS 84", "6378137.0", "298.257223563", "EPSG:7030"},
+    {"7004", "Bessel 1841", "6377397.155", "299.1528128", "EPSG:7004"},
+};
+
+void ExpectOnlyUserEllipsoids(const std::vector<ELLIPSOIDPARA>& list) {
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], ELLIPSOIDPARA::User());
+  EXPECT_EQ(list[1], ELLIPSOIDPARA::User());
+}
+
+TEST(EllipsoidDatabaseTest, RowsInFileOrderThenTwoUserEntries) {
+  TempFolder dir;
+  const std::string path = dir.File(kEllipsoidDatabaseFile);
+  std::vector<Field> fields = EllipsoidFields();
+  fields.push_back({"EXTRA", FTString, 5, 0});  // further fields are ignored
+  ASSERT_TRUE(WriteDbf(path, fields, kEllipsoidRows));
+  std::vector<ELLIPSOIDPARA> list;
+  ASSERT_EQ(LoadEllipsoidDatabase(path, list), kDatabaseLoaded);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0], ELLIPSOIDPARA(7030, "WGS 84", "EPSG:7030", 6378137.0, 298.257223563));
+  EXPECT_EQ(list[1].Name(), "Bessel 1841");
+  EXPECT_DOUBLE_EQ(list[1].SemiMajorAxis(), 6377397.155);
+  EXPECT_EQ(list[2], ELLIPSOIDPARA::User());
+  EXPECT_EQ(list[3], ELLIPSOIDPARA::User());
+  EXPECT_EQ(FindEllipsoidById(list, 7004), 1);
+  EXPECT_EQ(FindEllipsoidById(list, 4326), -1);
+  EXPECT_EQ(FindEllipsoidById(list, -1), -1);  // never the "User" entries
+}
+
+TEST(EllipsoidDatabaseTest, FailuresGiveStatusAndTheTwoUserEntries) {
+  TempFolder dir;
+  const std::string lowerCase = dir.File("lower.dbf");
+  ASSERT_TRUE(WriteDbf(lowerCase, EllipsoidFields("1f"), kEllipsoidRows));
+  const std::string noRows = dir.File("norows.dbf");
+  ASSERT_TRUE(WriteDbf(noRows, EllipsoidFields(), {}));
+  const std::string tooFew = dir.File("toofew.dbf");
+  ASSERT_TRUE(WriteDbf(tooFew, {{"ID", FTInteger, 9, 0}, {"NAME", FTString, 40, 0}},
+                       {{"1", "x"}}));
+  const std::string noFields = dir.File("nofields.dbf");
+  ASSERT_TRUE(WriteDbf(noFields, {}, {}));
+
+  const struct {
+    std::string path;
+    int status;
+  } cases[] = {{lowerCase, kDatabaseBadField},
+               {noRows, kDatabaseUnreadable},
+               {tooFew, kDatabaseBadField},
+               {noFields, kDatabaseNoFields},
+               {dir.File("missing.dbf"), kDatabaseUnreadable}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<ELLIPSOIDPARA> list(5);
+    EXPECT_EQ(LoadEllipsoidDatabase(c.path, list), c.status);
+    ExpectOnlyUserEllipsoids(list);
+  }
+}
+
+TEST(EllipsoidDatabaseTest, HeaderClaimingMoreRowsThanTheFileHoldsIsUnreadable) {
+  TempFolder dir;
+  const std::string path = dir.File("damaged.dbf");
+  ASSERT_TRUE(WriteDbf(path, EllipsoidFields(), kEllipsoidRows));
+  {
+    FileHandle f(std::fopen(path.c_str(), "r+b"));
+    ASSERT_TRUE(f);
+    const unsigned char huge[4] = {0xFF, 0xFF, 0xFF, 0x7F};  // record count at byte 4
+    std::fseek(f.get(), 4, SEEK_SET);
+    ASSERT_EQ(std::fwrite(huge, 1, 4, f.get()), 4u);
+  }
+  std::vector<ELLIPSOIDPARA> list;
+  EXPECT_EQ(LoadEllipsoidDatabase(path, list), kDatabaseUnreadable);
+  ExpectOnlyUserEllipsoids(list);
+}
+
+std::vector<Field> DatumFields() {
+  return {{"NAME", FTString, 20, 0},      {"DATUM_SOUR", FTString, 20, 0},
+          {"DATUM_TARG", FTString, 20, 0}, {"DX_M", FTDouble, 12, 3},
+          {"DY_M", FTDouble, 12, 3},       {"DZ_M", FTDouble, 12, 3},
+          {"RX_SEC", FTDouble, 14, 6},     {"RY_SEC", FTDouble, 14, 6},
+          {"RZ_SEC", FTDouble, 14, 6},     {"ROT_EXACT", FTString, 5, 0},
+          {"ROT_PVT", FTString, 5, 0},     {"SC", FTDouble, 16, 9},
+          {"SC_PPM", FTString, 5, 0},      {"REGION", FTString, 40, 0},
+          {"SOURCE", FTString, 40, 0},     {"S_ELLI_ID", FTInteger, 9, 0},
+          {"T_ELLI_ID", FTInteger, 9, 0},  {"anything", FTString, 4, 0}};
+}
+
+TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
+  TempFolder dir;
+  const std::string path = dir.File(kDatumDatabaseFile);
+  ASSERT_TRUE(WriteDbf(
+      path, DatumFields(),
+      {{"x", "DHDN", "WGS84", "598.1", "73.7", "418.2", "0.202", "0.045", "-2.455", "TRUE", "FALSE",
+        "6.7", "TRUE", "Germany 50\xF8N", "EPSG:1777", "7004", "7030", "zz"},
+       {"x", "A", "B", "1", "2", "3", "0", "0", "0", "true", "TRUEX", "0.5", "FALSE", "r", "s", "-1",
+        "7030", ""}}));
+  std::vector<DATUMPARA> list;
+  ASSERT_EQ(LoadDatumDatabase(path, list), kDatabaseLoaded);
+  ASSERT_EQ(list.size(), 3u);
+  const DATUMPARA& d = list[0];
+  EXPECT_EQ(d.sourceDatum, "DHDN");
+  EXPECT_EQ(d.targetDatum, "WGS84");
+  EXPECT_DOUBLE_EQ(d.dx, 598.1);
+  EXPECT_DOUBLE_EQ(d.rz, -2.455);
+  EXPECT_FALSE(d.smallAngles);    // ROT_EXACT "TRUE"
+  EXPECT_FALSE(d.positionVector);  // ROT_PVT "FALSE"
+  EXPECT_TRUE(d.scaleInPpm);
+  EXPECT_DOUBLE_EQ(d.sx, 6.7);
+  EXPECT_DOUBLE_EQ(d.sy, 6.7);
+  EXPECT_DOUBLE_EQ(d.sz, 6.7);
+  EXPECT_EQ(d.name, "Germany 50\xB0N");
+  EXPECT_EQ(d.description, "EPSG:1777");
+  EXPECT_EQ(d.sourceEllipsoidId, 7004);
+  EXPECT_EQ(d.targetEllipsoidId, 7030);
+  EXPECT_EQ(d.rotationUnit, UROT_SEC);
+  EXPECT_TRUE(d.singleScale);
+
+  const DATUMPARA& e = list[1];
+  EXPECT_TRUE(e.smallAngles);     // "true" is not "TRUE"
+  EXPECT_TRUE(e.positionVector);  // only the first four characters count
+  EXPECT_FALSE(e.scaleInPpm);
+  EXPECT_EQ(e.sourceEllipsoidId, -1);
+
+  EXPECT_EQ(list[2], DATUMPARA::User());
+  EXPECT_FALSE(list[2].smallAngles);
+}
+
+TEST(DatumDatabaseTest, WrongFieldNameOrMissingFieldGivesTheFallbackEntry) {
+  TempFolder dir;
+  std::vector<Field> renamed = DatumFields();
+  renamed[11].name = "SCALE";
+  std::vector<Field> shortTable = DatumFields();
+  shortTable.resize(16);  // no T_ELLI_ID
+  for (const auto* fields : {&renamed, &shortTable}) {
+    const std::string path = dir.File("d.dbf");
+    std::remove(path.c_str());
+    ASSERT_TRUE(WriteDbf(path, *fields, {std::vector<std::string>(fields->size(), "1")}));
+    std::vector<DATUMPARA> list;
+    EXPECT_EQ(LoadDatumDatabase(path, list), kDatabaseBadField);
+    ASSERT_EQ(list.size(), 1u);
+    DATUMPARA fallback = DATUMPARA::User();
+    fallback.smallAngles = true;
+    EXPECT_EQ(list[0], fallback);
+  }
+}
+
+TEST(ProjectionDatabaseTest, TransverseMercatorRowsWithAngleTexts) {
+  TempFolder dir;
+  const std::string path = dir.File(ProjectionDatabaseFile(10));
+  const std::vector<Field> fields = {
+      {"ID", FTInteger, 5, 0},      {"NAME", FTString, 30, 0},  {"FE", FTDouble, 14, 3},
+      {"FN", FTDouble, 14, 3},      {"LAT0", FTString, 20, 0},  {"LON0", FTString, 20, 0},
+      {"K0", FTDouble, 14, 10},     {"X1", FTString, 4, 0},     {"X2", FTString, 4, 0},
+      {"DESCR", FTString, 30, 0}};
+  ASSERT_TRUE(WriteDbf(path, fields,
+                       {{"1", "Zone 52\xF8", "500000", "0", "52\xB0" "30'0.0", "-9 15 36",
+                         "0.9996", "", "", "EPSG:32632"},
+                        {"2", "Bad angle", "1", "2", "52\xB0" "30'", "x", "1", "", "", ""}}));
+  PROJPARASETLIST list(10);
+  ASSERT_TRUE(list.LoadDatabase(path));
+  ASSERT_EQ(list.EntryCount(), 3);
+  const PARASET& s = list.Entry(0);
+  EXPECT_EQ(s.name, "Zone 52\xB0");
+  EXPECT_EQ(s.description, "EPSG:32632");
+  ASSERT_EQ(s.Count(), 5);
+  EXPECT_DOUBLE_EQ(s.values[0], 500000.0);
+  EXPECT_DOUBLE_EQ(s.values[2], 52.5);
+  EXPECT_DOUBLE_EQ(s.values[3], -9.26);
+  EXPECT_DOUBLE_EQ(s.values[4], 0.9996);
+  EXPECT_EQ(list.Entry(1).values[2], 0.0);  // an angle text that does not read
+  EXPECT_EQ(list.Entry(2).name, "User");
+  EXPECT_EQ(list.Entry(2).values, std::vector<double>(5, 0.0));
+}
+
+TEST(ProjectionDatabaseTest, EmptyMissingOrShortTablesLeaveTheUserSet) {
+  TempFolder dir;
+  const std::string empty = dir.File("empty.dbf");
+  ASSERT_TRUE(WriteDbf(empty, {{"ID", FTInteger, 5, 0}, {"NAME", FTString, 10, 0}}, {}));
+  const std::string shortTable = dir.File("short.dbf");  // a Krovak table of three fields
+  ASSERT_TRUE(WriteDbf(shortTable,
+                       {{"ID", FTInteger, 5, 0}, {"NAME", FTString, 10, 0}, {"E", FTDouble, 10, 2}},
+                       {{"1", "k", "12.5"}}));
+
+  PROJPARASETLIST a(10), b(10);
+  EXPECT_FALSE(a.LoadDatabase(empty));
+  EXPECT_FALSE(b.LoadDatabase(dir.File("missing.dbf")));
+  for (const auto* l : {&a, &b}) {
+    ASSERT_EQ(l->EntryCount(), 1);
+    EXPECT_EQ(l->Entry(0).name, "User");
+  }
+  PROJPARASETLIST krovak(3);
+  ASSERT_TRUE(krovak.LoadDatabase(shortTable));  // missing fields read as 0 and ""
+  ASSERT_EQ(krovak.EntryCount(), 2);
+  EXPECT_EQ(krovak.Entry(0).values, (std::vector<double>{12.5, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(krovak.Entry(0).description, "");
+}
+
+TEST(DatabaseFolderTest, OptionThenEnvironmentThenShippedFolder) {
+  EXPECT_EQ(ResolveDatabaseFolder("/opt/a", "/env"), "/opt/a");
+  EXPECT_EQ(ResolveDatabaseFolder("", "/env"), "/env");
+  EXPECT_EQ(ResolveDatabaseFolder("", ""), ShippedDatabaseFolder());
+  EXPECT_EQ(ResolveDatabaseFolder("", nullptr), ShippedDatabaseFolder());
+  EXPECT_FALSE(ShippedDatabaseFolder().empty());
+  EXPECT_EQ(DatabasePath("", "quarn_para_7.dbf"), "quarn_para_7.dbf");
+  EXPECT_EQ(DatabasePath("/d", "quarn_para_7.dbf"), "/d/quarn_para_7.dbf");
+  EXPECT_EQ(DatabasePath("/d/", "quarn_para_7.dbf"), "/d/quarn_para_7.dbf");
+  EXPECT_STREQ(ProjectionDatabaseFile(3), "quarn_para_krovak.dbf");
+  EXPECT_STREQ(ProjectionDatabaseFile(2), "");
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,48 @@
+#include "formats/myfile.h"
+
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace quarn {
+
+MyFile::MyFile(FileType type, bool isTarget, std::string path)
+    : type_(type), isTarget_(isTarget), path_(std::move(path)) {}
+
+MyFile::~MyFile() = default;
+
+bool MyFile::ShowMap(PreviewFactory& factory, void* parentWindow, int maxWidth, int maxHeight) {
+  preview_.reset();
+  preview_ = factory.Create(*this, parentWindow, maxWidth, maxHeight);
+  return preview_ != nullptr;
+}
+
+bool MyFile::IsValid() { return false; }
+bool MyFile::HasHeaderExtent() const { return false; }
+bool MyFile::CanShowMap() const { return false; }
+bool MyFile::GetBoundingBox(Extent&, Progress*) { return false; }
+bool MyFile::GetFirstCoordinates(double[2], double[2]) { return false; }
+int MyFile::GetPointCount() { return 0; }
+void MyFile::Close(bool) {}
+bool MyFile::OpenTarget(MyFile&, Progress*) { return false; }
+bool MyFile::ReadPoint(int, PointBlock& block, bool) {
+  block.Clear();
+  return false;
+}
+bool MyFile::CommitTarget() { return true; }
+
+void MyFile::SetExtent(const Extent& extent, int pointCount) {
+  extent_ = extent;
+  pointCount_ = pointCount;
+  extentKnown_ = true;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace quarn

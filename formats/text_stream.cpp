@@ -1,0 +1,117 @@
+#include "formats/text_stream.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace quarn {
+
+namespace {
+constexpr std::size_t kReadSize = std::size_t{1} << 20;
+}
+
+bool LineReader::Open(const std::string& path) {
+  Close();
+  file_.reset(std::fopen(path.c_str(), "rb"));
+  if (!file_) return false;
+  buffer_.resize(kReadSize);
+  return true;
+}
+
+void LineReader::Close() {
+  file_.reset();
+  begin_ = end_ = 0;
+  eof_ = failed_ = false;
+}
+
+bool LineReader::Fill() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (!eof_ && end_ < buffer_.size()) {
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
+    end_ += got;
+    if (got == 0) {
+      if (std::ferror(file_.get())) failed_ = true;
+      eof_ = true;
+    }
+  }
+  return end_ > begin_;
+}
+
+bool LineReader::Next(std::string_view& piece) {
+  if (!file_) return false;
+  if (end_ - begin_ < kLinePieceMax + 1 && !eof_) Fill();
+  const std::size_t available = end_ - begin_;
+  if (available == 0) return false;
+  const char* start = buffer_.data() + begin_;
+  const std::size_t window = std::min(available, kLinePieceMax);
+  const void* newline = std::memchr(start, '\n', window);
+  const std::size_t length =
+      newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1 : window;
+  piece = std::string_view(start, length);
+  begin_ += length;
+  return true;
+}
+
+bool LineReader::Skip(long count) {
+  std::string_view piece;
+  for (long i = 0; i < count; ++i) {
+    if (!Next(piece)) return false;
+  }
+  return true;
+}
+
+bool LineReader::Rewind() {
+  if (!file_) return false;
+  std::rewind(file_.get());
+  begin_ = end_ = 0;
+  eof_ = failed_ = false;
+  return true;
+}
+
+long LineReader::CountPieces() {
+  long count = 0;
+  std::string_view piece;
+  while (Next(piece)) ++count;
+  return count;
+}
+
+LineWriter::~LineWriter() { Abandon(); }
+
+bool LineWriter::Open(const std::string& path) {
+  Abandon();
+  file_.reset(std::fopen(path.c_str(), "wb"));
+  if (!file_) return false;
+  // Our own buffer does the batching.
+  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  buffer_.clear();
+  buffer_.reserve(kFlushSize + 4096);
+  failed_ = false;
+  return true;
+}
+
+bool LineWriter::Flush() {
+  if (!file_) return false;
+  if (!buffer_.empty() && !failed_) {
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) failed_ = true;
+  }
+  buffer_.clear();
+  return !failed_;
+}
+
+bool LineWriter::Finish() {
+  if (!file_) return false;
+  Flush();
+  if (std::fflush(file_.get()) != 0) failed_ = true;
+  if (std::fclose(file_.release()) != 0) failed_ = true;
+  return !failed_;
+}
+
+void LineWriter::Abandon() {
+  file_.reset();
+  buffer_.clear();
+}
+
+}  // namespace quarn

@@ -1,0 +1,70 @@
+#pragma once
+// Buffered line input and output for table files. Input comes in the pieces
+// a 2048-byte line buffer would hold: a line longer than 2047 characters
+// arrives as several pieces. Both keep constant memory whatever the file size.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/handles.h"
+
+namespace quarn {
+
+constexpr std::size_t kLinePieceMax = 2047;
+
+class LineReader {
+ public:
+  // Opens `path` for reading; false when that is impossible.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  void Close();
+  // The next piece (with its '\n' when the line ended inside it); false at
+  // the end of the file or after a read error. The view lives until the next call.
+  bool Next(std::string_view& piece);
+  // Skips `count` pieces; false when the file ended first.
+  bool Skip(long count);
+  // Back to the first byte.
+  bool Rewind();
+  // Number of pieces in the whole file (reads it once; the position is kept
+  // only when called right after Open or Rewind).
+  long CountPieces();
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fill();
+
+  FileHandle file_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+};
+
+class LineWriter {
+ public:
+  ~LineWriter();
+  // Creates or truncates `path`; false when that is impossible.
+  bool Open(const std::string& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  // The buffer the caller appends to; handed to the file once it is large.
+  std::string& Buffer() { return buffer_; }
+  void MaybeFlush() {
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+  bool Flush();
+  // Writes the rest and closes; false when any write failed.
+  bool Finish();
+  // Closes without caring about the content.
+  void Abandon();
+  bool Failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+  FileHandle file_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+}  // namespace quarn

@@ -1,0 +1,316 @@
+#include "params/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "dbf_fixture.h"
+
+namespace quarn {
+namespace {
+
+using testing::TempFolder;
+
+SettingsFileRecord TmToGeographic() {
+  SettingsFileRecord r;
+  r.source.type = 10;
+  r.source.ellipsoidName = "Bessel 1841";
+  r.source.semiMajorAxis = 6377397.155;
+  r.source.secondAxisValue = 299.1528128;
+  r.source.offset = {-3000000.0, 12.25, 1.0, 0.5};
+  r.source.projectionSetName = "Gauss-Kr\xFCger zone 3";
+  r.source.projectionValues = {3500000.0, 0.0, 0.0, 9.0, 1.0};
+  r.target.type = 1;
+  r.target.ellipsoidName = "WGS 84";
+  r.target.semiMajorAxis = 6378137.0;
+  r.target.secondAxisValue = 298.257223563;
+  r.target.offset = {0.5, -7.25, 1.0, 1.0};
+  DATUMPARA& d = r.datum;
+  d.name = "Germany";
+  d.sourceDatum = "DHDN";
+  d.targetDatum = "WGS 84";
+  d.dx = 598.1;
+  d.dy = 73.7;
+  d.dz = 418.2;
+  d.rx = 0.202;
+  d.ry = 0.045;
+  d.rz = -2.455;
+  d.sx = 6.7;
+  d.sy = 6.8;
+  d.sz = 6.9;
+  d.singleScale = false;
+  d.positionVector = false;
+  d.smallAngles = false;
+  d.scaleInPpm = true;
+  d.rotationUnit = UROT_SEC;
+  return r;
+}
+
+std::string Text(const SettingsFileRecord& r) {
+  std::string text, error;
+  EXPECT_TRUE(FormatSettingsText(r, text, error)) << error;
+  return text;
+}
+
+SettingsReadResult Read(const std::string& text, SettingsFileRecord& out) {
+  std::istringstream in(text);
+  return ReadSettingsStream(in, out);
+}
+
+void ExpectSidesEqual(const SettingsFileSide& a, const SettingsFileSide& b) {
+  EXPECT_EQ(a.type, b.type);
+  EXPECT_EQ(a.ellipsoidName, b.ellipsoidName);
+  EXPECT_NEAR(a.semiMajorAxis, b.semiMajorAxis, 1e-9);
+  EXPECT_NEAR(a.secondAxisValue, b.secondAxisValue, 1e-9);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(a.offset[i], b.offset[i], 1e-9) << "offset " << i;
+  EXPECT_EQ(a.projectionSetName, b.projectionSetName);
+  ASSERT_EQ(a.projectionValues.size(), b.projectionValues.size());
+  for (size_t i = 0; i < a.projectionValues.size(); ++i) {
+    EXPECT_NEAR(a.projectionValues[i], b.projectionValues[i], 1e-9) << "parameter " << i;
+  }
+}
+
+TEST(SettingsFileTest, SevenParameterRoundTripReproducesEveryField) {
+  const SettingsFileRecord written = TmToGeographic();
+  SettingsFileRecord read;
+  ASSERT_EQ(Read(Text(written), read).status, SettingsReadStatus::kOk);
+  EXPECT_DOUBLE_EQ(read.release, 1.51);
+  ExpectSidesEqual(read.source, written.source);
+  ExpectSidesEqual(read.target, written.target);
+  DATUMPARA expected = written.datum;
+  expected.description = "User";
+  EXPECT_EQ(read.datum, expected);
+  EXPECT_TRUE(read.applyDatum);
+
+  // One common scale, decimal degrees, the other flags.
+  SettingsFileRecord single = written;
+  single.datum.singleScale = true;
+  single.datum.sy = single.datum.sz = single.datum.sx;
+  single.datum.rotationUnit = UROT_DDEG;
+  single.datum.positionVector = true;
+  single.datum.smallAngles = true;
+  single.datum.scaleInPpm = false;
+  ASSERT_EQ(Read(Text(single), read).status, SettingsReadStatus::kOk);
+  expected = single.datum;
+  expected.description = "User";
+  EXPECT_EQ(read.datum, expected);
+}
+
+TEST(SettingsFileTest, LinesAreWrittenByteExact) {
+  const std::string text = Text(TmToGeographic());
+  const std::string hyphens(82, '-');
+  EXPECT_EQ(text.compare(0, 83, hyphens + "\n"), 0);
+  for (const char* line :
+       {"\n----------------- MODIFYING THIS FILE MAY CRASH THE APPLICATION! -----------------\n",
+        "\nRELEASE : 1.51\n\n--- SOURCE PARAMETER SET ---\nTYPE:\n\"Transverse Mercator\"\n"
+        "ELLIPSOID:\n\"Bessel 1841\"\n",
+        "\n\"Semi-major axis\" \"[m]\" :  6377397.155000000\n",
+        "\n\"Inverse flattening\" \"[-]\" :  299.1528128000\n",
+        "\nSYSTEM:\n\"Easting+\" \"[m]\" :  -3000000.0000000000\n",
+        "\n\"Gauss-Kr\xFCger zone 3\"\n\"False easting\" \"[m]\" :   3500000.0000000000\n",
+        "\n\"Longitude of natural origin\" \"[D\xB0M'S.S\"]\" : 9\xB0" "0'0.000000\"\n",
+        "\n\"Scale factor of natural origin\" \"[-]\" :         1.0000000000\n\n--- TARGET",
+        "\n\"Latitude+\" \"[D\xB0M'S.S\"]\" : 0\xB0" "30'0.000000\"\n",
+        "\n\"Longitude+\" \"[D\xB0M'S.S\"]\" : -7\xB0" "15'0.000000\"\n",
+        "\n--- TRANSFORMATION SETTINGS ---\n\"Germany\"\n\"DHDN\" \"WGS 84\"\n"
+        "\"dx\" \"[m]\" :       598.1000000000\n",
+        "\n\"rz\" :        -2.4550000000\n\"Rotation Method\" : \"UROT_SEC\"\n"
+        "\"Rotation Sign Convention\" : \"CFR\"\n\"Rotation Method\" : \"EXACT\"\n"
+        "\"sx\" :         6.7000000000\n\"sy\" :         6.8000000000\n"
+        "\"sz\" :         6.9000000000\n\"Scaling Unit\" : \"PPM\"\n\nEnd of file."}) {
+    EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line;
+  }
+}
+
+TEST(SettingsFileTest, CartesianSideHasNoEllipsoidOrProjectionLines) {
+  SettingsFileRecord r = TmToGeographic();
+  r.source = SettingsFileSide();
+  r.source.type = 0;
+  r.source.offset = {100.0, 200.0, 2.0, 3.0};
+  const std::string text = Text(r);
+  const size_t source = text.find("--- SOURCE");
+  const size_t target = text.find("--- TARGET");
+  const std::string block = text.substr(source, target - source);
+  EXPECT_EQ(block,
+            "--- SOURCE PARAMETER SET ---\nTYPE:\n\"Cartesian coordinates\"\nSYSTEM:\n"
+            "\"X+\" \"[m]\" :       100.0000000000\n\"Y+\" \"[m]\" :       200.0000000000\n"
+            "\"Scaling\" \"[-]\" :         2.0000000000\n\"Scaling\" \"[-]\" :         3.0000000000\n\n");
+  SettingsFileRecord read;
+  ASSERT_EQ(Read(text, read).status, SettingsReadStatus::kOk);
+  ExpectSidesEqual(read.source, r.source);
+}
+
+TEST(SettingsFileTest, GridFormRoundTripAndMissingGridFile) {
+  TempFolder dir;
+  const std::string grid = dir.File("BETA2007.gsb");
+  std::ofstream(grid) << "x";
+  SettingsFileRecord r = TmToGeographic();
+  r.datum = DATUMPARA();
+  r.datum.rotationUnit = UROT_GRID;
+  r.datum.name = grid;
+  r.datum.positionVector = false;
+  r.datum.sourceDatum = "DHDN90  ";
+  r.datum.targetDatum = "ETRS89  ";
+  r.datum.sx = 3600.0;
+  r.source.secondAxisValue = 6356078.962818189;  // b from the grid header
+  r.target.secondAxisValue = 6356752.314140356;
+  const std::string text = Text(r);
+  EXPECT_NE(text.find("ELLIPSOID:\n\"By grid\"\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Semi-mainor axis\" \"[m]\" :  6356078.962818189\n"), std::string::npos);
+  EXPECT_NE(text.find("\"Grid file\" : \"" + grid + "\"\n\"File type\" : \"ASCII\"\n"
+                      "\"Source datum\" : \"DHDN90  \"\n\"Target datum\" : \"ETRS89  \"\n"
+                      "\"Scale\" :      3600.0000000000\n"),
+            std::string::npos);
+
+  SettingsFileRecord read;
+  ASSERT_EQ(Read(text, read).status, SettingsReadStatus::kOk);
+  EXPECT_EQ(read.datum, r.datum);
+  EXPECT_EQ(read.source.ellipsoidName, "By grid");
+  EXPECT_NEAR(read.source.secondAxisValue, r.source.secondAxisValue, 1e-9);
+
+  std::remove(grid.c_str());
+  SettingsFileRecord untouched;
+  untouched.release = 0.0;
+  const SettingsReadResult missing = Read(text, untouched);
+  EXPECT_EQ(missing.status, SettingsReadStatus::kGridNotFound);
+  EXPECT_EQ(missing.message, "Grid file\n\"" + grid + "\"\nnot found.");
+  EXPECT_EQ(untouched.release, 0.0);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST(SettingsFileTest, NewerReleaseIsRefused) {
+  const std::string text = Replace(Text(TmToGeographic()), "RELEASE : 1.51", "RELEASE : 1.52");
+  SettingsFileRecord read;
+  read.release = 0.0;
+  const SettingsReadResult r = Read(text, read);
+  EXPECT_EQ(r.status, SettingsReadStatus::kNewerRelease);
+  EXPECT_EQ(r.message, "This file was written by QUARN 1.52.\nYour version is 1.51.");
+  EXPECT_EQ(read.release, 0.0);
+}
+
+TEST(SettingsFileTest, RotationTextOtherThanSecondsMeansDecimalDegrees) {
+  const std::string text = Text(TmToGeographic());
+  for (const char* unit : {"UROT_DDEG", "DEGREES", ""}) {
+    SettingsFileRecord read;
+    ASSERT_EQ(Read(Replace(text, "\"UROT_SEC\"", std::string("\"") + unit + "\""), read).status,
+              SettingsReadStatus::kOk);
+    EXPECT_EQ(read.datum.rotationUnit, UROT_DDEG) << unit;
+  }
+}
+
+TEST(SettingsFileTest, BrokenFilesAreInvalidAndChangeNothing) {
+  const std::string good = Text(TmToGeographic());
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"value line without colon", Replace(good, "\"dy\" \"[m]\" :", "\"dy\" \"[m]\"")},
+      {"text where a number belongs", Replace(good, ":       598.1", ": abc")},
+      {"not a finite number", Replace(good, ":       598.1", ": nan")},
+      {"release without number", Replace(good, "RELEASE : 1.51", "RELEASE : x")},
+      {"unknown coordinate type", Replace(good, "\"Transverse Mercator\"", "\"TM\"")},
+      {"ellipsoid axis not a number", Replace(good, "6377397.155000000", "-")},
+      {"empty file", ""},
+  };
+  for (const auto& c : cases) {
+    SettingsFileRecord read;
+    read.release = 0.0;
+    const SettingsReadResult r = Read(c.text, read);
+    EXPECT_EQ(r.status, SettingsReadStatus::kInvalid) << c.what;
+    EXPECT_EQ(r.message, "Invalid file.") << c.what;
+    EXPECT_EQ(read.release, 0.0) << c.what;
+  }
+}
+
+TEST(SettingsFileTest, EveryTruncationIsInvalid) {
+  const std::string good = Text(TmToGeographic());
+  const size_t datumEnd = good.find("\"Scaling Unit\"");
+  // Cut after each line up to the last line the reader needs.
+  for (size_t at = good.find('\n'); at != std::string::npos && at < datumEnd;
+       at = good.find('\n', at + 1)) {
+    SettingsFileRecord read;
+    EXPECT_EQ(Read(good.substr(0, at + 1), read).status, SettingsReadStatus::kInvalid)
+        << "cut after byte " << at;
+  }
+}
+
+TEST(SettingsFileTest, AngleAndCarriageReturnForms) {
+  std::string text = Text(TmToGeographic());
+  // A strict-reader failure in an angle value reads as 0, not as an error.
+  text = Replace(text, ": 0\xB0" "30'0.000000\"", ": 0 30 0");
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  SettingsFileRecord read;
+  ASSERT_EQ(Read(crlf, read).status, SettingsReadStatus::kOk);
+  EXPECT_EQ(read.target.offset[0], 0.0);
+  EXPECT_DOUBLE_EQ(read.target.offset[1], -7.25);
+  EXPECT_EQ(read.datum.sourceDatum, "DHDN");
+}
+
+TEST(SettingsFileTest, OldReleasesDecideTheDatumFormByTheLineAfterTheSides) {
+  TempFolder dir;
+  const std::string grid = dir.File("old.gsa");
+  std::ofstream(grid) << "x";
+  const std::string seven =
+      Replace(Text(TmToGeographic()), "RELEASE : 1.51", "RELEASE : 1.30");
+  SettingsFileRecord read;
+  ASSERT_EQ(Read(seven, read).status, SettingsReadStatus::kOk);
+  EXPECT_EQ(read.datum.name, "Germany");
+  EXPECT_TRUE(read.applyDatum);
+
+  // Before 1.4 a grid form has no heading line; it is checked, never applied.
+  std::string old = seven.substr(0, seven.find("--- TRANSFORMATION SETTINGS ---"));
+  old += "\"Grid file\" : \"" + grid +
+         "\"\n\"File type\" : \"BINARY\"\n\"Source datum\" : \"A\"\n\"Target datum\" : \"B\"\n"
+         "\"Scale\" : 3600\n";
+  ASSERT_EQ(Read(old, read).status, SettingsReadStatus::kOk);
+  EXPECT_FALSE(read.applyDatum);
+  EXPECT_EQ(read.datum.rotationUnit, UROT_GRID);
+  EXPECT_TRUE(read.datum.positionVector);
+  std::remove(grid.c_str());
+  EXPECT_EQ(Read(old, read).status, SettingsReadStatus::kGridNotFound);
+}
+
+TEST(SettingsFileTest, WriterRefusesRecordsItCouldNotReadBack) {
+  TempFolder dir;
+  const std::string path = dir.File("s.par");
+  std::ofstream(path) << "previous";
+  SettingsFileRecord noSet = TmToGeographic();
+  noSet.source.projectionValues.clear();
+  SettingsFileRecord noType = TmToGeographic();
+  noType.target.type = -1;
+  SettingsFileRecord nan = TmToGeographic();
+  nan.datum.dz = std::nan("");
+  for (const SettingsFileRecord* r : {&noSet, &noType, &nan}) {
+    std::string error;
+    EXPECT_FALSE(WriteSettingsFile(path, *r, error));
+    EXPECT_FALSE(error.empty());
+  }
+  std::string error;
+  EXPECT_EQ(noSet.source.type, 10);
+  std::ifstream in(path);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "previous");  // a refused save leaves the old file alone
+
+  ASSERT_TRUE(WriteSettingsFile(path, TmToGeographic(), error)) << error;
+  SettingsFileRecord read;
+  EXPECT_EQ(ReadSettingsFile(path, read).status, SettingsReadStatus::kOk);
+  EXPECT_EQ(ReadSettingsFile(dir.File("none.par"), read).message,
+            "Warning: Unable to open file <" + dir.File("none.par") + ">.");
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,194 @@
+#include "engine/driver.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "formats/myfile_ascii.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr long kProgressEvery = 5000;
+
+enum class DriverError { kPrepare = 5745, kFinish = 5755, kRead = 5845 };
+
+void ReportError(RunReporter& reporter, DriverError error) {
+  const std::string code = std::to_string(static_cast<int>(error));
+  reporter.Log("Error during transformation of file settings for transformation (#TRANS-" + code +
+               ").");
+  reporter.MessageBox("Error during transformation (#TRANS-" + code + ")!", "Error", true);
+}
+
+// Everything the per-type switches need of the run.
+struct RunState {
+  MyFile& source;
+  FileType sourceType;
+  MyFile& target;
+  FileType targetType;
+  RunReporter& reporter;
+  Progress& progress;
+  PointBlock block;
+  long written = 0;
+  // How far the step index moves after this step; a hand-over that counts
+  // steps differently (SPRING) changes it.
+  int stepAdvance = 1;
+};
+
+enum class HandOver { kOk, kWriteFailed };
+
+// Gives one step's transformed points to the target. New writable types get
+// a case here (and in the two switches below); the loop stays as it is.
+HandOver HandOverStep(RunState& run) {
+  PointBlock& b = run.block;
+  switch (run.targetType) {
+    case kFileAsciiTable: {
+      auto& target = static_cast<MyFileASCII&>(run.target);
+      for (int j = 0; j < b.count; ++j) {
+        const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
+        if (!target.WritePoints(&b.coords[2 * static_cast<std::size_t>(j)], third)) {
+          return HandOver::kWriteFailed;
+        }
+        ++run.written;
+      }
+      return HandOver::kOk;
+    }
+    default:
+      return HandOver::kWriteFailed;
+  }
+}
+
+// Whether a step without points still goes to the target (SPRING rewrites
+// every source line).
+bool HandsOverEmptySteps(FileType targetType) { return targetType == kFileSpring; }
+
+// Per-type work after the last step, before the target is put in place.
+bool CompleteTargetData(RunState& run) {
+  switch (run.targetType) {
+    default:
+      return true;
+  }
+}
+
+// Companion files after a complete run; failures are warnings only.
+void CopyCompanionFiles(RunState& run) {
+  switch (run.targetType) {
+    default:
+      break;
+  }
+}
+
+void UpdateProgress(Progress& progress, int step, int stepCount, bool twoStep) {
+  const int p = static_cast<int>(static_cast<double>(step + 1) / stepCount * 100.0);
+  progress.Update(p, twoStep ? p / 2 + 50 : p);
+}
+
+}  // namespace
+
+std::string CompletionMessage(long written) {
+  return "Info: Complete (" + std::to_string(written) + (written == 1 ? " point)." : " points).");
+}
+
+RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& target,
+                                FileType targetType, const PointPipeline& pipeline,
+                                RunReporter& reporter, const DriverOptions& options) {
+  RunResult result;
+  reporter.Log("Info: Transformation...");
+  std::unique_ptr<Progress> progress = reporter.OpenProgress("Transformation...", "");
+  progress->Update(0, 0);
+
+  RunState run{source, sourceType, target, targetType, reporter, *progress, {}, 0, 1};
+  auto fail = [&](DriverError error) {
+    ReportError(reporter, error);
+    source.Close(true);
+    target.Close(false);
+    result.outcome = RunOutcome::kFailed;
+    result.written = run.written;
+    return result;
+  };
+
+  const int stepCount = source.GetPointCount();
+  if (target.Type() != targetType || source.Type() != sourceType ||
+      !target.OpenTarget(source, progress.get())) {
+    return fail(DriverError::kPrepare);
+  }
+
+  bool canceled = false;
+  bool extentStarted = false;
+  Extent& e = result.extent;
+  long processed = 0;
+  const auto countOne = [&](int step) {
+    if (++processed % kProgressEvery == 0) {
+      UpdateProgress(*progress, step, stepCount, options.twoStepDbase);
+    }
+  };
+
+  for (int step = 0; step < stepCount;) {
+    if (!progress->IsRunning()) {
+      canceled = true;
+      break;
+    }
+    run.stepAdvance = 1;
+    if (!source.ReadPoint(step, run.block, true)) return fail(DriverError::kRead);
+    PointBlock& b = run.block;
+    double* third = b.HasValues() ? b.values.data() : nullptr;
+    for (int j = 0; j < b.count; ++j) {
+      if (!progress->IsRunning()) {
+        canceled = true;
+        break;
+      }
+      double& x = b.coords[2 * static_cast<std::size_t>(j)];
+      double& y = b.coords[2 * static_cast<std::size_t>(j) + 1];
+      pipeline.Transform(x, y, third ? third + j : nullptr);
+      if (!extentStarted) {
+        e = {x, y, x, y};
+        extentStarted = true;
+      } else {
+        if (x < e.minFirst) {
+          e.minFirst = x;
+        } else if (x > e.maxFirst) {
+          e.maxFirst = x;
+        }
+        if (y < e.minSecond) {
+          e.minSecond = y;
+        } else if (y > e.maxSecond) {
+          e.maxSecond = y;
+        }
+      }
+      countOne(step);
+    }
+    if (b.count == 0) countOne(step);
+    if (canceled) break;
+    if (b.count > 0 || HandsOverEmptySteps(targetType)) {
+      // A target that cannot take the points cannot be completed.
+      if (HandOverStep(run) != HandOver::kOk) return fail(DriverError::kFinish);
+    }
+    step += run.stepAdvance;
+  }
+  run.block.Clear();
+  result.processed = processed;
+  result.written = run.written;
+
+  if (canceled) {
+    reporter.Log("Info: Canceled.");
+    source.Close(true);
+    target.Close(false);
+    result.outcome = RunOutcome::kCanceled;
+    return result;
+  }
+
+  // The points go in place before the run calls itself complete.
+  if (!CompleteTargetData(run) || !target.CommitTarget()) return fail(DriverError::kFinish);
+  reporter.Log(CompletionMessage(run.written));
+  CopyCompanionFiles(run);
+  target.SetExtent(result.extent, static_cast<int>(processed));
+  progress->Update(100, 100);
+  if (options.finishPause.count() > 0) std::this_thread::sleep_for(options.finishPause);
+  source.Close(true);
+  target.Close(true);
+  result.outcome = RunOutcome::kComplete;
+  return result;
+}
+
+}  // namespace quarn

@@ -1,0 +1,50 @@
+#pragma once
+// The file transformation driver: reads the source handler step by step,
+// passes every point through the pipeline and hands the results to the
+// target handler, reporting progress, completion, cancel and errors.
+#include <chrono>
+
+#include "engine/progress.h"
+#include "formats/file_types.h"
+#include "formats/myfile.h"
+
+namespace quarn {
+
+// One point, in place. column1/column2 in file column order (X, longitude or
+// easting first); `third` is null when the step carries no third values.
+class PointPipeline {
+ public:
+  virtual ~PointPipeline() = default;
+  virtual void Transform(double& column1, double& column2, double* third) const = 0;
+};
+
+struct DriverOptions {
+  // The dBase export that first copies the source's other fields: progress
+  // then runs from 50 to 100 percent.
+  bool twoStepDbase = false;
+  // Pause after the progress window shows 100 percent.
+  std::chrono::milliseconds finishPause{200};
+};
+
+enum class RunOutcome { kComplete, kCanceled, kFailed };
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::kFailed;
+  long processed = 0;  // points through the pipeline, plus one per empty step
+  long written = 0;    // points handed to the target
+  Extent extent;       // of the transformed points, in target column order
+};
+
+// Runs one file transformation from the log line "Info: Transformation..."
+// to the closing of both handlers; the progress window is open for the
+// whole run. The source is only read. A run that is cancelled or stops with
+// an error leaves no target behind (the handler's Close(false)); a complete
+// one tells the target its extent.
+RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& target,
+                                FileType targetType, const PointPipeline& pipeline,
+                                RunReporter& reporter, const DriverOptions& options = {});
+
+// The completion log line for `written` points.
+std::string CompletionMessage(long written);
+
+}  // namespace quarn

@@ -1,0 +1,271 @@
+#include "engine/driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "formats/myfile_ascii.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Progress that records its updates and cancels at a chosen update.
+class RecordingProgress : public Progress {
+ public:
+  RecordingProgress(std::vector<std::pair<int, int>>& updates, int cancelAtUpdate)
+      : updates_(updates), cancelAt_(cancelAtUpdate) {}
+  void Update(int current, int overall) override {
+    updates_.emplace_back(current, overall);
+    if (cancelAt_ > 0 && static_cast<int>(updates_.size()) >= cancelAt_) running_ = false;
+  }
+  void SetMessage(std::string_view) override {}
+  void SetStepText(std::string_view) override {}
+  bool IsRunning() const override { return running_; }
+
+ private:
+  std::vector<std::pair<int, int>>& updates_;
+  int cancelAt_;
+  bool running_ = true;
+};
+
+class RecordingReporter : public RunReporter {
+ public:
+  void Log(std::string_view line) override { log.emplace_back(line); }
+  void MessageBox(std::string_view text, std::string_view caption, bool error) override {
+    boxes.push_back(std::string(caption) + (error ? "!" : "") + ": " + std::string(text));
+  }
+  void BeginBusy(std::string_view) override {}
+  void EndBusy() override {}
+  std::unique_ptr<Progress> OpenProgress(std::string_view message,
+                                         std::string_view stepText) override {
+    EXPECT_EQ(message, "Transformation...");
+    EXPECT_EQ(stepText, "");
+    ++opened;
+    return std::make_unique<RecordingProgress>(updates, cancelAtUpdate);
+  }
+
+  std::vector<std::string> log;
+  std::vector<std::string> boxes;
+  std::vector<std::pair<int, int>> updates;
+  int cancelAtUpdate = 0;
+  int opened = 0;
+};
+
+// x -> 2x + 1, y -> y - 1, third -> third + 100.
+class AffinePipeline : public PointPipeline {
+ public:
+  void Transform(double& c1, double& c2, double* third) const override {
+    c1 = 2 * c1 + 1;
+    c2 = c2 - 1;
+    if (third) *third += 100;
+  }
+};
+
+// A source whose steps are scripted: how many points each delivers, and
+// which step fails to read.
+class ScriptedSource : public MyFile {
+ public:
+  ScriptedSource(std::vector<int> counts, int failAt = -1)
+      : MyFile(kFileAsciiTable, false, "scripted"), counts_(std::move(counts)), failAt_(failAt) {}
+  int GetPointCount() override { return static_cast<int>(counts_.size()); }
+  bool ReadPoint(int index, PointBlock& block, bool) override {
+    block.Clear();
+    if (index == failAt_) return false;
+    block.count = counts_[static_cast<std::size_t>(index)];
+    for (int j = 0; j < block.count; ++j) {
+      block.coords.push_back(index);
+      block.coords.push_back(j);
+    }
+    return true;
+  }
+
+ private:
+  std::vector<int> counts_;
+  int failAt_;
+};
+
+PrnSettings Layout(bool threeD) {
+  PrnSettings s;
+  s.defined = true;
+  s.xColumn = 1;
+  s.xLength = 10;
+  s.yColumn = 11;
+  s.yLength = 10;
+  s.zColumn = 21;
+  s.zLength = 10;
+  s.twoD = !threeD;
+  return s;
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("quarn_driver_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    targetPath_ = (dir_ / "out.txt").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string WriteSource(const std::string& content) {
+    const std::string path = (dir_ / "in.txt").string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string Points(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%10d%10d%10d\n", i, -i, 1);
+      text += line;
+    }
+    return text;
+  }
+  RunResult Run(MyFile& source, bool threeD = false) {
+    const PrnSettings layout = Layout(threeD);
+    target_ = std::make_unique<MyFileASCII>(true, targetPath_, &layout, 2);
+    DriverOptions options;
+    options.finishPause = std::chrono::milliseconds(0);
+    return RunFileTransformation(source, kFileAsciiTable, *target_, kFileAsciiTable, pipeline_,
+                                 reporter_, options);
+  }
+  size_t FileCount() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+
+  fs::path dir_;
+  std::string targetPath_;
+  AffinePipeline pipeline_;
+  RecordingReporter reporter_;
+  std::unique_ptr<MyFileASCII> target_;
+};
+
+TEST_F(DriverTest, TransformsATableAndStoresTheTargetExtent) {
+  const std::string content = "header\n" + Points(3);
+  const std::string path = WriteSource(content);
+  PrnSettings layout = Layout(true);
+  layout.firstLine = 2;
+  MyFileASCII source(false, path, &layout, 2);
+
+  const RunResult r = Run(source, true);
+  EXPECT_EQ(r.outcome, RunOutcome::kComplete);
+  EXPECT_EQ(reporter_.log,
+            (std::vector<std::string>{"Info: Transformation...", "Info: Complete (3 points)."}));
+  EXPECT_TRUE(reporter_.boxes.empty());
+  EXPECT_EQ(Read(targetPath_),
+            "      1.00     -1.00    101.00\n"
+            "      3.00     -2.00    101.00\n"
+            "      5.00     -3.00    101.00\n");
+  EXPECT_EQ(Read(path), content) << "the source is only read";
+  ASSERT_TRUE(target_->ExtentKnown());
+  EXPECT_EQ(target_->GetPointCount(), 3);
+  const Extent& e = target_->CachedExtent();
+  EXPECT_EQ(e.minFirst, 1.0);
+  EXPECT_EQ(e.maxFirst, 5.0);
+  EXPECT_EQ(e.minSecond, -3.0);
+  EXPECT_EQ(e.maxSecond, -1.0);
+  EXPECT_EQ(reporter_.updates.back(), std::make_pair(100, 100));
+}
+
+struct CountCase {
+  const char* name;
+  std::vector<int> steps;  // points per step
+  long processed;
+  long written;
+  const char* message;
+};
+
+class DriverCountTest : public DriverTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(DriverCountTest, CountsStepsAndPoints) {
+  ScriptedSource source(GetParam().steps);
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kComplete);
+  EXPECT_EQ(r.processed, GetParam().processed);
+  EXPECT_EQ(r.written, GetParam().written);
+  EXPECT_EQ(reporter_.log.back(), GetParam().message);
+  EXPECT_TRUE(fs::exists(targetPath_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DriverCountTest,
+    ::testing::Values(CountCase{"OnePoint", {1}, 1, 1, "Info: Complete (1 point)."},
+                      CountCase{"NoSteps", {}, 0, 0, "Info: Complete (0 points)."},
+                      CountCase{"OnlyEmptySteps", {0, 0, 0}, 3, 0, "Info: Complete (0 points)."},
+                      CountCase{"OneEmptyStep", {0}, 1, 0, "Info: Complete (0 points)."},
+                      CountCase{"MixedSteps", {2, 0, 3}, 6, 5, "Info: Complete (5 points)."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriverTest, ReportsProgressEvery5000Points) {
+  ScriptedSource source(std::vector<int>(12000, 1));
+  Run(source);
+  EXPECT_EQ(reporter_.updates,
+            (std::vector<std::pair<int, int>>{{0, 0}, {41, 41}, {83, 83}, {100, 100}}));
+}
+
+TEST_F(DriverTest, CancelRemovesThePartialTargetAndKeepsAnEarlierFile) {
+  std::ofstream(targetPath_) << "earlier\n";
+  const std::string path = WriteSource(Points(12000));
+  const PrnSettings layout = Layout(false);
+  MyFileASCII source(false, path, &layout, 2);
+  reporter_.cancelAtUpdate = 2;  // the first update after the start
+
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kCanceled);
+  EXPECT_EQ(r.processed, 5000);
+  EXPECT_EQ(reporter_.log.back(), "Info: Canceled.");
+  EXPECT_EQ(Read(targetPath_), "earlier\n");
+  EXPECT_EQ(FileCount(), 2u) << "no temporary file is left";
+  EXPECT_FALSE(target_->ExtentKnown());
+}
+
+TEST_F(DriverTest, ReadErrorStopsAndRemovesThePartialTarget) {
+  ScriptedSource source({1, 1, 1, 1}, 2);
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kFailed);
+  EXPECT_EQ(reporter_.log.back(),
+            "Error during transformation of file settings for transformation (#TRANS-5845).");
+  EXPECT_EQ(reporter_.boxes,
+            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5845)!"}));
+  EXPECT_FALSE(fs::exists(targetPath_));
+  EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(DriverTest, TargetThatCannotBeOpenedStopsBeforeTheFirstStep) {
+  ScriptedSource source({1});
+  targetPath_ = (dir_ / "missing" / "out.txt").string();
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kFailed);
+  EXPECT_EQ(r.processed, 0);
+  EXPECT_EQ(reporter_.boxes,
+            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5745)!"}));
+}
+
+TEST_F(DriverTest, TargetEqualToSourceIsRefused) {
+  const std::string content = Points(2);
+  const std::string path = WriteSource(content);
+  const PrnSettings layout = Layout(false);
+  MyFileASCII source(false, path, &layout, 2);
+  targetPath_ = path;
+  EXPECT_EQ(Run(source).outcome, RunOutcome::kFailed);
+  EXPECT_EQ(Read(path), content);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Prints the zone rows of quarn_para_tm.csv (UTM and Gauss-Kruger zones).
+
+The rows are plain arithmetic on the zone number, so they are generated
+rather than typed; the CSV stays the source the build reads. Usage:
+
+    data/tools/gen_zones.py --first-id 31 >> rows.csv
+
+Each row cites the EPSG conversion it reproduces (UTM zone zN = EPSG:160zz,
+zS = EPSG:161zz, 6-degree Gauss-Kruger zone z = EPSG:162zz, 3-degree
+Gauss-Kruger zone z = EPSG:1626z).
+"""
+import argparse
+
+
+def dms(deg):
+    sign = "-" if deg < 0 else ""
+    return f'{sign}{abs(deg)}\u00b000\'00"'
+
+
+def row(ident, name, fe, fn, lat0, lon0, k0, elli, epsg, source):
+    return f"{ident},{name},{fe},{fn},{dms(lat0)},{dms(lon0)},{k0},{elli},{epsg},{source}"
+
+
+def wrap(lon):
+    return lon - 360 if lon > 180 else lon
+
+
+def zone_rows(first_id):
+    rows = []
+    for z in range(1, 61):
+        lon0 = -183 + 6 * z
+        rows.append(("UTM zone %dN" % z, 500000, 0, lon0, "0.9996", -1, 16000 + z,
+                     "EPSG:%d UTM zone %dN (WGS 84 / UTM zone %dN = EPSG:%d)" % (16000 + z, z, z, 32600 + z)))
+    for z in range(1, 61):
+        lon0 = -183 + 6 * z
+        rows.append(("UTM zone %dS" % z, 500000, 10000000, lon0, "0.9996", -1, 16100 + z,
+                     "EPSG:%d UTM zone %dS (WGS 84 / UTM zone %dS = EPSG:%d)" % (16100 + z, z, z, 32700 + z)))
+    for z in range(2, 6):
+        rows.append(("DHDN / 3-degree Gauss-Kruger zone %d" % z, z * 1000000 + 500000, 0, 3 * z, "1.0", 7004,
+                     31464 + z, "EPSG:%d DHDN / 3-degree Gauss-Kruger zone %d (conversion EPSG:%d; Bessel 1841)"
+                     % (31464 + z, z, 16260 + z)))
+    for z in range(2, 33):
+        lon0 = wrap(6 * z - 3)
+        rows.append(("6-degree Gauss-Kruger zone %d" % z, z * 1000000 + 500000, 0, lon0, "1.0", -1, 16200 + z,
+                     "EPSG:%d 6-degree Gauss-Kruger zone %d (Pulkovo 1942 / Gauss-Kruger zone %d = EPSG:%d)"
+                     % (16200 + z, z, z, 28400 + z)))
+    return [row(first_id + i, name, fe, fn, 0, lon0, k0, elli, epsg, src)
+            for i, (name, fe, fn, lon0, k0, elli, epsg, src) in enumerate(rows)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--first-id", type=int, default=1, help="ID of the first printed row")
+    args = parser.parse_args()
+    for line in zone_rows(args.first_id):
+        print(line)
+
+
+if __name__ == "__main__":
+    main()

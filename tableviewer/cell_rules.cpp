@@ -1,0 +1,217 @@
+#include "tableviewer/cell_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace quarn {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string PadLeft(std::string text, int width) {
+  if (width > 0 && static_cast<int>(text.size()) < width) {
+    text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+  }
+  return text;
+}
+
+// Length of the number at the start of `s` (after blanks), or 0 when there is
+// none. `integer` allows no fraction and no exponent.
+struct NumberSpan {
+  std::size_t begin = 0;  // first character of the number (its sign)
+  std::size_t end = 0;    // one past its last character
+  bool found = false;
+};
+
+NumberSpan ScanNumber(std::string_view s, bool integer) {
+  NumberSpan span;
+  std::size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  span.begin = i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) { ++i; ++digits; }
+  if (!integer && i < s.size() && s[i] == '.') {
+    std::size_t j = i + 1;
+    std::size_t fraction = 0;
+    while (j < s.size() && IsDigit(s[j])) { ++j; ++fraction; }
+    if (digits + fraction > 0) { i = j; digits += fraction; }
+  }
+  if (digits == 0) return span;
+  if (!integer && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    std::size_t expDigits = 0;
+    while (j < s.size() && IsDigit(s[j])) { ++j; ++expDigits; }
+    if (expDigits > 0) i = j;
+  }
+  span.end = i;
+  span.found = true;
+  return span;
+}
+
+// from_chars takes no leading '+'.
+std::string_view WithoutPlus(std::string_view s) {
+  return (!s.empty() && s[0] == '+') ? s.substr(1) : s;
+}
+
+bool ConvertInteger(std::string_view digits, long long* value) {
+  digits = WithoutPlus(digits);
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), *value);
+  return r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+}
+
+bool ConvertDouble(std::string_view number, double* value) {
+  number = WithoutPlus(number);
+  const auto r = std::from_chars(number.data(), number.data() + number.size(), *value,
+                                 std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == number.data() + number.size() && std::isfinite(*value);
+}
+
+}  // namespace
+
+int TypeCodeOfChoice(int choiceIndex) {
+  return (choiceIndex >= 0 && choiceIndex <= 2) ? choiceIndex : kTypeUnknown;
+}
+
+CellLook LookOfType(int type) {
+  switch (type) {
+    case kTypeString: return {false, kStringColour, false, {0, 0, 0}};
+    case kTypeInteger: return {true, kIntegerColour, false, {0, 0, 0}};
+    case kTypeDouble: return {true, kDoubleColour, false, {0, 0, 0}};
+    default: return {false, kUnknownColour, true, kUnknownColour};
+  }
+}
+
+std::string IntegerCellFormat(int width) { return "%" + std::to_string(width) + "d"; }
+
+std::string DoubleCellFormat(int width, int decimals) {
+  return "%" + std::to_string(width) + "." + std::to_string(decimals) + "lf";
+}
+
+std::string FormatIntegerCell(long long value, int width) {
+  return PadLeft(std::to_string(value), width);
+}
+
+std::string FormatDoubleCell(double value, int width, int decimals) {
+  if (!std::isfinite(value)) value = 0.0;
+  decimals = std::clamp(decimals, 0, 100);
+  std::string buf(std::numeric_limits<double>::max_exponent10 + 8 + decimals, '\0');
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                               std::chars_format::fixed, decimals);
+  buf.resize(r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf.data()) : 0);
+  return PadLeft(std::move(buf), width);
+}
+
+bool ParseIntegerStrict(std::string_view text, long long* value) {
+  const NumberSpan span = ScanNumber(text, true);
+  long long v = 0;
+  if (!span.found || span.end != text.size() ||
+      !ConvertInteger(text.substr(span.begin, span.end - span.begin), &v)) {
+    return false;
+  }
+  if (value) *value = v;
+  return true;
+}
+
+bool ParseDoubleStrict(std::string_view text, double* value) {
+  const NumberSpan span = ScanNumber(text, false);
+  double v = 0.0;
+  if (!span.found || span.end != text.size() ||
+      !ConvertDouble(text.substr(span.begin, span.end - span.begin), &v)) {
+    return false;
+  }
+  if (value) *value = v;
+  return true;
+}
+
+bool IsValidCellText(int type, std::string_view text) {
+  switch (type) {
+    case kTypeString: return true;
+    case kTypeInteger: return ParseIntegerStrict(text, nullptr);
+    case kTypeDouble: return ParseDoubleStrict(text, nullptr);
+    default: return false;
+  }
+}
+
+long long ParseIntegerLenient(std::string_view text) {
+  const NumberSpan span = ScanNumber(text, true);
+  if (!span.found) return 0;
+  long long v = 0;
+  if (ConvertInteger(text.substr(span.begin, span.end - span.begin), &v)) return v;
+  return text[span.begin] == '-' ? LLONG_MIN : LLONG_MAX;  // saturate like strtol
+}
+
+double ParseDoubleLenient(std::string_view text) {
+  const NumberSpan span = ScanNumber(text, false);
+  double v = 0.0;
+  if (!span.found || !ConvertDouble(text.substr(span.begin, span.end - span.begin), &v)) return 0.0;
+  return v;
+}
+
+std::string DosDegreeToWindows(std::string text) {
+  std::replace(text.begin(), text.end(), '\xF8', '\xB0');
+  return text;
+}
+
+std::string WindowsDegreeToDos(std::string text) {
+  std::replace(text.begin(), text.end(), '\xB0', '\xF8');
+  return text;
+}
+
+FilteredText NormaliseFieldName(std::string_view text, bool emptySingleSpace) {
+  FilteredText out{std::string(text), false};
+  for (char& c : out.text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (emptySingleSpace && out.text == " ") {
+    out.text.clear();
+    out.beep = true;
+  }
+  if (out.text.size() > kMaxFieldNameLength) {
+    out.text.resize(kMaxFieldNameLength);
+    out.beep = true;
+  }
+  return out;
+}
+
+FilteredText FilterDefaultValue(std::string_view text, int typeCode, int width) {
+  auto passes = [&](std::string_view t) {
+    if (t.empty()) return true;
+    if (static_cast<int>(t.size()) > width) return false;
+    if (typeCode == kTypeInteger) return t == "-" || ParseIntegerStrict(t, nullptr);
+    if (typeCode == kTypeDouble) return t == "-" || ParseDoubleStrict(t, nullptr);
+    return true;
+  };
+  FilteredText out{std::string(text), false};
+  while (!passes(out.text)) {
+    out.text.pop_back();
+    out.beep = true;
+  }
+  return out;
+}
+
+int DecimalsUpperLimit(int width) { return std::clamp(width - 2, 0, 20); }
+
+FilteredText FilterUnsignedNumber(std::string_view text, long current) {
+  if (text.empty()) return {std::to_string(current), false};
+  auto passes = [](std::string_view t) {
+    if (t.empty() || !std::all_of(t.begin(), t.end(), IsDigit)) return false;
+    long v = 0;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc();
+  };
+  FilteredText out{std::string(text), false};
+  while (!out.text.empty() && !passes(out.text)) {
+    out.text.pop_back();
+    out.beep = true;
+  }
+  if (out.text.empty()) out.text = std::to_string(current);
+  return out;
+}
+
+}  // namespace quarn

@@ -1,0 +1,264 @@
+#include "tableviewer/table_document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <shapefil.h>
+
+#include "common/handles.h"
+#include "common/safe_replace.h"
+#include "tableviewer/cell_rules.h"
+
+namespace quarn {
+namespace {
+
+std::string Extension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+std::string Stem(const std::string& path) {
+  return path.substr(0, path.size() - Extension(path).size());
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Shapelib picks the file from the stem (".dbf" first, then ".DBF"), so only
+// paths it resolves to themselves are opened.
+bool ShapelibOpensExactly(const std::string& path) {
+  const std::string ext = Extension(path);
+  if (ext == ".dbf") return true;
+  return ext == ".DBF" && !IsRegularFile(Stem(path) + ".dbf");
+}
+
+bool IsUtf8CodePage(const std::string& cp) {
+  return strcasecmp(cp.c_str(), "UTF-8") == 0 || strcasecmp(cp.c_str(), "UTF8") == 0 ||
+         cp == "65001";
+}
+
+bool IsLdidCodePage(const std::string& cp) { return cp.empty() || cp.rfind("LDID/", 0) == 0; }
+
+// Cut to `width` bytes; UTF-8 text is cut before a character that would not fit.
+std::string CutToWidth(std::string text, int width, bool utf8) {
+  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+  if (text.size() <= w) return text;
+  std::size_t cut = w;
+  if (utf8) {
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  text.resize(cut);
+  return text;
+}
+
+void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
+
+}  // namespace
+
+CommandStates ComputeCommandStates(bool editable, bool modified, int rows, int selectedRows,
+                                   int selectedCols) {
+  const bool e = editable;
+  CommandStates s{};
+  s.save = e && modified;
+  s.saveAs = e;
+  s.fitView = e;
+  s.addField = e;
+  s.addRecord = e;
+  s.removeFields = e && selectedCols > 0;
+  s.removeRecords = e && selectedRows > 0;
+  s.removeButton = e && (selectedRows > 0 || selectedCols > 0);
+  s.renameResize = e && selectedCols == 1;
+  s.code = e && rows > 0;
+  s.sort = e && rows > 0 && selectedCols == 1;
+  return s;
+}
+
+std::string TooBigMessage(long long cells, long maxCells) {
+  return "Size of table is too big (" + std::to_string(cells) + ">" + std::to_string(maxCells) +
+         " cells)! Only the first records will be shown (read only).";
+}
+
+void TableDocument::SetModified(bool flag) {
+  if (editable_) {
+    if (flag != modified_) {
+      title_ = "Tablora - [" + currentPath_ + (flag ? "*]" : "]");
+      modified_ = flag;
+    }
+  } else {
+    modified_ = false;
+    title_ = "Tablora - [" + currentPath_ + "] (read only)";
+  }
+}
+
+LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* observer) {
+  if (!IsRegularFile(path) || !ShapelibOpensExactly(path)) return LoadResult::kIgnored;
+  DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
+  if (!dbf) return LoadResult::kIgnored;
+  const int fields = DBFGetFieldCount(dbf.get());
+  const int records = DBFGetRecordCount(dbf.get());
+  if (fields <= 0 || records <= 0) return LoadResult::kIgnored;
+
+  currentPath_ = path;
+  const char* cp = DBFGetCodePage(dbf.get());
+  codePage_ = cp ? cp : "";
+  utf8Text_ = IsUtf8CodePage(codePage_);
+
+  const long long cells = static_cast<long long>(fields) * records;
+  int shown = records;
+  if (cells > maxCells) {
+    if (observer) observer->Warn(TooBigMessage(cells, maxCells));
+    editable_ = false;
+    shown = static_cast<int>(std::max(0L, maxCells) / fields);
+  } else {
+    editable_ = true;
+  }
+
+  table_.Clear();
+  table_.AppendRows(shown);
+  const long long shownCells = static_cast<long long>(fields) * shown;
+  long long counter = 0;
+  int lastPercent = -1;
+  auto advance = [&](const std::string& message) {
+    ++counter;
+    const int percent = shownCells > 0 ? static_cast<int>(std::min(100LL, counter * 100 / shownCells)) : 100;
+    if (observer && (percent != lastPercent || !message.empty())) observer->Progress(percent, message);
+    lastPercent = percent;
+  };
+
+  for (int i = 0; i < fields; ++i) {
+    advance("Field " + std::to_string(i + 1) + " of " + std::to_string(fields));
+    char name[12] = {};
+    int width = 0;
+    int decimals = 0;
+    DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
+    std::string label(name);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    const char native = DBFGetNativeFieldType(dbf.get(), i);
+    const bool numeric = native == 'N' || native == 'F' || native == 'D';
+    const int type = numeric ? (decimals > 0 ? kTypeDouble : kTypeInteger) : kTypeString;
+    table_.AppendColumn(label, type, width, decimals);
+    for (int r = 0; r < shown; ++r) {
+      advance(std::string());
+      const char* raw = DBFReadStringAttribute(dbf.get(), r, i);
+      std::string text = raw ? raw : "";
+      if (type == kTypeInteger) {
+        text = FormatIntegerCell(ParseIntegerLenient(text), width);
+      } else if (type == kTypeDouble) {
+        text = FormatDoubleCell(ParseDoubleLenient(text), width, decimals);
+      } else if (!utf8Text_) {
+        text = DosDegreeToWindows(std::move(text));
+      }
+      table_.SetCell(r, i, std::move(text));
+    }
+  }
+  dbf.reset();
+  oldCellText.clear();
+  modified_ = true;
+  SetModified(false);
+  return editable_ ? LoadResult::kLoaded : LoadResult::kReadOnly;
+}
+
+namespace {
+
+// Writes the whole table into a new dBase file at `file`.
+int WriteDbf(const TableModel& table, const std::string& file, const std::string& codePage,
+             bool utf8) {
+  DbfHandle dbf(codePage.empty() ? DBFCreateEx(file.c_str(), nullptr)
+                                 : DBFCreateEx(file.c_str(), codePage.c_str()));
+  if (!dbf) return kSaveCreateFailed;
+  const int cols = table.ColCount();
+  std::vector<int> widths(cols);
+  long long recordLength = 1;
+  for (int c = 0; c < cols; ++c) {
+    const int type = table.FieldType(c);
+    const int decimals = table.FieldDecimals(c);
+    if ((type != kTypeDouble && decimals != 0) || decimals < 0) return kSaveFieldFailed;
+    // dBase has no empty fields; an empty one is kept as one blank character.
+    const int width = std::max(table.FieldWidth(c), 1);
+    const DBFFieldType ft =
+        type == kTypeString ? FTString : (type == kTypeDouble ? FTDouble : FTInteger);
+    if (DBFAddField(dbf.get(), table.Label(c).c_str(), ft, width, decimals) != c) {
+      return kSaveFieldFailed;
+    }
+    DBFGetFieldInfo(dbf.get(), c, nullptr, &widths[c], nullptr);  // as the writer stored it
+    recordLength += widths[c];
+  }
+  std::string text;
+  for (int r = 0; r < table.RowCount(); ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const std::string& cell = table.Cell(r, c);
+      int ok = 0;
+      switch (table.FieldType(c)) {
+        case kTypeString:
+          text = CutToWidth(utf8 ? cell : WindowsDegreeToDos(cell), widths[c], utf8);
+          ok = DBFWriteStringAttribute(dbf.get(), r, c, text.c_str());
+          break;
+        case kTypeInteger:
+          text = CutToWidth(FormatIntegerCell(ParseIntegerLenient(cell), widths[c]), widths[c], false);
+          ok = DBFWriteAttributeDirectly(dbf.get(), r, c, text.data());
+          break;
+        case kTypeDouble:
+          text = CutToWidth(FormatDoubleCell(ParseDoubleLenient(cell), widths[c],
+                                             table.FieldDecimals(c)),
+                            widths[c], false);
+          ok = DBFWriteAttributeDirectly(dbf.get(), r, c, text.data());
+          break;
+        default:  // unknown type: the field stays blank
+          ok = DBFWriteNULLAttribute(dbf.get(), r, c);
+          break;
+      }
+      if (!ok) return kSaveValueFailed;
+    }
+  }
+  if (DBFGetRecordCount(dbf.get()) != table.RowCount()) return kSaveValueFailed;
+  dbf.reset();
+  // Shapelib does not report a failed final flush; a short file shows it.
+  const long long expected = 32LL + 32LL * cols + 1 + recordLength * table.RowCount();
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0 || st.st_size < expected) return kSaveValueFailed;
+  return kSaveOk;
+}
+
+}  // namespace
+
+int TableDocument::SaveTable(const std::string& path) {
+  // A table cut by the cell limit must never replace its file.
+  if (!editable_ || path.empty()) return kSaveCreateFailed;
+  // Shapelib writes "<stem>.dbf" whatever the extension, so the temporary
+  // name is built to end in ".dbf".
+  std::string temp = TempSiblingPath(path);
+  temp = Stem(temp) + (Extension(path).empty() ? Extension(temp) : std::string()) + ".dbf";
+  const std::string tempCpg = Stem(temp) + ".cpg";
+  const int result = WriteDbf(table_, temp, codePage_, utf8Text_);
+  if (result != kSaveOk) {
+    RemoveQuietly(temp);
+    RemoveQuietly(tempCpg);
+    return result;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
+  if (!CommitReplace(temp, path)) {
+    RemoveQuietly(tempCpg);
+    return kSaveCreateFailed;
+  }
+  // The code page file follows the table, as if it had been written in place.
+  const std::string cpg = Stem(path) + ".cpg";
+  if (IsLdidCodePage(codePage_)) {
+    RemoveQuietly(tempCpg);
+    if (IsRegularFile(cpg)) RemoveQuietly(cpg);
+  } else if (std::rename(tempCpg.c_str(), cpg.c_str()) != 0) {
+    RemoveQuietly(tempCpg);
+  }
+  currentPath_ = path;
+  modified_ = true;
+  SetModified(false);
+  return kSaveOk;
+}
+
+}  // namespace quarn

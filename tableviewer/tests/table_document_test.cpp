@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tableviewer/cell_rules.h"
+#include "tableviewer/table_document.h"
+#include "tableviewer/tests/dbf_fixture.h"
+
+namespace quarn {
+namespace {
+
+using testing::FieldInfo;
+using testing::FieldSpec;
+
+class RecordingObserver : public LoadObserver {
+ public:
+  void Warn(const std::string& message) override { warnings.push_back(message); }
+  void Progress(int percent, const std::string& message) override {
+    percents.push_back(percent);
+    if (!message.empty()) messages.push_back(message);
+  }
+  std::vector<std::string> warnings, messages;
+  std::vector<int> percents;
+};
+
+const std::vector<FieldSpec> kMixedFields = {
+    {"NAME", 'C', 12, 0}, {"COUNT", 'N', 5, 0}, {"VALUE", 'N', 8, 2},
+    {"WHEN", 'D', 8, 0},  {"OK", 'L', 1, 0},    {"BIG", 'N', 12, 0}};
+const std::vector<std::vector<std::string>> kMixedRecords = {
+    {"47\xF8" "30' N", "   42", "    3.14", "20091231", "T", "123456789012"},
+    {"plain", "   -7", "   -0.50", "19990101", "F", "           0"}};
+
+class LoadedTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = dir + "mixed.dbf";
+    testing::WriteDbf(path, kMixedFields, kMixedRecords);
+    ASSERT_EQ(doc.LoadTable(path, &observer), LoadResult::kLoaded);
+  }
+  std::string dir, path;
+  TableDocument doc;
+  RecordingObserver observer;
+};
+
+TEST_F(LoadedTable, CellsTypesAndTitle) {
+  const TableModel& t = doc.table();
+  ASSERT_EQ(t.ColCount(), 6);
+  ASSERT_EQ(t.RowCount(), 2);
+  EXPECT_EQ(t.fieldTypes, (std::vector<int>{kTypeString, kTypeInteger, kTypeDouble, kTypeInteger,
+                                            kTypeString, kTypeInteger}));
+  EXPECT_EQ(t.fieldWidths, (std::vector<int>{12, 5, 8, 8, 1, 12}));
+  EXPECT_EQ(t.fieldDecimals, (std::vector<int>{0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(t.Label(3), "WHEN");
+  EXPECT_EQ(t.Cell(0, 0), "47\xB0" "30' N");
+  EXPECT_EQ(t.Cell(0, 1), "   42");
+  EXPECT_EQ(t.Cell(1, 1), "   -7");
+  EXPECT_EQ(t.Cell(0, 2), "    3.14");
+  EXPECT_EQ(t.Cell(1, 2), "   -0.50");
+  EXPECT_EQ(t.Cell(0, 3), "20091231");
+  EXPECT_EQ(t.Cell(0, 4), "T");
+  EXPECT_EQ(t.Cell(0, 5), "123456789012");  // wider than an int
+  EXPECT_TRUE(doc.editable());
+  EXPECT_FALSE(doc.modified());
+  EXPECT_EQ(doc.Title(), "Tablora - [" + path + "]");
+  EXPECT_TRUE(observer.warnings.empty());
+  EXPECT_EQ(observer.messages.front(), "Field 1 of 6");
+  EXPECT_EQ(observer.percents.back(), 100);
+  for (int p : observer.percents) EXPECT_LE(p, 100);
+}
+
+TEST_F(LoadedTable, RoundTripKeepsEveryByte) {
+  const std::string out = dir + "copy.dbf";
+  ASSERT_EQ(doc.SaveTable(out), kSaveOk);
+  EXPECT_EQ(doc.currentPath(), out);
+  EXPECT_EQ(doc.Title(), "Tablora - [" + out + "]");  // rewritten though nothing was modified
+  EXPECT_EQ(testing::ReadRecords(out), testing::ReadRecords(path));
+  // A date is kept as a number of the same width, a logical as a character field.
+  EXPECT_EQ(testing::ReadFieldInfo(out),
+            (std::vector<FieldInfo>{{"NAME", 'C', 12, 0}, {"COUNT", 'N', 5, 0},
+                                    {"VALUE", 'N', 8, 2}, {"WHEN", 'N', 8, 0},
+                                    {"OK", 'C', 1, 0}, {"BIG", 'N', 12, 0}}));
+  EXPECT_EQ(testing::ReadBytes(out).substr(29, 1), "\x57");  // the language byte stays
+}
+
+TEST_F(LoadedTable, EditsAreWrittenWithTheFieldDefinition) {
+  TableModel& t = doc.table();
+  t.SetCell(0, 0, "12\xB0 east of the meridian");  // typed degree sign, longer than 12
+  t.SetCell(0, 1, "123456");
+  t.SetCell(1, 1, "");
+  t.SetCell(0, 2, "2.718281");
+  t.AppendColumn("ABCDEFGHIJK", kTypeInteger, 3, 0, "123456");
+  doc.SetModified(true);
+  EXPECT_EQ(doc.Title(), "Tablora - [" + path + "*]");
+  ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+  EXPECT_FALSE(doc.modified());
+  EXPECT_EQ(doc.Title(), "Tablora - [" + path + "]");
+
+  TableDocument again;
+  ASSERT_EQ(again.LoadTable(path, nullptr), LoadResult::kLoaded);
+  const TableModel& u = again.table();
+  EXPECT_EQ(u.Label(6), "ABCDEFGHIJ");
+  EXPECT_EQ(u.Cell(0, 6), "123");  // printed numbers are cut to the width
+  EXPECT_EQ(u.Cell(0, 1), "12345");
+  EXPECT_EQ(u.Cell(1, 1), "    0");
+  EXPECT_EQ(u.Cell(0, 2), "    2.72");
+  const std::vector<std::string> records = testing::ReadRecords(path);
+  EXPECT_EQ(records[0].substr(1, 12), "12\xF8 east of ");
+}
+
+TEST(SizeLimit, SixThousandCellsShowFiftyRecordsReadOnly) {
+  const std::string dir = testing::FreshDir("limit");
+  testing::WriteGrid(dir + "big.dbf", 100, 60);
+  const std::string before = testing::ReadBytes(dir + "big.dbf");
+  TableDocument doc;
+  RecordingObserver observer;
+  ASSERT_EQ(doc.LoadTable(dir + "big.dbf", &observer), LoadResult::kReadOnly);
+  ASSERT_EQ(observer.warnings.size(), 1u);
+  EXPECT_EQ(observer.warnings[0],
+            "Size of table is too big (6000>5000 cells)! Only the first records will be shown "
+            "(read only).");
+  EXPECT_EQ(doc.table().RowCount(), 50);
+  EXPECT_EQ(doc.table().ColCount(), 100);
+  EXPECT_FALSE(doc.editable());
+  EXPECT_EQ(doc.Title(), "Tablora - [" + dir + "big.dbf] (read only)");
+  doc.SetModified(true);
+  EXPECT_FALSE(doc.modified());
+  // A cut table never replaces its file.
+  EXPECT_NE(doc.SaveTable(dir + "big.dbf"), kSaveOk);
+  EXPECT_EQ(testing::ReadBytes(dir + "big.dbf"), before);
+
+  doc.maxCells = 6000;  // the limit itself still loads completely
+  ASSERT_EQ(doc.LoadTable(dir + "big.dbf", nullptr), LoadResult::kLoaded);
+  EXPECT_EQ(doc.table().RowCount(), 60);
+  EXPECT_TRUE(doc.editable());
+
+  doc.maxCells = 99;  // more fields than the limit: whole records only, so none
+  ASSERT_EQ(doc.LoadTable(dir + "big.dbf", nullptr), LoadResult::kReadOnly);
+  EXPECT_EQ(doc.table().RowCount(), 0);
+}
+
+TEST(SizeLimit, ExactlyFiveThousandCellsAreEditable) {
+  const std::string dir = testing::FreshDir("exact");
+  testing::WriteGrid(dir + "t.dbf", 50, 100);
+  TableDocument doc;
+  RecordingObserver observer;
+  EXPECT_EQ(doc.LoadTable(dir + "t.dbf", &observer), LoadResult::kLoaded);
+  EXPECT_TRUE(observer.warnings.empty());
+  EXPECT_EQ(doc.table().RowCount(), 100);
+}
+
+TEST(LoadIgnores, FilesThatHoldNoTableLeaveTheOpenOneAlone) {
+  const std::string dir = testing::FreshDir("ignored");
+  testing::WriteGrid(dir + "good.dbf", 2, 3);
+  testing::WriteDbf(dir + "norecords.dbf", {{"A", 'C', 4, 0}}, {});
+  testing::WriteDbf(dir + "nofields.dbf", {}, {});
+  std::FILE* junk = std::fopen((dir + "junk.dbf").c_str(), "wb");
+  std::fputs("not a table at all", junk);
+  std::fclose(junk);
+  testing::WriteGrid(dir + "twin.dbf", 1, 1);
+  std::rename((dir + "twin.dbf").c_str(), (dir + "other.txt").c_str());
+
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(dir + "good.dbf", nullptr), LoadResult::kLoaded);
+  doc.SetModified(true);
+  for (const char* name : {"norecords.dbf", "nofields.dbf", "junk.dbf", "missing.dbf", "other.txt",
+                           ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(doc.LoadTable(dir + name, nullptr), LoadResult::kIgnored);
+    EXPECT_EQ(doc.currentPath(), dir + "good.dbf");
+    EXPECT_EQ(doc.table().ColCount(), 2);
+    EXPECT_TRUE(doc.modified());
+  }
+  TableDocument fresh;
+  EXPECT_EQ(fresh.LoadTable(dir + "norecords.dbf", nullptr), LoadResult::kIgnored);
+  EXPECT_EQ(fresh.Title(), "Tablora");
+  EXPECT_FALSE(fresh.editable());
+}
+
+class FailedSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = testing::FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    target = dir + "t.dbf";
+    testing::WriteGrid(target, 3, 4);
+    before = testing::ReadBytes(target);
+    ASSERT_EQ(doc.LoadTable(target, nullptr), LoadResult::kLoaded);
+  }
+  void ExpectOldFileAndNothingElse() {
+    EXPECT_EQ(testing::ReadBytes(target), before);
+    EXPECT_EQ(doc.currentPath(), target);
+    std::string listing;
+    const std::string cmd = "ls -A '" + dir + "'";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) listing += buf;
+    pclose(p);
+    EXPECT_EQ(listing, "t.dbf\n");  // no temporary left behind
+  }
+  std::string dir, target, before;
+  TableDocument doc;
+};
+
+TEST_F(FailedSave, RefusedFieldKeepsTheOldFile) {
+  doc.table().fieldDecimals[1] = 2;  // decimals on an integer field are refused
+  doc.SetModified(true);
+  EXPECT_EQ(doc.SaveTable(target), kSaveFieldFailed);
+  EXPECT_TRUE(doc.modified());
+  ExpectOldFileAndNothingElse();
+}
+
+TEST_F(FailedSave, FullDiskKeepsTheOldFile) {
+  for (int i = 0; i < 2000; ++i) doc.table().AppendRows();
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;  // as if the disk filled up half way
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int result = doc.SaveTable(target);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(result, kSaveOk);
+  ExpectOldFileAndNothingElse();
+}
+
+TEST_F(FailedSave, MissingFolder) {
+  EXPECT_EQ(doc.SaveTable(dir + "no/such/folder/t.dbf"), kSaveCreateFailed);
+  ExpectOldFileAndNothingElse();
+}
+
+TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
+  const std::string dir = testing::FreshDir("codepage");
+  const std::string path = dir + "u.dbf";
+  testing::WriteDbf(path, {{"TXT", 'C', 10, 0}}, {{"50\xC2\xB0 \xD0\xB0"}}, "UTF-8");
+  chmod(path.c_str(), 0640);
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+  EXPECT_TRUE(doc.utf8Text());
+  EXPECT_EQ(doc.table().Cell(0, 0), "50\xC2\xB0 \xD0\xB0");  // no degree swap inside UTF-8
+  doc.table().AppendColumn("CODE", kTypeString, 0, 0);  // an EMPTY code field
+  ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+  EXPECT_EQ(testing::ReadRecords(path)[0], std::string(" 50\xC2\xB0 \xD0\xB0   ") + " ");
+  EXPECT_EQ(testing::ReadBytes(dir + "u.cpg"), "UTF-8");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // Save as a file without extension: written there, nothing else appears.
+  ASSERT_EQ(doc.SaveTable(dir + "plain"), kSaveOk);
+  EXPECT_EQ(testing::ReadBytes(dir + "plain").substr(0, 1), "\x03");
+  EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 4").c_str()), 0);
+}
+
+struct StateCase {
+  bool editable, modified;
+  int rows, selRows, selCols;
+  CommandStates expected;
+};
+
+class CommandStateRules : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(CommandStateRules, Table) {
+  const StateCase& c = GetParam();
+  const CommandStates s =
+      ComputeCommandStates(c.editable, c.modified, c.rows, c.selRows, c.selCols);
+  const CommandStates& e = c.expected;
+  EXPECT_EQ(s.save, e.save);
+  EXPECT_EQ(s.saveAs, e.saveAs);
+  EXPECT_EQ(s.fitView, e.fitView);
+  EXPECT_EQ(s.addField, e.addField);
+  EXPECT_EQ(s.addRecord, e.addRecord);
+  EXPECT_EQ(s.removeFields, e.removeFields);
+  EXPECT_EQ(s.removeRecords, e.removeRecords);
+  EXPECT_EQ(s.removeButton, e.removeButton);
+  EXPECT_EQ(s.renameResize, e.renameResize);
+  EXPECT_EQ(s.code, e.code);
+  EXPECT_EQ(s.sort, e.sort);
+}
+
+// save saveAs fit addF addR remF remR remBtn renRes code sort
+INSTANTIATE_TEST_SUITE_P(
+    States, CommandStateRules,
+    ::testing::Values(
+        StateCase{false, true, 10, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // read only
+        StateCase{true, false, 10, 0, 0, {0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0}},
+        StateCase{true, true, 10, 0, 1, {1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1}},   // one column
+        StateCase{true, true, 10, 0, 2, {1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0}},   // two columns
+        StateCase{true, false, 10, 2, 0, {0, 1, 1, 1, 1, 0, 1, 1, 0, 1, 0}},  // rows
+        StateCase{true, false, 0, 0, 1, {0, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0}}));  // no rows
+
+}  // namespace
+}  // namespace quarn

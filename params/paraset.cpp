@@ -114,4 +114,9 @@ OFFSETPARASETLIST MakeOffsetList(int type, const std::array<double, 4>& values) 
   return list;
 }
 
+OFFSETPARASETLIST MakeOffsetList(int type) {
+  static constexpr std::array<double, 4> kNeutral = {0.0, 0.0, 1.0, 1.0};
+  return MakeOffsetList(type, kNeutral);
+}
+
 }  // namespace quarn

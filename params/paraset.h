@@ -86,7 +86,7 @@ class OFFSETPARASETLIST : public PARASETLIST {
 
 // The list a side gets whenever its type is chosen: one set "Trans+" with an
 // empty description and `values` (neutral by default).
-OFFSETPARASETLIST MakeOffsetList(int type,
-                                 const std::array<double, 4>& values = {0.0, 0.0, 1.0, 1.0});
+OFFSETPARASETLIST MakeOffsetList(int type, const std::array<double, 4>& values);
+OFFSETPARASETLIST MakeOffsetList(int type);
 
 }  // namespace quarn

@@ -131,6 +131,8 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
     lastPercent = percent;
   };
 
+  bool hasDosDegree = false;
+  bool hasWindowsDegree = false;
   for (int i = 0; i < fields; ++i) {
     advance("Field " + std::to_string(i + 1) + " of " + std::to_string(fields));
     char name[12] = {};
@@ -151,13 +153,24 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
         text = FormatIntegerCell(ParseIntegerLenient(text), width);
       } else if (type == kTypeDouble) {
         text = FormatDoubleCell(ParseDoubleLenient(text), width, decimals);
-      } else if (!utf8Text_) {
-        text = DosDegreeToWindows(std::move(text));
+      } else {
+        hasDosDegree = hasDosDegree || text.find('\xF8') != std::string::npos;
+        hasWindowsDegree = hasWindowsDegree || text.find('\xB0') != std::string::npos;
       }
       table_.SetCell(r, i, std::move(text));
     }
   }
   dbf.reset();
+  // Degree signs are stored as the DOS byte 0xF8 and shown as 0xB0. A table
+  // that already holds 0xB0 and no 0xF8 (written by a Windows program) keeps
+  // its own convention, so saving it back changes nothing.
+  dosDegrees_ = !utf8Text_ && (hasDosDegree || !hasWindowsDegree);
+  if (dosDegrees_) {
+    for (int c = 0; c < fields; ++c) {
+      if (table_.FieldType(c) != kTypeString) continue;
+      for (int r = 0; r < shown; ++r) table_.SetCell(r, c, DosDegreeToWindows(table_.Cell(r, c)));
+    }
+  }
   oldCellText.clear();
   modified_ = true;
   SetModified(false);
@@ -168,7 +181,7 @@ namespace {
 
 // Writes the whole table into a new dBase file at `file`.
 int WriteDbf(const TableModel& table, const std::string& file, const std::string& codePage,
-             bool utf8) {
+             bool utf8, bool dosDegrees) {
   DbfHandle dbf(codePage.empty() ? DBFCreateEx(file.c_str(), nullptr)
                                  : DBFCreateEx(file.c_str(), codePage.c_str()));
   if (!dbf) return kSaveCreateFailed;
@@ -196,7 +209,7 @@ int WriteDbf(const TableModel& table, const std::string& file, const std::string
       int ok = 0;
       switch (table.FieldType(c)) {
         case kTypeString:
-          text = CutToWidth(utf8 ? cell : WindowsDegreeToDos(cell), widths[c], utf8);
+          text = CutToWidth(dosDegrees ? WindowsDegreeToDos(cell) : cell, widths[c], utf8);
           ok = DBFWriteStringAttribute(dbf.get(), r, c, text.c_str());
           break;
         case kTypeInteger:
@@ -235,7 +248,7 @@ int TableDocument::SaveTable(const std::string& path) {
   std::string temp = TempSiblingPath(path);
   temp = Stem(temp) + (Extension(path).empty() ? Extension(temp) : std::string()) + ".dbf";
   const std::string tempCpg = Stem(temp) + ".cpg";
-  const int result = WriteDbf(table_, temp, codePage_, utf8Text_);
+  const int result = WriteDbf(table_, temp, codePage_, utf8Text_, dosDegrees_);
   if (result != kSaveOk) {
     RemoveQuietly(temp);
     RemoveQuietly(tempCpg);

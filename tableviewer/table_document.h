@@ -76,6 +76,7 @@ class TableDocument {
   bool editable_ = false;
   bool modified_ = false;
   bool utf8Text_ = false;
+  bool dosDegrees_ = true;
   std::string title_ = "Tablora";
 };
 

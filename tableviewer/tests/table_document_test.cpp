@@ -256,6 +256,69 @@ TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
   EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 4").c_str()), 0);
 }
 
+// Tables written by another program (GDAL's ogr2ogr, see data/make_fixtures.sh):
+// one with Windows degree signs and the language byte of ANSI, one in the DOS
+// code page 850 with a .cpg file. Saved back, every value stays as it was;
+// only the number padding and the date field's type follow this writer.
+class RealFiles : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealFiles, SavedBackUnchangedInContent) {
+  const std::string name = GetParam();
+  const std::string dir = testing::FreshDir("real_" + name);
+  const std::string src = testing::SourceDir() + "/tableviewer/tests/data/" + name;
+  ASSERT_EQ(std::system(("cp '" + src + ".dbf' '" + dir + "' && { cp '" + src + ".cpg' '" + dir +
+                         "' 2>/dev/null || true; }").c_str()), 0);
+  const std::string path = dir + name + ".dbf";
+  const std::string original = testing::ReadBytes(path);
+  const std::string cpg = testing::ReadBytes(dir + name + ".cpg");
+
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+  const TableModel& t = doc.table();
+  ASSERT_EQ(t.RowCount(), 3);
+  EXPECT_EQ(t.Label(4), "surveyed");
+  EXPECT_EQ(t.fieldTypes, (std::vector<int>{0, 1, 2, 2, 1, 0}));
+  EXPECT_EQ(t.Cell(0, 1), "  101");
+  EXPECT_EQ(t.Cell(0, 2), "  1234.567");
+  EXPECT_EQ(t.Cell(1, 3), "    0.25");
+  EXPECT_EQ(t.Cell(0, 4), "20091231");
+  EXPECT_EQ(t.Cell(0, 5), "N 47\xB0" "30'");  // both show the Windows degree sign
+
+  doc.SetModified(true);
+  ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+  const std::string saved = dir + "saved_view.dbf";  // the original, opened beside
+  {
+    std::FILE* f = std::fopen(saved.c_str(), "wb");
+    std::fwrite(original.data(), 1, original.size(), f);
+    std::fclose(f);
+  }
+  DbfHandle before(DBFOpen(saved.c_str(), "rb"));
+  DbfHandle after(DBFOpen(path.c_str(), "rb"));
+  ASSERT_TRUE(before && after);
+  ASSERT_EQ(DBFGetFieldCount(after.get()), 6);
+  ASSERT_EQ(DBFGetRecordCount(after.get()), 3);
+  const auto infoBefore = testing::ReadFieldInfo(saved);
+  auto infoAfter = testing::ReadFieldInfo(path);
+  ASSERT_EQ(infoBefore[4].native, 'D');
+  infoAfter[4].native = 'D';
+  EXPECT_EQ(infoAfter, infoBefore);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 6; ++c) {
+      const std::string a = DBFReadStringAttribute(before.get(), r, c);
+      const std::string b = DBFReadStringAttribute(after.get(), r, c);
+      if (infoBefore[c].native == 'C' || infoBefore[c].native == 'D') {
+        EXPECT_EQ(b, a) << r << "," << c;
+      } else {
+        EXPECT_EQ(std::stod(b), std::stod(a)) << r << "," << c;
+      }
+    }
+  }
+  EXPECT_EQ(testing::ReadBytes(path).substr(29, 1), original.substr(29, 1));
+  EXPECT_EQ(testing::ReadBytes(dir + name + ".cpg"), cpg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ogr, RealFiles, ::testing::Values("ogr_points", "ogr_points_cp850"));
+
 struct StateCase {
   bool editable, modified;
   int rows, selRows, selCols;

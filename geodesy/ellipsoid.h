@@ -3,6 +3,7 @@
 // geographic and geocentric cartesian coordinates on one ellipsoid.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace quarn {
 

@@ -35,6 +35,20 @@ INSTANTIATE_TEST_SUITE_P(Wgs84, GeocentricRoundTrip,
                                            RoundTripCase{12, -179.5, 10},
                                            RoundTripCase{0.0001, 90, 0}));
 
+// Reference from PROJ's cart conversion.
+TEST(Geocentric, MatchesReferencePointBothWays) {
+  const QUARN_GEOCENTRIC g(&kWgs84);
+  double x, y, z;
+  g.GeographicToCartesian(50 * kDegToRad, 10 * kDegToRad, 0, x, y, z);
+  EXPECT_NEAR(x, 4045456.405341, 1e-6);
+  EXPECT_NEAR(y, 713323.113541, 1e-6);
+  EXPECT_NEAR(z, 4862789.037706, 1e-6);
+  double lat, lon;
+  g.CartesianToGeographic(4045456.405341, 713323.113541, 4862789.037706, lat, lon);
+  EXPECT_NEAR(lat, 50, 1e-10);
+  EXPECT_NEAR(lon, 10, 1e-10);
+}
+
 TEST(Geocentric, PoleAndAntimeridianAreFinite) {
   const QUARN_GEOCENTRIC g(&kWgs84);
   double lat, lon, h;

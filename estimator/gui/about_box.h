@@ -1,0 +1,14 @@
+#pragma once
+#include <wx/dialog.h>
+
+namespace quarn {
+
+// "About QUARN-7": picture, version, credits and the maker's web site.
+class DialogAbout7 : public wxDialog {
+ public:
+  explicit DialogAbout7(wxWindow* parent);
+};
+
+wxString VersionLine7();  // "QUARN-7  R0.10"
+
+}  // namespace quarn

@@ -1,0 +1,104 @@
+#include "estimator/gui/dialog_dbf.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/utils.h>
+
+#include "common/wxtext.h"
+#include "estimator/gui/art.h"
+
+namespace quarn {
+
+namespace {
+const char* const kGroups[4] = {"ID", "X", "Y", "Z"};
+}
+
+DialogDBF::DialogDBF(wxWindow* parent, const wxString& title, const std::string& path)
+    : wxDialog(parent, wxID_ANY, title) {
+  SetIcon(Icon1());
+  ListDbfFields(path, fields_);
+
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  for (int g = 0; g < 4; ++g) {
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, kGroups[g]);
+    choices_[g] = new wxChoice(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(130, -1));
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const bool numeric = fields_[i].type == kFieldInteger || fields_[i].type == kFieldDouble;
+      if (g > 0 && !numeric) continue;
+      choices_[g]->Append(FromFileBytes(fields_[i].name));
+      fieldOf_[g].push_back(static_cast<int>(i));
+    }
+    box->Add(choices_[g], 0, wxEXPAND | wxALL, 5);
+    if (g == 0) {
+      auto_ = new wxCheckBox(box->GetStaticBox(), wxID_ANY, "Auto");
+      auto_->Bind(wxEVT_CHECKBOX, &DialogDBF::OnAuto, this);
+      box->Add(auto_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    }
+    row->Add(box, 1, wxEXPAND | wxALL, 5);
+  }
+  top->Add(row, 1, wxEXPAND | wxALL, 5);
+  top->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+  SetSizerAndFit(top);
+  CentreOnParent();
+
+  for (int g = 0; g < 4; ++g) SelectField(kGroups[g], kGroups[g]);
+  Bind(wxEVT_BUTTON, &DialogDBF::OnOk, this, wxID_OK);
+}
+
+wxChoice* DialogDBF::Group(const wxString& group) const {
+  for (int g = 0; g < 4; ++g)
+    if (group == kGroups[g]) return choices_[g];
+  return nullptr;
+}
+
+bool DialogDBF::SelectField(const wxString& group, const wxString& fieldName) {
+  wxChoice* choice = Group(group);
+  if (!choice) return false;
+  for (unsigned i = 0; i < choice->GetCount(); ++i) {
+    if (choice->GetString(i).IsSameAs(fieldName, false)) {
+      choice->SetSelection(static_cast<int>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+void DialogDBF::SetAuto(bool automatic) {
+  auto_->SetValue(automatic);
+  choices_[0]->Enable(!automatic);
+}
+
+void DialogDBF::OnAuto(wxCommandEvent&) { choices_[0]->Enable(!auto_->GetValue()); }
+
+bool DialogDBF::GetFields(FieldChoice& out) const {
+  int picked[4];
+  for (int g = 0; g < 4; ++g) {
+    const int sel = choices_[g]->GetSelection();
+    picked[g] = sel == wxNOT_FOUND || sel >= static_cast<int>(fieldOf_[g].size())
+                    ? -1
+                    : fieldOf_[g][static_cast<size_t>(sel)];
+  }
+  if (picked[1] < 0 || picked[2] < 0 || picked[3] < 0) return false;
+  const bool automatic = auto_->GetValue();
+  if (!automatic && picked[0] < 0) return false;
+  out.id = automatic ? -1 : picked[0];
+  out.x = picked[1];
+  out.y = picked[2];
+  out.z = picked[3];
+  return true;
+}
+
+void DialogDBF::OnOk(wxCommandEvent& event) {
+  FieldChoice c;
+  if (!GetFields(c)) {
+    wxBell();
+    return;
+  }
+  event.Skip();
+}
+
+}  // namespace quarn

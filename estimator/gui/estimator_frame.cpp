@@ -1,0 +1,652 @@
+#include "estimator/gui/estimator_frame.h"
+
+#include <algorithm>
+#include <set>
+
+#include <wx/bmpbuttn.h>
+#include <wx/busyinfo.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/settings.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "common/wxtext.h"
+#include "estimator/gui/about_box.h"
+#include "estimator/gui/art.h"
+#include "estimator/gui/dialog_dbf.h"
+
+namespace quarn {
+namespace {
+
+enum {
+  ID_SAVE_RESULT = wxID_HIGHEST + 1,
+  ID_RESET,
+  ID_ADD_ROW,
+  ID_DELETE_ROW,
+  ID_START,
+};
+
+const char* const kIterations[] = {"1", "2", "3", "4", "5", "6", "7", "10", "20", "50"};
+constexpr int kDefaultIterations = 4;  // "5"
+constexpr int kGridHeight = 300;
+constexpr int kRowLabelWidth = 48;
+constexpr int kGapColumnWidth = 92;
+constexpr int kPointColumnWidth = 104;
+constexpr int kIdColumnWidth = 70;
+
+const wxString kDbfFilter = "dBase file (*.dbf)|*.dbf";
+
+std::string PathBytes(const wxString& path) { return std::string(path.fn_str()); }
+
+}  // namespace
+
+MyFrame7::MyFrame7()
+    : wxFrame(nullptr, wxID_ANY, "QUARN-7", wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {
+  SetIcon(Icon1());
+
+  auto* fileMenu = new wxMenu;
+  menuSaveResult_ = fileMenu->Append(ID_SAVE_RESULT, "Save result");
+  menuReset_ = fileMenu->Append(ID_RESET, "Reset");
+  fileMenu->AppendSeparator();
+  fileMenu->Append(wxID_EXIT, "Quit");
+  auto* rowMenu = new wxMenu;
+  menuAdd_ = rowMenu->Append(ID_ADD_ROW, "Add");
+  menuRemove_ = rowMenu->Append(ID_DELETE_ROW, "Remove");
+  auto* helpMenu = new wxMenu;
+  helpMenu->Append(wxID_ABOUT, "About...");
+  auto* bar = new wxMenuBar;
+  bar->Append(fileMenu, "File");
+  bar->Append(rowMenu, "Row");
+  bar->Append(helpMenu, "?");
+  SetMenuBar(bar);
+
+  auto* panel = new wxPanel(this);
+  auto* top = new wxBoxSizer(wxVERTICAL);
+
+  // Command row.
+  auto* commands = new wxBoxSizer(wxHORIZONTAL);
+  const auto pictureButton = [&](int id, ButtonPicture pic, const char* tip) {
+    auto* b = new wxBitmapButton(panel, id, ButtonBitmap(pic));
+    b->SetToolTip(tip);
+    commands->Add(b, 0, wxRIGHT, 4);
+    return b;
+  };
+  saveResultButton_ = pictureButton(ID_SAVE_RESULT, ButtonPicture::SaveResult, "Save result");
+  commands->AddSpacer(8);
+  addRowButton_ = pictureButton(ID_ADD_ROW, ButtonPicture::AddRow, "Add row");
+  deleteRowButton_ = pictureButton(ID_DELETE_ROW, ButtonPicture::DeleteRow, "Delete row");
+  commands->AddSpacer(8);
+  resetButton_ = pictureButton(ID_RESET, ButtonPicture::Reset, "Reset");
+  commands->AddSpacer(20);
+  commands->Add(new wxStaticText(panel, wxID_ANY, "Iterations: "), 0, wxALIGN_CENTER_VERTICAL);
+  iterations_ = new wxChoice(panel, wxID_ANY);
+  for (const char* it : kIterations) iterations_->Append(it);
+  iterations_->SetToolTip("Number of iterations");
+  commands->Add(iterations_, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  startButton_ = pictureButton(ID_START, ButtonPicture::Start, "Start computing");
+  top->Add(commands, 0, wxALL, 8);
+
+  // The three tables.
+  auto* tables = new wxBoxSizer(wxHORIZONTAL);
+  const char* const titles[3] = {"Source", "Gap", "Target"};
+  for (TableId t : {TableId::Source, TableId::Gap, TableId::Target}) {
+    const int i = Index(t);
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, panel, titles[i]);
+    wxWindow* parent = box->GetStaticBox();
+    grids_[i] = MakeGrid(parent, t);
+    box->Add(grids_[i], 1, wxEXPAND | wxALL, 4);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    const auto button = [&](const char* label) {
+      auto* b = new wxButton(parent, wxID_ANY, label);
+      buttons->Add(b, 0, wxRIGHT, 4);
+      return b;
+    };
+    if (t != TableId::Gap) {
+      importButtons_[i] = button("Import...");
+      importButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { Import(t); });
+    }
+    saveButtons_[i] = button(t == TableId::Gap ? "Save as..." : "Save");
+    sortButtons_[i] = button("Sort");
+    sortReverseButtons_[i] = button("Sort reverse");
+    saveButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SaveTable(t); });
+    sortButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SortTable(t, false); });
+    sortReverseButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SortTable(t, true); });
+    box->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    tables->Add(box, 0, wxEXPAND | (t == TableId::Target ? 0 : wxRIGHT), 6);
+  }
+  top->Add(tables, 0, wxLEFT | wxRIGHT, 8);
+
+  // Helmert parameters.
+  auto* params = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Helmert parameters");
+  wxWindow* pbox = params->GetStaticBox();
+  const char* const labels[7] = {"dx:", "dy:", "dz:", "rx:", "ry:", "rz:", "s:"};
+  const auto valueRows = [&](wxWindow* parent, int first, int count) {
+    auto* grid = new wxFlexGridSizer(2, 4, 6);
+    for (int k = first; k < first + count; ++k) {
+      grid->Add(new wxStaticText(parent, wxID_ANY, labels[k]), 0, wxALIGN_CENTER_VERTICAL);
+      values_[k] = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
+                                  wxTE_READONLY | wxTE_RIGHT);
+      grid->Add(values_[k]);
+    }
+    return grid;
+  };
+  auto* translation = new wxStaticBoxSizer(wxVERTICAL, pbox, "Translation");
+  translation->Add(valueRows(translation->GetStaticBox(), 0, 3), 0, wxALL, 6);
+  params->Add(translation, 0, wxEXPAND | wxALL, 6);
+
+  auto* rotation = new wxStaticBoxSizer(wxHORIZONTAL, pbox, "Rotation");
+  rotation->Add(valueRows(rotation->GetStaticBox(), 3, 3), 0, wxALL, 6);
+  const wxString rotUnits[2] = {"Arc-seconds [\"]", wxString::FromUTF8("Degree [\xC2\xB0" "d.dd]")};
+  rotUnit_ = new wxRadioBox(rotation->GetStaticBox(), wxID_ANY, "Unit", wxDefaultPosition, wxDefaultSize,
+                            2, rotUnits, 1, wxRA_SPECIFY_COLS);
+  rotation->Add(rotUnit_, 0, wxALL, 6);
+  params->Add(rotation, 0, wxEXPAND | wxALL, 6);
+
+  const wxString signs[2] = {"Position Vector Transformation", "Coordinate Frame Rotation"};
+  sign_ = new wxRadioBox(pbox, wxID_ANY, "Sign Convention", wxDefaultPosition, wxDefaultSize, 2, signs, 1,
+                         wxRA_SPECIFY_COLS);
+  params->Add(sign_, 0, wxALL, 6);
+
+  auto* scaling = new wxStaticBoxSizer(wxVERTICAL, pbox, "Scaling");
+  scaling->Add(valueRows(scaling->GetStaticBox(), 6, 1), 0, wxALL, 6);
+  const wxString scaleUnits[2] = {"Scale difference [ppm]", "Scale factor [-]"};
+  scaleUnit_ = new wxRadioBox(scaling->GetStaticBox(), wxID_ANY, "Unit", wxDefaultPosition, wxDefaultSize,
+                              2, scaleUnits, 1, wxRA_SPECIFY_COLS);
+  scaling->Add(scaleUnit_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
+  params->Add(scaling, 0, wxEXPAND | wxALL, 6);
+  top->Add(params, 0, wxEXPAND | wxALL, 8);
+
+  panel->SetSizer(top);
+  auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(panel, 1, wxEXPAND);
+  SetSizerAndFit(frameSizer);
+  SetMinSize(GetSize());
+  SetMaxSize(GetSize());
+
+  // Commands.
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveResult(); }, ID_SAVE_RESULT);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveResult(); }, ID_SAVE_RESULT);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Reset(); }, ID_RESET);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Reset(); }, ID_RESET);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { AddRow(); }, ID_ADD_ROW);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddRow(); }, ID_ADD_ROW);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { DeleteRows(); }, ID_DELETE_ROW);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteRows(); }, ID_DELETE_ROW);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartComputing(); }, ID_START);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, wxID_EXIT);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, wxID_ABOUT);
+
+  // Presentation: re-shown from the stored estimate, only while one is shown.
+  rotUnit_->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) {
+    shown_.rotationUnit = rotUnit_->GetSelection() == 1 ? RotationUnit::Degrees : RotationUnit::ArcSeconds;
+    if (!values_[0]->IsEmpty()) ShowRotations();
+  });
+  sign_->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) {
+    shown_.sign = sign_->GetSelection() == 1 ? -1 : +1;
+    if (!values_[0]->IsEmpty()) ShowRotations();
+  });
+  scaleUnit_->Bind(wxEVT_RADIOBOX, [this](wxCommandEvent&) {
+    shown_.scaleAsFactor = scaleUnit_->GetSelection() == 1;
+    if (!values_[0]->IsEmpty()) ShowScale();
+  });
+
+  Reset();
+}
+
+wxGrid* MyFrame7::MakeGrid(wxWindow* parent, TableId table) {
+  const bool gap = table == TableId::Gap;
+  auto* grid = new wxGrid(parent, wxID_ANY);
+  grid->CreateGrid(0, gap ? 3 : 4);
+  const char* const pointCols[4] = {"ID", "X", "Y", "Z"};
+  const char* const gapCols[3] = {"X", "Y", "Z"};
+  int width = kRowLabelWidth;
+  for (int c = 0; c < grid->GetNumberCols(); ++c) {
+    grid->SetColLabelValue(c, gap ? gapCols[c] : pointCols[c]);
+    const int w = gap ? kGapColumnWidth : (c == 0 ? kIdColumnWidth : kPointColumnWidth);
+    grid->SetColSize(c, w);
+    width += w;
+  }
+  grid->SetRowLabelSize(kRowLabelWidth);
+  grid->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
+  grid->DisableDragRowSize();
+  if (gap) grid->EnableEditing(false);
+  // Room for the vertical scroll bar so columns never hide behind it.
+  const wxSize size(width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) + 4, kGridHeight);
+  grid->SetInitialSize(size);
+  grid->SetMaxSize(size);
+
+  grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &MyFrame7::OnCellLeftClick, this);
+  grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &MyFrame7::OnLabelLeftClick, this);
+  grid->Bind(wxEVT_GRID_RANGE_SELECTED, &MyFrame7::OnRangeSelected, this);
+  grid->Bind(wxEVT_GRID_CELL_CHANGED, &MyFrame7::OnCellChanged, this);
+  return grid;
+}
+
+TableId MyFrame7::TableOf(const wxObject* grid) const {
+  for (TableId t : {TableId::Source, TableId::Gap, TableId::Target})
+    if (grids_[Index(t)] == grid) return t;
+  return TableId::Gap;
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void MyFrame7::Import(TableId side) {
+  if (side == TableId::Gap) return;
+  const int i = Index(side);
+  wxFileDialog chooser(this, side == TableId::Source ? "Open source data set" : "Open target data set",
+                       wxEmptyString, wxEmptyString, kDbfFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (chooser.ShowModal() != wxID_OK) return;
+  const std::string path = PathBytes(chooser.GetPath());
+  DialogDBF fieldsDialog(this, side == TableId::Source ? "Import source data set" : "Import target data set",
+                         path);
+  FieldChoice fields;
+  if (fieldsDialog.ShowModal() != wxID_OK) return;
+  if (!fieldsDialog.GetFields(fields)) {
+    wxBell();
+    return;
+  }
+
+  paths_[i] = path;
+  fields_[i] = fields;
+  ClearResults(0);
+  TableImport data;
+  bool ok;
+  {
+    wxBusyInfo busy("Please wait while loading file...", this);
+    ok = ImportPointTable(path, fields, cellLimit_, data);
+  }
+  if (!ok) {
+    paths_[i].clear();
+    wxMessageBox("The file cannot be read as a point table.", "Error", wxOK | wxICON_ERROR, this);
+    UpdateCommands();
+    return;
+  }
+  if (data.cut) {
+    wxMessageBox(wxString::Format("Size of table is too big (>%ld cells)!", cellLimit_) +
+                     " Only the first records will be shown (read only).",
+                 "Warning", wxOK | wxICON_EXCLAMATION, this);
+  }
+  editable_ = !data.cut;
+  for (TableId t : {TableId::Source, TableId::Target}) grids_[Index(t)]->EnableEditing(editable_);
+  if (fields.id >= 0) saveFormat_.WidenFor(data.width[0], data.decimals[0]);
+  for (int k = 1; k <= 3; ++k) saveFormat_.WidenFor(data.width[k], data.decimals[k]);
+
+  LoadTable(side, data);
+  modified_[i] = false;
+  PadTables();
+  ClearResults(grids_[Index(TableId::Source)]->GetNumberRows());
+  UpdateCommands();
+}
+
+void MyFrame7::LoadTable(TableId side, const TableImport& data) {
+  wxGrid* grid = grids_[Index(side)];
+  grid->BeginBatch();
+  if (grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
+  grid->AppendRows(static_cast<int>(data.rows.size()));
+  for (size_t r = 0; r < data.rows.size(); ++r)
+    for (int c = 0; c < 4; ++c) grid->SetCellValue(static_cast<int>(r), c, FromFileBytes(data.rows[r][c]));
+  // Columns as wide as the field's text, never narrower than the default.
+  const int charWidth = grid->GetCharWidth();
+  for (int c = 0; c < 4; ++c) {
+    const int fallback = c == 0 ? kIdColumnWidth : kPointColumnWidth;
+    grid->SetColSize(c, std::max(fallback, charWidth * (data.width[c] + 2)));
+  }
+  grid->EndBatch();
+}
+
+void MyFrame7::AppendZeroRows(TableId side, int count) {
+  if (count <= 0) return;
+  wxGrid* grid = grids_[Index(side)];
+  const int first = grid->GetNumberRows();
+  grid->AppendRows(count);
+  for (int r = first; r < first + count; ++r)
+    for (int c = 0; c < 4; ++c) grid->SetCellValue(r, c, "0");
+}
+
+void MyFrame7::PadTables() {
+  const int s = grids_[Index(TableId::Source)]->GetNumberRows();
+  const int t = grids_[Index(TableId::Target)]->GetNumberRows();
+  if (s == t) return;
+  const TableId shorter = s < t ? TableId::Source : TableId::Target;
+  AppendZeroRows(shorter, std::abs(s - t));
+  if (editable_) modified_[Index(shorter)] = true;
+}
+
+void MyFrame7::ClearResults(int residualRows) {
+  estimate_.reset();
+  for (wxTextCtrl* v : values_) v->Clear();
+  for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) {
+    box->SetSelection(0);
+    box->Enable(1, false);
+  }
+  shown_ = HelmertPresentation();
+  wxGrid* gap = grids_[Index(TableId::Gap)];
+  gap->BeginBatch();
+  if (gap->GetNumberRows() > 0) gap->DeleteRows(0, gap->GetNumberRows());
+  if (residualRows > 0) gap->AppendRows(residualRows);
+  gap->EndBatch();
+  saveResultButton_->Enable(false);
+  menuSaveResult_->Enable(false);
+  saveButtons_[Index(TableId::Gap)]->Enable(false);
+}
+
+void MyFrame7::StartComputing() {
+  long iterations = 5;
+  iterations_->GetStringSelection().ToLong(&iterations);
+  iterations = std::max(1L, iterations);
+
+  std::vector<Point3> source, target;
+  if (editable_) {
+    const std::vector<PointRow> src = Rows(TableId::Source), dst = Rows(TableId::Target);
+    if (src.size() < 3) {
+      wxMessageBox("Transformation algorithm needs more than 2 data sets.", "Warning",
+                   wxOK | wxICON_EXCLAMATION, this);
+      return;
+    }
+    for (size_t j = 0; j < src.size(); ++j) {
+      source.push_back({CellNumber(src[j][1]), CellNumber(src[j][2]), CellNumber(src[j][3])});
+      target.push_back(j < dst.size() ? Point3{CellNumber(dst[j][1]), CellNumber(dst[j][2]),
+                                               CellNumber(dst[j][3])}
+                                      : Point3{});
+    }
+  } else {
+    const int s = Index(TableId::Source), t = Index(TableId::Target);
+    if (paths_[s].empty() || paths_[t].empty()) return;
+    if (!ReadDbfPoints(paths_[s], fields_[s], source) || !ReadDbfPoints(paths_[t], fields_[t], target))
+      return;
+    if (source.size() < 3) {
+      wxMessageBox("Transformation algorithm needs more than 2 data sets.", "Warning",
+                   wxOK | wxICON_EXCLAMATION, this);
+      return;
+    }
+    if (target.size() != source.size()) return;
+  }
+  const int n = static_cast<int>(source.size());
+
+  ClearResults(n);
+  std::optional<HelmertEstimate> estimate;
+  {
+    wxBusyCursor busy;
+    estimate = EstimateHelmert(source.data(), target.data(), n, static_cast<int>(iterations));
+  }
+  if (!estimate) {
+    wxMessageBox("Transformation failed (matrix inversion)!", "Error", wxOK | wxICON_ERROR, this);
+    UpdateCommands();
+    return;
+  }
+  estimate_ = estimate;
+  ShowEstimate();
+  const std::vector<Point3> residuals = HelmertResiduals(*estimate_, source.data(), target.data(), n);
+  wxGrid* gap = grids_[Index(TableId::Gap)];
+  gap->BeginBatch();
+  for (int j = 0; j < n; ++j) {
+    const Point3& r = residuals[static_cast<size_t>(j)];
+    gap->SetCellValue(j, 0, FormatFixed6(r.x));
+    gap->SetCellValue(j, 1, FormatFixed6(r.y));
+    gap->SetCellValue(j, 2, FormatFixed6(r.z));
+  }
+  gap->EndBatch();
+  for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) box->Enable(1, true);
+  UpdateCommands();
+}
+
+void MyFrame7::ShowEstimate() {
+  const ShownHelmert s = PresentHelmert(*estimate_, shown_);
+  values_[0]->ChangeValue(FormatFixed6(s.dx));
+  values_[1]->ChangeValue(FormatFixed6(s.dy));
+  values_[2]->ChangeValue(FormatFixed6(s.dz));
+  ShowRotations();
+  ShowScale();
+}
+
+void MyFrame7::ShowRotations() {
+  if (!estimate_) return;
+  const ShownHelmert s = PresentHelmert(*estimate_, shown_);
+  values_[3]->ChangeValue(FormatFixed6(s.rx));
+  values_[4]->ChangeValue(FormatFixed6(s.ry));
+  values_[5]->ChangeValue(FormatFixed6(s.rz));
+}
+
+void MyFrame7::ShowScale() {
+  if (!estimate_) return;
+  values_[6]->ChangeValue(FormatFixed6(PresentHelmert(*estimate_, shown_).scale));
+}
+
+void MyFrame7::AddRow() {
+  if (!editable_) return;
+  const int s = grids_[Index(TableId::Source)]->GetNumberRows();
+  const int t = grids_[Index(TableId::Target)]->GetNumberRows();
+  if (t < s) {
+    AppendZeroRows(TableId::Target, 1);
+  } else if (s < t) {
+    AppendZeroRows(TableId::Source, 1);
+  } else {
+    AppendZeroRows(TableId::Source, 1);
+    AppendZeroRows(TableId::Target, 1);
+  }
+  modified_[Index(TableId::Source)] = modified_[Index(TableId::Target)] = true;
+  const int rows = grids_[Index(TableId::Source)]->GetNumberRows();
+  ClearResults(rows);
+  for (wxGrid* g : grids_)
+    if (g->GetNumberRows() > 0) g->MakeCellVisible(g->GetNumberRows() - 1, 0);
+  UpdateCommands();
+}
+
+void MyFrame7::DeleteRows() {
+  if (!CanDeleteRows()) return;
+  std::set<int> rows;
+  for (wxGrid* g : grids_)
+    for (int r : g->GetSelectedRows()) rows.insert(r);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    for (wxGrid* g : grids_)
+      if (*it < g->GetNumberRows()) g->DeleteRows(*it, 1);
+  const bool any = grids_[Index(TableId::Source)]->GetNumberRows() > 0;
+  modified_[Index(TableId::Source)] = modified_[Index(TableId::Target)] = any;
+  for (wxGrid* g : grids_) g->ClearSelection();
+  UpdateCommands();
+}
+
+void MyFrame7::Reset() {
+  for (wxGrid* g : grids_) {
+    g->ClearSelection();
+    if (g->GetNumberRows() > 0) g->DeleteRows(0, g->GetNumberRows());
+  }
+  for (TableId t : {TableId::Source, TableId::Target}) {
+    wxGrid* g = grids_[Index(t)];
+    const char* const cols[4] = {"ID", "X", "Y", "Z"};
+    for (int c = 0; c < 4; ++c) {
+      g->SetColLabelValue(c, cols[c]);
+      g->SetColSize(c, c == 0 ? kIdColumnWidth : kPointColumnWidth);
+    }
+    g->EnableEditing(true);
+  }
+  ClearResults(0);
+  for (int i = 0; i < 3; ++i) {
+    paths_[i].clear();
+    fields_[i] = FieldChoice();
+    modified_[i] = false;
+  }
+  iterations_->SetSelection(kDefaultIterations);
+  editable_ = true;
+  cellLimit_ = 5000;
+  saveFormat_ = SaveFormat();
+  mirrorSource_ = nullptr;
+  oldCellText_.clear();
+  UpdateCommands();
+}
+
+bool MyFrame7::AskSavePath(const wxString& title, std::string& path) {
+  wxFileDialog chooser(this, title, wxEmptyString, wxEmptyString, kDbfFilter,
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (chooser.ShowModal() != wxID_OK) return false;
+  path = PathBytes(chooser.GetPath());
+  return !path.empty();
+}
+
+void MyFrame7::SaveResult() {
+  if (!estimate_) return;
+  std::string path;
+  if (!AskSavePath("Save result", path)) return;
+  // The shown values, taken from the estimate rather than from their
+  // six-decimal texts so a factor keeps its digits.
+  const ShownHelmert s = PresentHelmert(*estimate_, shown_);
+  ResultRecord r;
+  r.dx = s.dx;
+  r.dy = s.dy;
+  r.dz = s.dz;
+  r.rx = s.rx;
+  r.ry = s.ry;
+  r.rz = s.rz;
+  r.positionVector = shown_.sign > 0;
+  r.scale = s.scale;
+  r.scaleInPpm = !shown_.scaleAsFactor;
+  if (!SaveResultFile(path, r)) wxBell();
+}
+
+std::vector<PointRow> MyFrame7::Rows(TableId table) const {
+  const wxGrid* g = grids_[Index(table)];
+  const bool gap = table == TableId::Gap;
+  std::vector<PointRow> rows(static_cast<size_t>(g->GetNumberRows()));
+  for (int r = 0; r < g->GetNumberRows(); ++r)
+    for (int c = 0; c < g->GetNumberCols(); ++c)
+      rows[static_cast<size_t>(r)][static_cast<size_t>(gap ? c + 1 : c)] = ToFileBytes(g->GetCellValue(r, c));
+  return rows;
+}
+
+void MyFrame7::SaveTable(TableId table) {
+  if (table == TableId::Gap ? !estimate_ : !CanSaveTable(table)) return;
+  std::string path;
+  if (!AskSavePath(table == TableId::Gap ? "Save residuals" : "Save table", path)) return;
+  if (!SavePointTable(path, Rows(table), table != TableId::Gap, saveFormat_)) wxBell();
+}
+
+void MyFrame7::SortTable(TableId table, bool reverse) {
+  wxGrid* g = grids_[Index(table)];
+  const wxArrayInt cols = g->GetSelectedCols();
+  if (cols.empty()) return;
+  const int col = *std::min_element(cols.begin(), cols.end());
+  std::vector<PointRow> rows = Rows(table);
+  const int offset = table == TableId::Gap ? 1 : 0;
+  std::vector<std::string> keys;
+  for (const PointRow& r : rows) keys.push_back(r[static_cast<size_t>(col + offset)]);
+  const std::vector<int> order = SortedRowOrder(keys, reverse);
+  g->BeginBatch();
+  for (size_t r = 0; r < order.size(); ++r)
+    for (int c = 0; c < g->GetNumberCols(); ++c)
+      g->SetCellValue(static_cast<int>(r), c,
+                      FromFileBytes(rows[static_cast<size_t>(order[r])][static_cast<size_t>(c + offset)]));
+  g->EndBatch();
+}
+
+void MyFrame7::ShowAbout() {
+  DialogAbout7 about(this);
+  about.ShowModal();
+}
+
+// ---- Cell editing and selection ---------------------------------------------
+
+void MyFrame7::CellEdited(TableId table, int row, int col, const wxString& oldText) {
+  if (table == TableId::Gap) return;
+  wxGrid* g = grids_[Index(table)];
+  if (col == 0) {
+    modified_[Index(table)] = true;
+    UpdateCommands();
+    return;
+  }
+  const std::string entry = NormalizeNumberEntry(ToFileBytes(g->GetCellValue(row, col)));
+  if (IsCompleteNumber(entry)) {
+    g->SetCellValue(row, col, FromFileBytes(entry));
+    modified_[Index(table)] = true;
+    saveFormat_.WidenFor(entry);
+  } else {
+    wxBell();
+    g->SetCellValue(row, col, oldText);
+  }
+  UpdateCommands();
+}
+
+void MyFrame7::OnCellChanged(wxGridEvent& event) {
+  const wxString old = event.GetString().empty() ? oldCellText_ : event.GetString();
+  CellEdited(TableOf(event.GetEventObject()), event.GetRow(), event.GetCol(), old);
+}
+
+void MyFrame7::OnCellLeftClick(wxGridEvent& event) {
+  auto* g = static_cast<wxGrid*>(event.GetEventObject());
+  if (editable_ && TableOf(g) != TableId::Gap) oldCellText_ = g->GetCellValue(event.GetRow(), event.GetCol());
+  mirrorSource_ = nullptr;
+  event.Skip();
+  CallAfter(&MyFrame7::UpdateCommands);
+}
+
+void MyFrame7::OnLabelLeftClick(wxGridEvent& event) {
+  auto* g = static_cast<wxGrid*>(event.GetEventObject());
+  if (event.GetRow() >= 0 && event.GetCol() < 0)
+    mirrorSource_ = g;
+  else
+    mirrorSource_ = nullptr;
+  event.Skip();
+  CallAfter(&MyFrame7::UpdateCommands);
+}
+
+void MyFrame7::OnRangeSelected(wxGridRangeSelectEvent& event) {
+  event.Skip();
+  if (!mirroring_ && event.Selecting() && event.GetEventObject() == mirrorSource_) {
+    mirroring_ = true;
+    for (wxGrid* other : grids_) {
+      if (other == mirrorSource_) continue;
+      const int last = std::min(event.GetBottomRow(), other->GetNumberRows() - 1);
+      for (int r = std::max(0, event.GetTopRow()); r <= last; ++r) other->SelectRow(r, true);
+    }
+    mirroring_ = false;
+  }
+  CallAfter(&MyFrame7::UpdateCommands);
+}
+
+// ---- Command states ---------------------------------------------------------
+
+bool MyFrame7::CanSaveResult() const { return estimate_.has_value(); }
+
+bool MyFrame7::CanDeleteRows() const {
+  if (!editable_) return false;
+  for (const wxGrid* g : grids_)
+    if (g->GetSelectedRows().empty()) return false;
+  return true;
+}
+
+bool MyFrame7::CanSaveTable(TableId table) const {
+  if (table == TableId::Gap) return estimate_.has_value();
+  return editable_ && modified_[Index(table)];
+}
+
+bool MyFrame7::CanSort(TableId table) const { return !grids_[Index(table)]->GetSelectedCols().empty(); }
+
+bool MyFrame7::CanReset() const { return grids_[Index(TableId::Source)]->GetNumberRows() > 0; }
+
+void MyFrame7::UpdateCommands() {
+  saveResultButton_->Enable(CanSaveResult());
+  menuSaveResult_->Enable(CanSaveResult());
+  resetButton_->Enable(CanReset());
+  menuReset_->Enable(CanReset());
+  deleteRowButton_->Enable(CanDeleteRows());
+  menuRemove_->Enable(CanDeleteRows());
+  addRowButton_->Enable(editable_);
+  menuAdd_->Enable(editable_);
+  for (TableId t : {TableId::Source, TableId::Gap, TableId::Target}) {
+    const int i = Index(t);
+    saveButtons_[i]->Enable(CanSaveTable(t));
+    sortButtons_[i]->Enable(CanSort(t));
+    sortReverseButtons_[i]->Enable(CanSort(t));
+  }
+}
+
+}  // namespace quarn

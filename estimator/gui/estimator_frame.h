@@ -1,0 +1,116 @@
+#pragma once
+// The quarn-7 window: source, residual ("Gap") and target tables side by
+// side, the command row above and the Helmert parameters below. The frame
+// holds controls and state; estimation, file access and text rules are in
+// quarn_estimator_model.
+#include <optional>
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/grid.h>
+
+#include "estimator/helmert_estimate.h"
+#include "estimator/point_tables.h"
+
+class wxBitmapButton;
+class wxButton;
+class wxChoice;
+class wxMenuItem;
+class wxRadioBox;
+class wxTextCtrl;
+
+namespace quarn {
+
+enum class TableId { Source, Gap, Target };
+
+class MyFrame7 : public wxFrame {
+ public:
+  MyFrame7();
+
+  // Commands, as the buttons and menus run them.
+  void Import(TableId side);
+  void StartComputing();
+  void AddRow();
+  void DeleteRows();
+  void Reset();
+  void SaveResult();
+  void SaveTable(TableId table);
+  void SortTable(TableId table, bool reverse);
+  void ShowAbout();
+
+  // Reached by the tests.
+  wxGrid* Grid(TableId table) const { return grids_[Index(table)]; }
+  wxTextCtrl* ValueField(int i) const { return values_[i]; }  // dx dy dz rx ry rz s
+  wxRadioBox* RotationUnitBox() const { return rotUnit_; }
+  wxRadioBox* SignBox() const { return sign_; }
+  wxRadioBox* ScaleUnitBox() const { return scaleUnit_; }
+  wxChoice* IterationsChoice() const { return iterations_; }
+  bool Modified(TableId side) const { return modified_[Index(side)]; }
+  bool TablesEditable() const { return editable_; }
+  const SaveFormat& TableSaveFormat() const { return saveFormat_; }
+  const std::optional<HelmertEstimate>& Estimate() const { return estimate_; }
+  bool CanSaveResult() const;
+  bool CanDeleteRows() const;
+  bool CanSaveTable(TableId table) const;
+  bool CanSort(TableId table) const;
+  bool CanReset() const;
+  // What a finished cell edit does (the grid calls it after every change).
+  void CellEdited(TableId table, int row, int col, const wxString& oldText);
+  void SetCellLimit(long cells) { cellLimit_ = cells; }
+
+ private:
+  static int Index(TableId t) { return static_cast<int>(t); }
+  wxGrid* MakeGrid(wxWindow* parent, TableId table);
+  void ClearResults(int residualRows);
+  void ShowEstimate();
+  void ShowRotations();
+  void ShowScale();
+  void LoadTable(TableId side, const TableImport& data);
+  void PadTables();
+  void AppendZeroRows(TableId side, int count);
+  void UpdateCommands();
+  std::vector<PointRow> Rows(TableId table) const;
+  bool AskSavePath(const wxString& title, std::string& path);
+
+  void OnCellLeftClick(wxGridEvent& event);
+  void OnLabelLeftClick(wxGridEvent& event);
+  void OnRangeSelected(wxGridRangeSelectEvent& event);
+  void OnCellChanged(wxGridEvent& event);
+  TableId TableOf(const wxObject* grid) const;
+
+  wxGrid* grids_[3] = {};
+  wxButton* importButtons_[3] = {};
+  wxButton* saveButtons_[3] = {};
+  wxButton* sortButtons_[3] = {};
+  wxButton* sortReverseButtons_[3] = {};
+  wxBitmapButton* saveResultButton_ = nullptr;
+  wxBitmapButton* addRowButton_ = nullptr;
+  wxBitmapButton* deleteRowButton_ = nullptr;
+  wxBitmapButton* resetButton_ = nullptr;
+  wxBitmapButton* startButton_ = nullptr;
+  wxChoice* iterations_ = nullptr;
+  wxTextCtrl* values_[7] = {};
+  wxRadioBox* rotUnit_ = nullptr;
+  wxRadioBox* sign_ = nullptr;
+  wxRadioBox* scaleUnit_ = nullptr;
+  wxMenuItem* menuSaveResult_ = nullptr;
+  wxMenuItem* menuReset_ = nullptr;
+  wxMenuItem* menuAdd_ = nullptr;
+  wxMenuItem* menuRemove_ = nullptr;
+
+  // Per point side (Source, Target; the Gap slot is unused).
+  std::string paths_[3];
+  FieldChoice fields_[3];
+  bool modified_[3] = {false, false, false};
+
+  bool editable_ = true;
+  long cellLimit_ = 5000;
+  SaveFormat saveFormat_;
+  std::optional<HelmertEstimate> estimate_;
+  HelmertPresentation shown_;
+  wxGrid* mirrorSource_ = nullptr;
+  bool mirroring_ = false;  // guards the selections the mirror itself makes
+  wxString oldCellText_;
+};
+
+}  // namespace quarn

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,8 @@ struct CellCase {
   std::string cell;  // CP1252 bytes, as the generator checks them
   bool accepted;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.spec << " [" << c.cell << "]"; }
 
 class CellCheck : public ::testing::TestWithParam<CellCase> {};
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ struct ProjectionTable {
   int type;
   const char* table;
 };
+
+void PrintTo(const ProjectionTable& p, std::ostream* os) { *os << p.table; }
 
 class ShippedProjections : public ::testing::TestWithParam<ProjectionTable> {};
 

@@ -1,0 +1,184 @@
+// Published worked examples (EPSG Guidance Note 7-2, one per projection
+// type) computed with the parameter sets and ellipsoids exactly as shipped:
+// a wrong digit, a swapped parallel or a longitude entered from the wrong
+// meridian in a shipped table moves these points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "geodesy/ellipsoid.h"
+#include "geodesy/helmert.h"
+#include "geodesy/proj.h"
+#include "geodesy/proj_eov.h"
+#include "geodesy/proj_kocc.h"
+#include "geodesy/proj_laea.h"
+#include "geodesy/proj_lcc.h"
+#include "geodesy/proj_soe.h"
+#include "geodesy/proj_swiss.h"
+#include "geodesy/proj_tm.h"
+#include "params/database.h"
+#include "params/paraset.h"
+
+namespace quarn {
+namespace {
+
+std::string TablePath(const std::string& file) {
+  return std::string(QUARN_DATA_BUILD_DIR) + "/" + file;
+}
+
+double Dms(int d, int m, double s) {
+  const double magnitude = std::abs(d) + m / 60.0 + s / 3600.0;
+  return d < 0 ? -magnitude : magnitude;
+}
+
+// The shipped ellipsoid with this EPSG code, as the readers give it.
+QUARN_ELLIPSOID ShippedEllipsoid(int epsgId) {
+  std::vector<ELLIPSOIDPARA> list;
+  EXPECT_EQ(LoadEllipsoidDatabase(TablePath("quarn_para_el.dbf"), list), kDatabaseLoaded);
+  const int index = FindEllipsoidById(list, epsgId);
+  EXPECT_GE(index, 0) << "no shipped ellipsoid " << epsgId;
+  if (index < 0) return QUARN_ELLIPSOID(6378137.0, 298.257223563);
+  return QUARN_ELLIPSOID(list[index].SemiMajorAxis(), list[index].InverseFlattening());
+}
+
+// The values of the shipped set of this name, as the readers give them.
+std::vector<double> ShippedSet(int type, const std::string& name) {
+  PROJPARASETLIST list(type);
+  EXPECT_TRUE(list.LoadDatabase(TablePath(ProjectionDatabaseFile(type))));
+  for (int i = 0; i < list.EntryCount(); ++i) {
+    if (list.Entry(i).name == name) return list.Entry(i).values;
+  }
+  ADD_FAILURE() << "no shipped set \"" << name << "\" of type " << type;
+  return std::vector<double>(static_cast<size_t>(list.ParameterCount()), 0.0);
+}
+
+// The projection a run builds on its source side, with the default
+// tolerances and iteration limits of the settings.
+std::unique_ptr<QUARN_PROJ> MakeProjection(int type, const QUARN_ELLIPSOID& e,
+                                           const std::vector<double>& v) {
+  const QUARN_ELLIPSOID* ell = &e;
+  const double* p = v.data();
+  switch (type) {
+    case 2: return std::make_unique<QUARN_PROJ_EOV>(ell, nullptr);
+    case 3: return std::make_unique<QUARN_PROJ_KOCC>(ell, nullptr, p);
+    case 4: return std::make_unique<QUARN_PROJ_LAEA>(ell, nullptr, p);
+    case 5: return std::make_unique<QUARN_PROJ_LAEA_SPHERE>(ell, nullptr, p);
+    case 6: return std::make_unique<QUARN_PROJ_LCC1SP>(ell, nullptr, p, 1e-9, 25);
+    case 7: return std::make_unique<QUARN_PROJ_LCC2SP>(ell, nullptr, p, 1e-9, 25);
+    case 8: return std::make_unique<QUARN_PROJ_SOE>(ell, nullptr, p, 1e-9, 25);
+    case 9: return std::make_unique<QUARN_PROJ_SWISS>(ell, nullptr, p, 1e-15, 20);
+    case 10: return std::make_unique<QUARN_PROJ_TM>(ell, nullptr, p);
+    default: return nullptr;
+  }
+}
+
+struct Example {
+  const char* what;
+  int type;
+  const char* set;  // shipped set name; unused for EOV, which has no table
+  int ellipsoidId;  // EPSG code of the shipped ellipsoid
+  double latDeg, lonDeg;
+  double x, y;           // published projected coordinates [m]
+  double toleranceM;     // the published figures are rounded to this
+  double roundTripDeg;   // forward then inverse returns the input to this
+};
+
+void PrintTo(const Example& ex, std::ostream* os) { *os << ex.what; }
+
+class ShippedExample : public ::testing::TestWithParam<Example> {};
+
+TEST_P(ShippedExample, ProjectsAsPublishedAndBack) {
+  const Example& ex = GetParam();
+  const QUARN_ELLIPSOID ellipsoid = ShippedEllipsoid(ex.ellipsoidId);
+  const std::vector<double> values = ex.type == 2 ? std::vector<double>{} : ShippedSet(ex.type, ex.set);
+  const std::unique_ptr<QUARN_PROJ> proj = MakeProjection(ex.type, ellipsoid, values);
+  ASSERT_TRUE(proj);
+
+  double x = 0;
+  double y = 0;
+  proj->Forward(ex.latDeg, ex.lonDeg, x, y);
+  EXPECT_NEAR(x, ex.x, ex.toleranceM);
+  EXPECT_NEAR(y, ex.y, ex.toleranceM);
+
+  double lat = 0;
+  double lon = 0;
+  proj->Inverse(x, y, lat, lon);
+  EXPECT_NEAR(lat, ex.latDeg, ex.roundTripDeg);
+  EXPECT_NEAR(lon, ex.lonDeg, ex.roundTripDeg);
+
+  // The published grid coordinates come back to the published point, within
+  // what their rounding allows (1 m is at most 1.5e-5 degree here).
+  const double inverseDeg = ex.toleranceM * 1.5e-5;
+  proj->Inverse(ex.x, ex.y, lat, lon);
+  EXPECT_NEAR(lat, ex.latDeg, inverseDeg);
+  EXPECT_NEAR(lon, ex.lonDeg, inverseDeg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Epsg, ShippedExample,
+    ::testing::Values(
+        Example{"TransverseMercator_BritishNationalGrid", 10, "OSGB36 / British National Grid", 7001,
+                50.5, 0.5, 577274.99, 69740.50, 0.01, 1e-8},
+        Example{"Lcc1sp_JamaicaNationalGrid", 6, "JAD69 / Jamaica National Grid", 7008,
+                Dms(17, 55, 55.80), Dms(-76, 56, 37.26), 255966.58, 142493.51, 0.01, 1e-9},
+        Example{"Lcc2sp_TexasSouthCentral", 7, "NAD27 / Texas South Central", 7008, 28.5, -96.0,
+                903277.80, 77650.94, 0.01, 1e-9},
+        Example{"Krovak_SJtsk", 3, "S-JTSK / Krovak", 7004, Dms(50, 12, 32.442),
+                Dms(16, 50, 59.179), 1050538.63, 568991.00, 0.01, 1e-8},
+        Example{"ObliqueStereographic_RdNew", 8, "Amersfoort / RD New", 7004, 53.0, 6.0, 196105.283,
+                557057.739, 0.001, 1e-9},
+        Example{"Laea_Europe", 4, "ETRS89-extended / LAEA Europe", 7019, 50.0, 5.0, 3962799.45,
+                2999718.85, 0.01, 1e-8},  // the inverse is a series: 3e-9 degree
+        // No EPSG worked example exists for the spherical form; the figures
+        // are PROJ's laea on the sphere R 6370997 m.
+        Example{"LaeaSphere_UsNationalAtlas", 5, "US National Atlas Equal Area", 7008, 40.0, -90.0,
+                850045.516, -504360.089, 0.001, 1e-9},
+        Example{"Swiss_Lv03", 9, "CH1903 / LV03", 7004, Dms(47, 3, 28.95659233),
+                Dms(8, 29, 11.11127154), 679520.05, 212273.44, 0.01, 1e-12},
+        Example{"Eov_FundamentalPoint", 2, "", 7036, Dms(47, 8, 39.8174), Dms(19, 2, 54.8584),
+                650000.0, 200000.0, 0.02, 3e-8}),
+    [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.what); });
+
+// The shipped datum shifts carry EPSG's sign conventions: run the EPSG
+// position-vector example input (WGS 72, 55°N 4°E) through the shipped
+// "WGS 72 to WGS 84 (2)", and a Belgian point through the coordinate-frame
+// "BD72 to WGS 84 (3)". Expected values from PROJ's helmert (small angles).
+TEST(ShippedDatumShiftExamples, ApplyWithTheirSignConvention) {
+  std::vector<DATUMPARA> list;
+  ASSERT_EQ(LoadDatumDatabase(TablePath("quarn_para_7.dbf"), list), kDatabaseLoaded);
+  struct Case {
+    const char* name;  // the EPSG transformation name kept in the NAME field
+    const char* description;
+    double in[3];
+    double out[3];
+  };
+  const Case cases[] = {
+      {"WGS 72 to WGS 84 (2)", "EPSG:1238 ",
+       {3657660.66, 255768.55, 5201382.11}, {3657660.7741, 255778.4300, 5201387.7491}},
+      {"BD72 to WGS 84 (3)", "EPSG:15929 ",
+       {4027894.006, 307045.600, 4919474.910}, {4027768.3612, 307125.4524, 4919374.3405}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DATUMPARA* d = nullptr;
+    for (const DATUMPARA& entry : list) {
+      if (entry.description.rfind(c.description, 0) == 0) d = &entry;
+    }
+    ASSERT_NE(d, nullptr);
+    const QUARN_HELMERT helmert(d->dx, d->dy, d->dz, RotationRadOf(d->rx, d->rotationUnit),
+                                RotationRadOf(d->ry, d->rotationUnit),
+                                RotationRadOf(d->rz, d->rotationUnit), ScaleFactorOf(d->sx, d->scaleInPpm),
+                                ScaleFactorOf(d->sy, d->scaleInPpm), ScaleFactorOf(d->sz, d->scaleInPpm),
+                                d->positionVector, d->smallAngles);
+    double out[3];
+    helmert.Apply(c.in[0], c.in[1], c.in[2], out[0], out[1], out[2]);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(out[k], c.out[k], 0.001) << "axis " << k;
+  }
+}
+
+}  // namespace
+}  // namespace quarn

@@ -78,10 +78,13 @@ bool ParseFixedNumber(std::string_view line, int first, int last, char decimalMa
     if (EndsLine(c)) break;
     if (IsDigit(c)) {
       anyDigit = true;
-      if (mantissa == 0 && c == '0' && !inFraction) continue;
-      if (mantissa > (kExactMantissa - 9) / 10) exact = false;
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
       if (inFraction) ++fractionDigits;
+      if (!exact || (mantissa == 0 && c == '0')) continue;
+      if (mantissa > (kExactMantissa - 9) / 10) {
+        exact = false;  // more digits than a double holds: the long path rounds
+        continue;
+      }
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
     } else if (!inFraction) {
       if (c == '-') {
         negative = true;
@@ -91,7 +94,7 @@ bool ParseFixedNumber(std::string_view line, int first, int last, char decimalMa
     }
   }
   if (!anyDigit) return false;
-  if (mantissa == 0) {
+  if (exact && mantissa == 0) {
     value = negative ? -0.0 : 0.0;
     return true;
   }

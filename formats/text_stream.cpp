@@ -6,14 +6,14 @@
 namespace quarn {
 
 namespace {
-constexpr std::size_t kReadSize = std::size_t{1} << 20;
+constexpr std::size_t kReadSize = std::size_t{1} << 18;
 }
 
 bool LineReader::Open(const std::string& path) {
   Close();
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) return false;
-  buffer_.resize(kReadSize);
+  if (buffer_.size() != kReadSize) buffer_.resize(kReadSize);
   return true;
 }
 

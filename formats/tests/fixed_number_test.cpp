@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                   true, 3.14159265358979323846264338327950288},
         ParseCase{"TrailingZeros", "5000000.123400000000000000000", 0, 28, '.', false, true,
                   5000000.1234},
+        // 2^64 as digits: a mantissa that wraps a 64-bit counter to zero.
+        ParseCase{"WrappingMantissa", "0.0000000000000000018446744073709551616", 0, 38, '.',
+                  false, true, 1.8446744073709551616e-18},
         ParseCase{"Huge", std::string(400, '9'), 0, 399, '.', false, false, 0},
         ParseCase{"Tiny", "0." + std::string(400, '0') + "1", 0, 402, '.', false, true, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,221 @@
+#include "formats/myfile_shp.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "common/safe_replace.h"
+
+namespace quarn {
+
+std::string LibraryTempPath(const std::string& target, const char* ext) {
+  std::string temp = TempSiblingPath(target);
+  const auto slash = temp.find_last_of('/');
+  const auto dot = temp.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) temp.resize(dot);
+  return temp + ext;
+}
+
+bool HasExtension(const std::string& path, const char* ext) {
+  const std::size_t n = std::strlen(ext);
+  if (path.size() <= n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) !=
+        std::tolower(static_cast<unsigned char>(ext[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string CompanionPath(const std::string& path, const std::string& ext) {
+  if (path.size() < 3) return ext;
+  return path.substr(0, path.size() - 3) + ext;
+}
+
+bool CopyFileSafely(const std::string& from, const std::string& to) {
+  if (IsSameFile(from, to)) return false;
+  FileHandle in(std::fopen(from.c_str(), "rb"));
+  if (!in) return false;
+  const std::string temp = TempSiblingPath(to);
+  bool ok = true;
+  {
+    FileHandle out(std::fopen(temp.c_str(), "wb"));
+    if (!out) return false;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+      if (n > 0 && std::fwrite(buffer.data(), 1, n, out.get()) != n) {
+        ok = false;
+        break;
+      }
+      if (n < buffer.size()) {
+        ok = !std::ferror(in.get());
+        break;
+      }
+    }
+    if (std::fflush(out.get()) != 0) ok = false;
+    if (std::fclose(out.release()) != 0) ok = false;
+  }
+  if (!ok) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return CommitReplace(temp, to);
+}
+
+MyFileSHP::MyFileSHP(bool isTarget, std::string path)
+    : MyFile(kFileShape, isTarget, std::move(path)) {}
+
+MyFileSHP::~MyFileSHP() { Close(true); }
+
+bool MyFileSHP::IsValid() {
+  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  return shp != nullptr;
+}
+
+bool MyFileSHP::GetBoundingBox(Extent& extent, Progress*) {
+  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  if (!shp) return false;
+  int entities = 0;
+  int type = 0;
+  double minBound[4] = {};
+  double maxBound[4] = {};
+  SHPGetInfo(shp.get(), &entities, &type, minBound, maxBound);
+  extent = {minBound[0], minBound[1], maxBound[0], maxBound[1]};
+  return true;
+}
+
+bool MyFileSHP::GetFirstCoordinates(double[2], double[2]) { return false; }
+
+int MyFileSHP::GetPointCount() {
+  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  if (!shp) return 0;
+  int entities = 0;
+  SHPGetInfo(shp.get(), &entities, nullptr, nullptr, nullptr);
+  return entities;
+}
+
+int MyFileSHP::ShapeType() const {
+  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  if (!shp) return -1;
+  int entities = 0;
+  int type = -1;
+  SHPGetInfo(shp.get(), &entities, &type, nullptr, nullptr);
+  return type;
+}
+
+bool MyFileSHP::ReadPoint(int index, PointBlock& block, bool wantValues) {
+  block.Clear();
+  shape_.reset();
+  if (!readerStarted_) {
+    readerStarted_ = true;
+    shp_.reset(SHPOpen(path_.c_str(), "rb"));
+  }
+  if (!shp_) return false;
+  shape_.reset(SHPReadObject(shp_.get(), index));
+  if (!shape_) return false;
+  const SHPObject& s = *shape_;
+  const int n = s.nVertices > 0 && s.padfX && s.padfY ? s.nVertices : 0;
+  block.coords.resize(2 * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    block.coords[2 * static_cast<std::size_t>(i)] = s.padfX[i];
+    block.coords[2 * static_cast<std::size_t>(i) + 1] = s.padfY[i];
+  }
+  if (wantValues && n > 0) {
+    if (s.padfZ) {
+      block.values.assign(s.padfZ, s.padfZ + n);
+    } else {
+      block.values.assign(static_cast<std::size_t>(n), 0.0);
+    }
+  }
+  block.count = n;
+  return true;
+}
+
+bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
+  if (source.Type() != kFileShape || !HasExtension(path_, ".shp") ||
+      IsSameFile(path_, source.Path())) {
+    return false;
+  }
+  const int type = static_cast<MyFileSHP&>(source).ShapeType();
+  if (type < 0) return false;
+  if (shp_) {
+    shp_.reset();
+    std::remove(tempShp_.c_str());
+    std::remove(tempShx_.c_str());
+  }
+  committed_ = false;
+  tempShp_ = LibraryTempPath(path_, ".shp");
+  tempShx_ = LibraryTempPath(path_, ".shx");
+  shp_.reset(SHPCreate(tempShp_.c_str(), type));
+  return shp_ != nullptr;
+}
+
+bool MyFileSHP::WritePoints(SHPObject& shape, const PointBlock& block) {
+  if (!shp_) return false;
+  const int n = shape.nVertices;
+  if (n != block.count || (n > 0 && (!shape.padfX || !shape.padfY))) return false;
+  for (int i = 0; i < n; ++i) {
+    shape.padfX[i] = block.coords[2 * static_cast<std::size_t>(i)];
+    shape.padfY[i] = block.coords[2 * static_cast<std::size_t>(i) + 1];
+    if (shape.padfZ) shape.padfZ[i] = block.HasValues() ? block.values[static_cast<std::size_t>(i)] : 0.0;
+  }
+  if (n > 0) {
+    shape.dfXMin = shape.dfXMax = shape.padfX[0];
+    shape.dfYMin = shape.dfYMax = shape.padfY[0];
+    const double z0 = shape.padfZ ? shape.padfZ[0] : 0.0;
+    shape.dfZMin = shape.dfZMax = z0;
+    for (int i = 1; i < n; ++i) {
+      const double x = shape.padfX[i];
+      const double y = shape.padfY[i];
+      if (x < shape.dfXMin) shape.dfXMin = x; else if (x > shape.dfXMax) shape.dfXMax = x;
+      if (y < shape.dfYMin) shape.dfYMin = y; else if (y > shape.dfYMax) shape.dfYMax = y;
+      if (shape.padfZ) {
+        const double z = shape.padfZ[i];
+        if (z < shape.dfZMin) shape.dfZMin = z; else if (z > shape.dfZMax) shape.dfZMax = z;
+      }
+    }
+  }
+  return SHPWriteObject(shp_.get(), -1, &shape) >= 0;
+}
+
+bool MyFileSHP::CommitTarget() {
+  if (!isTarget_) return true;
+  if (!shp_) return committed_;
+  shp_.reset();
+  const std::string shx = CompanionPath(path_, "shx");
+  committed_ = CommitReplace(tempShp_, path_) && CommitReplace(tempShx_, shx);
+  if (!committed_) {
+    std::remove(tempShp_.c_str());
+    std::remove(tempShx_.c_str());
+  }
+  return committed_;
+}
+
+void MyFileSHP::Close(bool keep) {
+  shape_.reset();
+  readerStarted_ = false;
+  if (!isTarget_) {
+    shp_.reset();
+    return;
+  }
+  if (shp_) {
+    if (keep) {
+      CommitTarget();
+    } else {
+      shp_.reset();
+      std::remove(tempShp_.c_str());
+      std::remove(tempShx_.c_str());
+    }
+  } else if (!keep && committed_) {
+    std::remove(path_.c_str());
+    std::remove(CompanionPath(path_, "shx").c_str());
+    std::remove(CompanionPath(path_, "dbf").c_str());
+    committed_ = false;
+  }
+}
+
+}  // namespace quarn

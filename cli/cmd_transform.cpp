@@ -1,0 +1,253 @@
+// quarn-cli transform: points from standard input through the same pipeline
+// the window uses, one output line per input line.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/command.h"
+#include "engine/pipeline.h"
+#include "engine/settings.h"
+#include "params/database.h"
+#include "params/settings_file.h"
+
+namespace quarn::cli {
+namespace {
+
+constexpr int kAllTransformed = 0;
+constexpr int kSomeFailed = 1;
+constexpr int kFatal = 2;
+constexpr int kMaxPrecision = 20;
+
+struct TransformOptions {
+  std::string settingsPath;
+  std::string dataDir;
+  bool heights = false;
+  int precision = -1;  // -1: the settings' outputPrecision
+  bool verbose = false;
+};
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(
+      "Usage: quarn-cli transform SETTINGS.par [--heights] [--precision N] [--datadir DIR]\n"
+      "\n"
+      "Reads points from standard input, one per line as \"c1 c2 [c3]\" (c1 = X, longitude\n"
+      "or easting; c2 = Y, latitude or northing; c3 = height), transforms them with the\n"
+      "settings file and writes \"c1 c2 [c3]\" to standard output. Empty lines and lines\n"
+      "beginning with '#' pass through; a line without two numbers prints \"* *\".\n"
+      "\n"
+      "Options:\n"
+      "  --heights        transform the third value (otherwise it passes unchanged)\n"
+      "  --precision N    decimals of every value (default: 6)\n"
+      "  --datadir DIR    parameter database folder (default: $QUARNdata, then the\n"
+      "                   database installed with the program)\n"
+      "  --verbose        report the databases used on standard error\n"
+      "  --help           this text\n"
+      "\n"
+      "Exit status: 0 all lines transformed, 1 some lines failed, 2 fatal error.\n"
+      "\n"
+      "Examples:\n"
+      "  echo \"10 50\" | quarn-cli transform wgs84_to_utm32.par\n"
+      "      571666.447505 5539109.815664\n"
+      "  quarn-cli transform --heights --precision 3 dhdn_gk3.par < points.txt > out.txt\n",
+      out);
+}
+
+bool ParsePrecision(const char* text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < 0 || v > kMaxPrecision) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// 0 on success, else the exit status to return (help or a usage error).
+int ParseOptions(int argc, char** argv, TransformOptions& o, bool& helpShown) {
+  helpShown = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      PrintHelp(stdout);
+      helpShown = true;
+      return kAllTransformed;
+    }
+    if (a == "--heights") {
+      o.heights = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--precision" || a == "--datadir") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "quarn-cli transform: %s needs a value\n", argv[i]);
+        return kFatal;
+      }
+      const char* value = argv[++i];
+      if (a == "--datadir") {
+        o.dataDir = value;
+      } else if (!ParsePrecision(value, o.precision)) {
+        std::fprintf(stderr, "quarn-cli transform: --precision takes a whole number from 0 to %d\n",
+                     kMaxPrecision);
+        return kFatal;
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "quarn-cli transform: unknown option '%s'\n", argv[i]);
+      return kFatal;
+    } else if (o.settingsPath.empty()) {
+      o.settingsPath = argv[i];
+    } else {
+      std::fprintf(stderr, "quarn-cli transform: more than one settings file given\n");
+      return kFatal;
+    }
+  }
+  if (o.settingsPath.empty()) {
+    std::fprintf(stderr, "quarn-cli transform: no settings file given\n\n");
+    PrintHelp(stderr);
+    return kFatal;
+  }
+  return kAllTransformed;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Next whitespace-separated token of `line` from `pos`; empty at the end.
+std::string_view NextToken(std::string_view line, size_t& pos) {
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  const size_t start = pos;
+  while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+  return line.substr(start, pos - start);
+}
+
+// A whole token that is a finite decimal number ("+" allowed in front).
+bool ParseNumber(std::string_view token, double& value) {
+  if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+  if (token.empty()) return false;
+  const char* end = token.data() + token.size();
+  const auto [ptr, ec] = std::from_chars(token.data(), end, value, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+void AppendFixed(std::string& out, double value, int precision) {
+  char buffer[512];
+  const auto [ptr, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+  if (ec == std::errc()) {
+    out.append(buffer, ptr);
+  } else {
+    const int n = std::snprintf(nullptr, 0, "%.*f", precision, value);
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(&text[0], text.size(), "%.*f", precision, value);
+    out.append(text.c_str());
+  }
+}
+
+// Reads standard input line by line in constant memory (one reused buffer)
+// and writes through an output buffer flushed in large pieces.
+int StreamPoints(const TransformationRun& run, int precision) {
+  char* raw = nullptr;
+  size_t capacity = 0;
+  std::string out;
+  out.reserve(1 << 17);
+  unsigned long long lineNumber = 0;
+  bool anyFailed = false;
+  ssize_t length;
+  while ((length = getline(&raw, &capacity, stdin)) >= 0) {
+    ++lineNumber;
+    std::string_view line(raw, static_cast<size_t>(length));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+
+    size_t pos = 0;
+    const std::string_view t1 = NextToken(line, pos);
+    if (t1.empty() || line[0] == '#') {
+      out.append(line);
+      out.push_back('\n');
+    } else {
+      const std::string_view t2 = NextToken(line, pos);
+      const std::string_view t3 = NextToken(line, pos);
+      double c1, c2, c3 = 0.0;
+      const bool hasThird = ParseNumber(t3, c3);
+      bool ok = ParseNumber(t1, c1) && ParseNumber(t2, c2);
+      if (ok) {
+        run.TransformPoint(c1, c2, hasThird ? &c3 : nullptr);
+        ok = std::isfinite(c1) && std::isfinite(c2) && std::isfinite(c3);
+        if (!ok) {
+          std::fprintf(stderr, "quarn-cli transform: line %llu: no finite result\n", lineNumber);
+        }
+      } else {
+        std::fprintf(stderr, "quarn-cli transform: line %llu: does not begin with two numbers\n",
+                     lineNumber);
+      }
+      if (ok) {
+        AppendFixed(out, c1, precision);
+        out.push_back(' ');
+        AppendFixed(out, c2, precision);
+        if (hasThird) {
+          out.push_back(' ');
+          AppendFixed(out, c3, precision);
+        }
+        out.push_back('\n');
+      } else {
+        anyFailed = true;
+        out.append("* *\n");
+      }
+    }
+    if (out.size() >= (1 << 16)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  }
+  std::free(raw);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "quarn-cli transform: cannot write the output\n");
+    return kFatal;
+  }
+  if (std::ferror(stdin)) {
+    std::fprintf(stderr, "quarn-cli transform: cannot read the input\n");
+    return kFatal;
+  }
+  return anyFailed ? kSomeFailed : kAllTransformed;
+}
+
+int RunTransform(int argc, char** argv) {
+  TransformOptions o;
+  bool helpShown = false;
+  const int status = ParseOptions(argc, argv, o, helpShown);
+  if (status != kAllTransformed || helpShown) return status;
+
+  const MessageSink log = [&o](const std::string& line) {
+    if (o.verbose) std::fprintf(stderr, "%s\n", line.c_str());
+  };
+  const std::string folder = ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata"));
+  TransformationSettings settings;
+  LoadParameterDatabases(settings, folder, log);
+
+  SettingsFileRecord record;
+  const SettingsReadResult read = ReadSettingsFile(o.settingsPath, record);
+  if (read.status != SettingsReadStatus::kOk) {
+    std::fprintf(stderr, "%s\n", read.message.c_str());
+    return kFatal;
+  }
+  ApplySettingsFileRecord(settings, record, folder, log);
+  settings.transformHeights = o.heights;
+  log("Info: Transformation settings loaded from <" + o.settingsPath + ">.");
+
+  std::string error;
+  const std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
+  if (!run) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kFatal;
+  }
+  return StreamPoints(*run, o.precision >= 0 ? o.precision : settings.outputPrecision);
+}
+
+const bool kRegistered =
+    RegisterCommand({"transform", "transform points from standard input with a settings file",
+                     RunTransform});
+
+}  // namespace
+}  // namespace quarn::cli

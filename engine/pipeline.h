@@ -1,0 +1,114 @@
+#pragma once
+// The computing objects of one run and the path of one point through them:
+// source projection inverse (or geographic / cartesian input), datum shift
+// through geocentric coordinates or an NTv2 grid, target projection forward.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/settings.h"
+#include "geodesy/ellipsoid.h"
+#include "geodesy/helmert.h"
+#include "geodesy/ntv2.h"
+#include "geodesy/proj.h"
+
+namespace quarn {
+
+class TransformationRun {
+ public:
+  // Builds everything a run needs from the settings, once. Returns null and
+  // sets `error` to the message-box text (caption "Error") when the run
+  // cannot start: an incomplete selection, or a grid that cannot be opened
+  // ("Unable to open NTV grid file!") or read ("Invalid NTV grid file!").
+  // In grid mode the two selected ellipsoid entries hold (a, 1/f) while the
+  // run lives and get their grid values (a, b) back when it is destroyed,
+  // whichever way the run ends. `settings` must outlive the run.
+  static std::unique_ptr<TransformationRun> Create(TransformationSettings& settings,
+                                                   std::string& error);
+  ~TransformationRun();
+  TransformationRun(const TransformationRun&) = delete;
+  TransformationRun& operator=(const TransformationRun&) = delete;
+
+  // One point in file order: column1 = X / longitude / easting, column2 =
+  // Y / latitude / northing (metres or decimal degrees); `third` points at the
+  // point's third value (metres), or is null when the block has none. The
+  // third value is read and written only when heights are transformed.
+  void TransformPoint(double& column1, double& column2, double* third) const;
+
+  bool TransformHeights() const { return heights_; }
+  bool GridMode() const { return grid_ != nullptr; }
+  bool GridInverse() const { return gridInverse_; }
+
+ private:
+  explicit TransformationRun(TransformationSettings& settings);
+
+  TransformationSettings& settings_;
+  // Grid mode: the selected entries as they were before the run.
+  bool restoreEllipsoids_ = false;
+  ELLIPSOIDPARA savedSourceEllipsoid_, savedTargetEllipsoid_;
+
+  std::unique_ptr<QUARN_ELLIPSOID> sourceEllipsoid_, targetEllipsoid_;
+  std::unique_ptr<QUARN_GEOCENTRIC> sourceGeocentric_, targetGeocentric_;
+  std::unique_ptr<QUARN_HELMERT> helmert_;
+  std::unique_ptr<QUARN_NTV2_FILE> grid_;
+  double gridFactor_ = 3600.0;
+  bool gridInverse_ = false;
+  std::unique_ptr<QUARN_PROJ> sourceProjection_, targetProjection_;
+
+  // Per-run switches of the point path.
+  bool heights_ = false;
+  bool sourceGeographic_ = false;
+  bool targetGeographic_ = false;
+  bool sourceCartesian_ = false;
+  bool targetCartesian_ = false;
+  bool applyPre_ = false;
+  bool applyPost_ = false;
+  std::array<double, 4> pre_ = {0.0, 0.0, 1.0, 1.0};
+  std::array<double, 4> post_ = {0.0, 0.0, 1.0, 1.0};
+};
+
+inline void TransformationRun::TransformPoint(double& column1, double& column2,
+                                              double* third) const {
+  double first = sourceGeographic_ ? column2 : column1;
+  double second = sourceGeographic_ ? column1 : column2;
+  double h = (heights_ && third) ? *third : 0.0;
+
+  if (applyPre_) {
+    first = (first + pre_[0]) * pre_[2];
+    second = (second + pre_[1]) * pre_[3];
+  }
+  if (sourceProjection_) sourceProjection_->InverseInPlace(first, second);
+
+  if (grid_) {
+    // A cartesian side meets the grid through its ellipsoid (from the grid header).
+    if (sourceCartesian_) sourceGeocentric_->CartesianToGeographic(first, second, h, first, second, h);
+    ApplyNtv2Shift(*grid_, gridFactor_, gridInverse_, first, second);
+    if (targetCartesian_) {
+      targetGeocentric_->GeographicToCartesian(first / 180.0 * kPi, second / 180.0 * kPi, h,
+                                               first, second, h);
+    }
+  } else {
+    if (!sourceCartesian_) {
+      sourceGeocentric_->GeographicToCartesian(first / 180.0 * kPi, second / 180.0 * kPi, h,
+                                               first, second, h);
+    }
+    helmert_->Apply(first, second, h);
+    if (!targetCartesian_) targetGeocentric_->CartesianToGeographic(first, second, h, first, second, h);
+  }
+
+  if (targetProjection_) targetProjection_->ForwardInPlace(first, second);
+  if (applyPost_) {
+    first = (first + post_[0]) * post_[2];
+    second = (second + post_[1]) * post_[3];
+  }
+
+  column1 = targetGeographic_ ? second : first;
+  column2 = targetGeographic_ ? first : second;
+  if (heights_ && third) *third = h;
+}
+
+// Text of one value in single point mode: width from the value's magnitude
+// and `precision` decimals ("%<width>.<precision>lf").
+std::string FormatSinglePointValue(double value, int precision);
+
+}  // namespace quarn

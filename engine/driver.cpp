@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "formats/myfile_ascii.h"
+#include "formats/myfile_dbf.h"
+#include "formats/myfile_shp.h"
+#include "formats/myfile_spring.h"
 
 namespace quarn {
 
@@ -29,6 +32,8 @@ struct RunState {
   FileType targetType;
   RunReporter& reporter;
   Progress& progress;
+  const DriverOptions& options;
+  int step = 0;
   PointBlock block;
   long written = 0;
   // How far the step index moves after this step; a hand-over that counts
@@ -54,6 +59,38 @@ HandOver HandOverStep(RunState& run) {
       }
       return HandOver::kOk;
     }
+    case kFileDbase: {
+      // A record without a point is still written (empty coordinates), so
+      // record numbers stay those of the source.
+      if (!static_cast<MyFileDBF&>(run.target).WritePoints(run.step, b)) {
+        return HandOver::kWriteFailed;
+      }
+      if (b.count > 0) ++run.written;
+      return HandOver::kOk;
+    }
+    case kFileShape: {
+      // Null shapes are written too: the attribute table copied next to the
+      // target matches the shapes by number.
+      SHPObject* shape = run.sourceType == kFileShape
+                             ? static_cast<MyFileSHP&>(run.source).CurrentShape()
+                             : nullptr;
+      if (!shape || !static_cast<MyFileSHP&>(run.target).WritePoints(*shape, b)) {
+        return HandOver::kWriteFailed;
+      }
+      run.written += b.count;
+      return HandOver::kOk;
+    }
+    case kFileSpring: {
+      if (run.sourceType != kFileSpring) return HandOver::kWriteFailed;
+      auto& source = static_cast<MyFileSPRING&>(run.source);
+      if (!static_cast<MyFileSPRING&>(run.target).WritePoints(b, source)) {
+        return HandOver::kWriteFailed;
+      }
+      // Structure files count coordinate lines, meshes count nodes.
+      run.stepAdvance = source.IsStructure() ? (b.count > 0 ? 1 : 0) : b.count;
+      run.written += b.count;
+      return HandOver::kOk;
+    }
     default:
       return HandOver::kWriteFailed;
   }
@@ -61,11 +98,20 @@ HandOver HandOverStep(RunState& run) {
 
 // Whether a step without points still goes to the target (SPRING rewrites
 // every source line).
-bool HandsOverEmptySteps(FileType targetType) { return targetType == kFileSpring; }
+bool HandsOverEmptySteps(FileType targetType) {
+  return targetType == kFileSpring || targetType == kFileShape || targetType == kFileDbase;
+}
 
 // Per-type work after the last step, before the target is put in place.
 bool CompleteTargetData(RunState& run) {
   switch (run.targetType) {
+    case kFileSpring: {
+      run.reporter.BeginBusy("Copying rest of file...");
+      const bool ok = static_cast<MyFileSPRING&>(run.target)
+                          .CopyRestOfFile(static_cast<MyFileSPRING&>(run.source));
+      run.reporter.EndBusy();
+      return ok;
+    }
     default:
       return true;
   }
@@ -73,7 +119,37 @@ bool CompleteTargetData(RunState& run) {
 
 // Companion files after a complete run; failures are warnings only.
 void CopyCompanionFiles(RunState& run) {
+  const std::string& from = run.source.Path();
+  const std::string& to = run.target.Path();
   switch (run.targetType) {
+    case kFileShape:
+      if (run.options.shpCopyDbase &&
+          (run.sourceType == kFileShape || run.sourceType == kFileDbase)) {
+        run.reporter.BeginBusy("Copying dBase file...");
+        const bool ok = CopyFileSafely(CompanionPath(from, "dbf"), CompanionPath(to, "dbf"));
+        run.reporter.EndBusy();
+        if (!ok) run.reporter.Log("Warning: Unable to copy dBase file!");
+      }
+      break;
+    case kFileSpring:
+      if (run.options.springCopy3dDim) {
+        const struct {
+          const char* ext;
+          const char* busy;
+          const char* warning;
+        } companions[] = {
+            {"3d", "Copying 3d file...", "Warning: Unable to copy 3d file!"},
+            {"dim", "Copying dim file...", "Warning: Unable to copy dim file!"},
+        };
+        for (const auto& c : companions) {
+          run.reporter.BeginBusy(c.busy);
+          const CompanionCopy done = CopyCompanionIfPresent(CompanionPath(from, c.ext),
+                                                            CompanionPath(to, c.ext));
+          run.reporter.EndBusy();
+          if (done == CompanionCopy::kFailed) run.reporter.Log(c.warning);
+        }
+      }
+      break;
     default:
       break;
   }
@@ -98,7 +174,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
   std::unique_ptr<Progress> progress = reporter.OpenProgress("Transformation...", "");
   progress->Update(0, 0);
 
-  RunState run{source, sourceType, target, targetType, reporter, *progress, {}, 0, 1};
+  RunState run{source, sourceType, target, targetType, reporter, *progress, options, 0, {}, 0, 1};
   auto fail = [&](DriverError error) {
     ReportError(reporter, error);
     source.Close(true);
@@ -130,6 +206,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       break;
     }
     run.stepAdvance = 1;
+    run.step = step;
     if (!source.ReadPoint(step, run.block, true)) return fail(DriverError::kRead);
     PointBlock& b = run.block;
     double* third = b.HasValues() ? b.values.data() : nullptr;

@@ -24,6 +24,10 @@ struct DriverOptions {
   bool twoStepDbase = false;
   // Pause after the progress window shows 100 percent.
   std::chrono::milliseconds finishPause{200};
+  // Copy the source's attribute table next to a shape target.
+  bool shpCopyDbase = true;
+  // Copy the .3d and .dim companions of a SPRING source.
+  bool springCopy3dDim = true;
 };
 
 enum class RunOutcome { kComplete, kCanceled, kFailed };

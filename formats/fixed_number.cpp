@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace quarn {
@@ -17,7 +18,10 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPow10 = 22;
 
-bool EndsLine(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+// '\0', '\n' and '\r' all lie below 14; one compare settles most characters.
+inline bool EndsLine(char c) {
+  return static_cast<unsigned char>(c) < 14 && (c == '\0' || c == '\n' || c == '\r');
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -56,35 +60,40 @@ bool ParseFixedNumber(std::string_view line, int first, int last, char decimalMa
                       bool lenient) {
   value = 0.0;
   if (first < 0 || last < first) return false;
-  // The line as read ends at its first zero byte.
-  std::size_t length = 0;
-  while (length < line.size() && line[length] != '\0') ++length;
-  if (!lenient && static_cast<std::size_t>(last) >= length) return false;
-  if (static_cast<std::size_t>(first) >= length) return false;
-  for (int i = 0; i < first; ++i) {
+  const auto firstIndex = static_cast<std::size_t>(first);
+  const auto lastIndex = static_cast<std::size_t>(last);
+  // Strict: the line as read (it ends at its first zero byte) reaches `last`.
+  if (!lenient && (lastIndex >= line.size() ||
+                   std::memchr(line.data(), '\0', lastIndex + 1) != nullptr)) {
+    return false;
+  }
+  if (firstIndex >= line.size()) return false;
+  for (std::size_t i = 0; i < firstIndex; ++i) {
     if (EndsLine(line[i])) return false;
   }
 
-  const std::size_t stop = std::min(length, static_cast<std::size_t>(last) + 1);
+  const std::size_t stop = std::min(line.size(), lastIndex + 1);
   std::uint64_t mantissa = 0;
   int fractionDigits = 0;
   bool inFraction = false;
   bool negative = false;
   bool anyDigit = false;
   bool exact = true;
-  std::size_t i = static_cast<std::size_t>(first);
+  std::size_t i = firstIndex;
   for (; i < stop; ++i) {
     const char c = line[i];
-    if (EndsLine(c)) break;
-    if (IsDigit(c)) {
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit < 10) {
       anyDigit = true;
       if (inFraction) ++fractionDigits;
-      if (!exact || (mantissa == 0 && c == '0')) continue;
+      if (!exact || (mantissa == 0 && digit == 0)) continue;
       if (mantissa > (kExactMantissa - 9) / 10) {
         exact = false;  // more digits than a double holds: the long path rounds
         continue;
       }
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      mantissa = mantissa * 10 + digit;
+    } else if (EndsLine(c)) {
+      break;
     } else if (!inFraction) {
       if (c == '-') {
         negative = true;
@@ -104,7 +113,7 @@ bool ParseFixedNumber(std::string_view line, int first, int last, char decimalMa
     value = negative ? -v : v;
     return true;
   }
-  return ParseLongField(line.substr(first, i - first), decimalMark, negative, value);
+  return ParseLongField(line.substr(firstIndex, i - firstIndex), decimalMark, negative, value);
 }
 
 std::string_view FieldText(std::string_view line, int column, int length) {

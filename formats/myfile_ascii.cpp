@@ -142,7 +142,6 @@ bool MyFileASCII::ReadPoint(int, PointBlock& block, bool wantValues) {
       ReadField(line, s.zColumn, s.zLength, s.Mark(), z, true);
       block.values.assign(1, z);
     }
-    block.line.assign(line.data(), line.size());
     block.count = 1;
     return true;
   }

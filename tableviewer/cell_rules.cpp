@@ -107,6 +107,17 @@ std::string FormatDoubleCell(double value, int width, int decimals) {
   return PadLeft(std::move(buf), width);
 }
 
+std::string DisplayCellText(int type, int width, int decimals, const std::string& text) {
+  if (type == kTypeInteger) {
+    long long v = 0;
+    if (ParseIntegerStrict(text, &v)) return FormatIntegerCell(v, width);
+  } else if (type == kTypeDouble) {
+    double v = 0.0;
+    if (ParseDoubleStrict(text, &v)) return FormatDoubleCell(v, width, decimals);
+  }
+  return text;
+}
+
 bool ParseIntegerStrict(std::string_view text, long long* value) {
   const NumberSpan span = ScanNumber(text, true);
   long long v = 0;

@@ -45,6 +45,10 @@ std::string DoubleCellFormat(int width, int decimals);
 std::string FormatIntegerCell(long long value, int width);
 std::string FormatDoubleCell(double value, int width, int decimals);
 
+// What a cell shows: numbers in a numeric column printed with the column's
+// current width and decimals (they change on resize), anything else as typed.
+std::string DisplayCellText(int type, int width, int decimals, const std::string& text);
+
 // Whole-text checks used for typed cells: optional leading blanks and sign,
 // digits, nothing after them. Empty text, overflow and non-finite values fail.
 bool ParseIntegerStrict(std::string_view text, long long* value);

@@ -1,0 +1,508 @@
+#include "tableviewer/gui/my_frame.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/utils.h>
+
+#include "tableviewer/cell_rules.h"
+#include "tableviewer/gui/art.h"
+#include "tableviewer/gui/dialogs.h"
+#include "tableviewer/gui/table_grid.h"
+
+namespace quarn::tablora {
+namespace {
+
+constexpr int kPictureSize = 24;
+constexpr int kGridMargin = 4;
+
+wxString PathText(const std::string& bytes) { return wxString(bytes.c_str(), *wxConvFileName); }
+std::string PathBytes(const wxString& path) { return std::string(path.fn_str()); }
+
+// The warning and progress of a load, shown over the frame.
+class LoadFeedback : public LoadObserver {
+ public:
+  explicit LoadFeedback(wxWindow* parent) : parent_(parent) {}
+  void Warn(const std::string& message) override {
+    wxMessageDialog box(parent_, wxString::FromUTF8(message), "Warning", wxOK | wxICON_EXCLAMATION);
+    box.ShowModal();
+  }
+  void Progress(int percent, const std::string& message) override {
+    if (!dialog_) {
+      dialog_ = std::make_unique<wxProgressDialog>("Reading file...", wxString::FromUTF8(message),
+                                                   100, parent_, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+      dialog_->SetSize(300, 150);
+    }
+    dialog_->Update(percent, message.empty() ? wxString() : wxString::FromUTF8(message));
+  }
+
+ private:
+  wxWindow* parent_;
+  std::unique_ptr<wxProgressDialog> dialog_;
+};
+
+// A legend label on its type's colour.
+wxWindow* Swatch(wxWindow* parent, const wxString& label, Rgb colour) {
+  auto* box = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE);
+  box->SetBackgroundColour(wxColour(colour.r, colour.g, colour.b));
+  auto* text = new wxStaticText(box, wxID_ANY, label);
+  text->SetForegroundColour(*wxBLACK);
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->Add(text, wxSizerFlags().Border(wxLEFT | wxRIGHT, 10).Border(wxTOP | wxBOTTOM, 2));
+  box->SetSizer(sizer);
+  return box;
+}
+
+}  // namespace
+
+MyFrame::MyFrame()
+    : wxFrame(nullptr, wxID_ANY, "Tablora", wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {
+  SetIcons(ProgramIcons());
+  BuildMenus();
+  panel_ = BuildPanel();
+  UpdateCommandStates();
+  FitView();
+  Centre();
+  Bind(wxEVT_CLOSE_WINDOW, &MyFrame::OnClose, this);
+}
+
+void MyFrame::BuildMenus() {
+  auto* file = new wxMenu;
+  file->Append(kIdOpen, "Open...");
+  file->Append(kIdSave, "Save");
+  file->Append(kIdSaveAs, "Save as...");
+  file->AppendSeparator();
+  file->Append(kIdQuit, "Quit");
+  auto* view = new wxMenu;
+  view->Append(kIdFitView, "Fit view\tCtrl-A");
+  auto* fields = new wxMenu;
+  fields->Append(kIdFieldAdd, "Add...");
+  fields->Append(kIdFieldRemove, "Remove (selected)");
+  fields->Append(kIdFieldRename, "Rename...");
+  fields->Append(kIdFieldResize, "Resize...");
+  fields->Append(kIdFieldCode, "Code...");
+  fields->AppendSeparator();
+  fields->Append(kIdSort, "Sort");
+  fields->Append(kIdSortReverse, "Sort reverse");
+  auto* records = new wxMenu;
+  records->Append(kIdRecordAdd, "Add...");
+  records->Append(kIdRecordRemove, "Remove (selected)");
+  auto* options = new wxMenu;
+  options->Append(kIdOptions, "Preview...");
+  auto* help = new wxMenu;
+  help->Append(kIdAbout, "About...");
+  auto* bar = new wxMenuBar;
+  bar->Append(file, "File");
+  bar->Append(view, "View");
+  bar->Append(fields, "Fields");
+  bar->Append(records, "Records");
+  bar->Append(options, "Options");
+  bar->Append(help, "?");
+  SetMenuBar(bar);
+
+  const std::pair<int, void (MyFrame::*)()> commands[] = {
+      {kIdOpen, &MyFrame::Open},           {kIdSave, &MyFrame::Save},
+      {kIdSaveAs, &MyFrame::SaveAs},       {kIdFitView, &MyFrame::FitView},
+      {kIdFieldAdd, &MyFrame::AddField},   {kIdFieldRemove, &MyFrame::RemoveSelected},
+      {kIdFieldRename, &MyFrame::RenameField}, {kIdFieldResize, &MyFrame::ResizeField},
+      {kIdFieldCode, &MyFrame::CodeField}, {kIdRecordAdd, &MyFrame::AddRecord},
+      {kIdRecordRemove, &MyFrame::RemoveSelected}, {kIdOptions, &MyFrame::Options},
+      {kIdAbout, &MyFrame::About},         {kIdButtonOpen, &MyFrame::Open},
+      {kIdButtonSave, &MyFrame::Save},     {kIdButtonAddRecord, &MyFrame::AddRecord},
+      {kIdButtonAddField, &MyFrame::AddField}, {kIdButtonRemove, &MyFrame::RemoveSelected},
+      {kIdButtonFitView, &MyFrame::FitView}};
+  for (const auto& [id, method] : commands) {
+    Bind(wxEVT_MENU, [this, method = method](wxCommandEvent&) { (this->*method)(); }, id);
+    Bind(wxEVT_BUTTON, [this, method = method](wxCommandEvent&) { (this->*method)(); }, id);
+  }
+  for (int id : {kIdSort, kIdButtonSort}) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SortRecords(false); }, id);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SortRecords(false); }, id);
+  }
+  for (int id : {kIdSortReverse, kIdButtonSortReverse}) {
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SortRecords(true); }, id);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SortRecords(true); }, id);
+  }
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kIdQuit);
+}
+
+wxPanel* MyFrame::BuildPanel() {
+  auto* panel = new wxPanel(this);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto button = [&](int id, const wxBitmap& picture, const wxString& tip) {
+    auto* b = new wxBitmapButton(panel, id, picture);
+    b->SetToolTip(tip);
+    buttons->Add(b, wxSizerFlags().Border(wxRIGHT, 2));
+    buttons_[id] = b;
+  };
+  auto separator = [&] {
+    buttons->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL),
+                 wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 6));
+  };
+  button(kIdButtonOpen, StockOr(wxART_FILE_OPEN, Picture::kFitView, kPictureSize),
+         "Open dBase file...");
+  button(kIdButtonSave, StockOr(wxART_FILE_SAVE, Picture::kFitView, kPictureSize), "Save");
+  separator();
+  button(kIdButtonAddRecord, ButtonPicture(Picture::kAddRecord, kPictureSize), "Add record...");
+  button(kIdButtonAddField, ButtonPicture(Picture::kAddField, kPictureSize), "Add field...");
+  button(kIdButtonRemove, StockOr(wxART_DELETE, Picture::kFitView, kPictureSize),
+         "Remove selected record(s)/field(s)...");
+  separator();
+  button(kIdButtonSort, ButtonPicture(Picture::kSort, kPictureSize), "Sort");
+  button(kIdButtonSortReverse, ButtonPicture(Picture::kSortReverse, kPictureSize), "Sort reverse");
+  button(kIdButtonFitView, ButtonPicture(Picture::kFitView, kPictureSize), "Fit view");
+
+  auto* legend = new wxBoxSizer(wxHORIZONTAL);
+  legend->Add(new wxStaticText(panel, wxID_ANY, "Field type legend:"),
+              wxSizerFlags().Align(wxALIGN_CENTRE_VERTICAL).Border(wxRIGHT, 8));
+  legend->Add(Swatch(panel, "Integer", kIntegerColour), wxSizerFlags().Border(wxRIGHT, 4));
+  legend->Add(Swatch(panel, "Float", kDoubleColour), wxSizerFlags().Border(wxRIGHT, 4));
+  legend->Add(Swatch(panel, "String", kStringColour), wxSizerFlags().Border(wxRIGHT, 4));
+  legend->Add(Swatch(panel, "Unknown", kUnknownColour));
+
+  grid_ = new wxGrid(panel, wxID_ANY);
+  table_ = new TableGridTable(doc_);
+  grid_->AssignTable(table_, wxGrid::wxGridSelectCells);
+  grid_->SetRowLabelSize(56);
+  grid_->Hide();
+  grid_->Bind(wxEVT_GRID_CELL_LEFT_CLICK, [this](wxGridEvent& e) {
+    if (e.GetRow() < doc_.table().RowCount() && e.GetCol() < doc_.table().ColCount()) {
+      doc_.oldCellText = doc_.table().Cell(e.GetRow(), e.GetCol());
+    }
+    e.Skip();
+    CallAfter([this] { UpdateCommandStates(); });  // once the grid moved its selection
+  });
+  grid_->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, [this](wxGridEvent& e) {
+    e.Skip();
+    CallAfter([this] { UpdateCommandStates(); });
+  });
+  grid_->Bind(wxEVT_GRID_RANGE_SELECTED, [this](wxGridRangeSelectEvent& e) {
+    e.Skip();
+    UpdateCommandStates();
+  });
+  // Keyboard navigation reaches cells without a click: remember the text of
+  // the cell actually being edited.
+  grid_->Bind(wxEVT_GRID_EDITOR_SHOWN, [this](wxGridEvent& e) {
+    doc_.oldCellText = doc_.table().Cell(e.GetRow(), e.GetCol());
+    e.Skip();
+  });
+  grid_->Bind(wxEVT_GRID_CELL_CHANGED, &MyFrame::OnCellChanged, this);
+
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  top->Add(buttons, wxSizerFlags().Border(wxALL, 4));
+  top->Add(new wxStaticLine(panel), wxSizerFlags().Expand());
+  top->Add(legend, wxSizerFlags().Border(wxALL, 6));
+  top->Add(grid_, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, kGridMargin));
+  panel->SetSizer(top);
+  return panel;
+}
+
+// ---------------------------------------------------------------- table model hooks
+
+bool MyFrame::LoadTable(const wxString& path) {
+  LoadResult result;
+  {
+    LoadFeedback feedback(this);
+    result = doc_.LoadTable(PathBytes(path), &feedback);
+  }
+  if (result == LoadResult::kIgnored) return false;
+  ResetGrid();
+  table_->RefreshAttrs();
+  grid_->AutoSizeColumns(false);
+  grid_->Show();
+  SetTitle(PathText(doc_.Title()));
+  FitView();
+  UpdateCommandStates();
+  return true;
+}
+
+int MyFrame::SaveTable(const wxString& path) {
+  const int result = doc_.SaveTable(PathBytes(path));
+  if (result == kSaveOk) {
+    SetTitle(PathText(doc_.Title()));
+    UpdateCommandStates();
+  }
+  return result;
+}
+
+void MyFrame::SetModified(bool flag) {
+  doc_.SetModified(flag);
+  SetTitle(PathText(doc_.Title()));
+  UpdateCommandStates();
+}
+
+void MyFrame::UpdateCommandStates() {
+  const CommandStates s = ComputeCommandStates(
+      doc_.editable(), doc_.modified(), grid_->GetNumberRows(),
+      static_cast<int>(grid_->GetSelectedRows().size()),
+      static_cast<int>(grid_->GetSelectedCols().size()));
+  wxMenuBar* bar = GetMenuBar();
+  const std::pair<int, bool> menu[] = {
+      {kIdSave, s.save},          {kIdSaveAs, s.saveAs},         {kIdFitView, s.fitView},
+      {kIdFieldAdd, s.addField},  {kIdRecordAdd, s.addRecord},   {kIdFieldRemove, s.removeFields},
+      {kIdRecordRemove, s.removeRecords}, {kIdFieldRename, s.renameResize},
+      {kIdFieldResize, s.renameResize},   {kIdFieldCode, s.code},
+      {kIdSort, s.sort},          {kIdSortReverse, s.sort}};
+  for (const auto& [id, on] : menu) bar->Enable(id, on);
+  const std::pair<int, bool> buttons[] = {
+      {kIdButtonSave, s.save},        {kIdButtonFitView, s.fitView},
+      {kIdButtonAddField, s.addField}, {kIdButtonAddRecord, s.addRecord},
+      {kIdButtonRemove, s.removeButton}, {kIdButtonSort, s.sort},
+      {kIdButtonSortReverse, s.sort}};
+  for (const auto& [id, on] : buttons) buttons_.at(id)->Enable(on);
+}
+
+bool MyFrame::IsCommandEnabled(int id) const {
+  const auto it = buttons_.find(id);
+  if (it != buttons_.end()) return it->second->IsEnabled();
+  return GetMenuBar()->IsEnabled(id);
+}
+
+void MyFrame::OnCellChanged(wxGridEvent& event) {
+  const int row = event.GetRow();
+  const int col = event.GetCol();
+  TableModel& t = doc_.table();
+  if (row >= t.RowCount() || col >= t.ColCount()) return;
+  if (IsValidCellText(t.FieldType(col), t.Cell(row, col))) {
+    SetModified(true);
+  } else {
+    wxBell();
+    t.SetCell(row, col, doc_.oldCellText);
+    grid_->RefreshBlock(row, col, row, col);
+  }
+}
+
+// ---------------------------------------------------------------- grid shape
+
+void MyFrame::GridMessage(int message, int pos, int count) {
+  if (count <= 0) return;
+  const bool appended =
+      message == wxGRIDTABLE_NOTIFY_ROWS_APPENDED || message == wxGRIDTABLE_NOTIFY_COLS_APPENDED;
+  wxGridTableMessage msg(table_, message, appended ? count : pos, appended ? -1 : count);
+  grid_->ProcessTableMessage(msg);
+}
+
+void MyFrame::ResetGrid() {
+  grid_->ClearSelection();
+  GridMessage(wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, grid_->GetNumberRows());
+  GridMessage(wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, grid_->GetNumberCols());
+  GridMessage(wxGRIDTABLE_NOTIFY_COLS_APPENDED, 0, doc_.table().ColCount());
+  GridMessage(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 0, doc_.table().RowCount());
+}
+
+void MyFrame::AfterColumnsChanged() {
+  table_->RefreshAttrs();
+  grid_->ForceRefresh();
+}
+
+int MyFrame::SelectedColumn() const {
+  const wxArrayInt cols = grid_->GetSelectedCols();
+  return cols.size() == 1 ? cols[0] : -1;
+}
+
+// ---------------------------------------------------------------- editing commands
+
+void MyFrame::AddField() {
+  if (!doc_.editable()) return;
+  DlgAddCol dlg(this);
+  if (dlg.ShowModal() != wxID_OK || dlg.FieldName().empty()) return;
+  TableModel& t = doc_.table();
+  t.AppendColumn(dlg.FieldName(), dlg.TypeCode(), dlg.FieldWidth(), dlg.FieldDecimals(),
+                 dlg.DefaultText());
+  const int col = t.ColCount() - 1;
+  GridMessage(wxGRIDTABLE_NOTIFY_COLS_APPENDED, 0, 1);
+  AfterColumnsChanged();
+  grid_->AutoSizeColumn(col, false);
+  FitView();
+  if (t.RowCount() > 0) grid_->MakeCellVisible(0, col);
+  SetModified(true);
+}
+
+void MyFrame::AddRecord() {
+  TableModel& t = doc_.table();
+  if (!doc_.editable() || (t.RowCount() == 0 && t.ColCount() == 0)) return;
+  t.AppendRows(1);
+  GridMessage(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 0, 1);
+  FitView();
+  grid_->MakeCellVisible(t.RowCount() - 1, 0);
+  SetModified(true);
+}
+
+void MyFrame::RemoveSelected() {
+  if (!doc_.editable()) return;
+  TableModel& t = doc_.table();
+  wxArrayInt rows = grid_->GetSelectedRows();
+  wxArrayInt cols = grid_->GetSelectedCols();
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  std::sort(cols.begin(), cols.end(), std::greater<int>());
+  int removed = 0;
+  for (int r : rows) {
+    if (t.RemoveRows({r}) == 1) {
+      GridMessage(wxGRIDTABLE_NOTIFY_ROWS_DELETED, r, 1);
+      ++removed;
+    }
+  }
+  if (removed > 0) {
+    SetModified(true);
+    FitView();
+  }
+  removed = 0;
+  for (int c : cols) {
+    if (t.RemoveColumns({c}) == 1) {
+      GridMessage(wxGRIDTABLE_NOTIFY_COLS_DELETED, c, 1);
+      ++removed;
+    }
+  }
+  if (removed > 0) {
+    AfterColumnsChanged();
+    SetModified(true);
+    FitView();
+  }
+  UpdateCommandStates();
+}
+
+void MyFrame::RenameField() {
+  const int col = SelectedColumn();
+  if (!doc_.editable() || col < 0) return;
+  DlgRename dlg(this);
+  if (dlg.ShowModal() != wxID_OK || dlg.NewName().empty()) return;
+  doc_.table().SetLabel(col, dlg.NewName());
+  grid_->ForceRefresh();
+  FitView();
+  SetModified(true);
+}
+
+void MyFrame::ResizeField() {
+  const int col = SelectedColumn();
+  if (!doc_.editable() || col < 0) return;
+  TableModel& t = doc_.table();
+  DlgModify dlg(this, t.FieldWidth(col), t.FieldDecimals(col), t.FieldType(col) == kTypeDouble);
+  if (dlg.ShowModal() != wxID_OK) return;
+  t.ResizeField(col, dlg.widthSpin->GetValue(), dlg.decimalsSpin->GetValue());
+  grid_->ForceRefresh();
+  SetModified(true);
+  FitView();
+}
+
+void MyFrame::SortRecords(bool reverse) {
+  const int col = SelectedColumn();
+  if (!doc_.editable() || col < 0 || doc_.table().RowCount() == 0) return;
+  if (doc_.table().SortRows(col, reverse) && !doc_.modified()) SetModified(true);
+  grid_->ForceRefresh();
+}
+
+void MyFrame::CodeField() {
+  TableModel& t = doc_.table();
+  if (!doc_.editable() || t.RowCount() == 0) return;
+  DlgCode dlg(this, t, *table_);
+  if (dlg.ShowModal() != wxID_OK) return;
+  const std::vector<CodeEntry> entries = dlg.Entries();
+  if (entries.empty() || dlg.SourceColumn() < 0) return;
+  ApplyCode(t, dlg.SourceColumn(), entries, dlg.TargetLabel(), dlg.TargetType());
+  GridMessage(wxGRIDTABLE_NOTIFY_COLS_APPENDED, 0, 1);
+  AfterColumnsChanged();
+  grid_->AutoSizeColumn(t.ColCount() - 1, false);
+  FitView();
+  SetModified(true);
+}
+
+// ---------------------------------------------------------------- application commands
+
+bool MyFrame::SavePrompt() {
+  if (!doc_.modified()) return true;
+  wxMessageDialog ask(this, wxString::Format("Save %s?", PathText(doc_.currentPath())), "Tablora",
+                      wxYES_NO | wxCANCEL | wxICON_QUESTION);
+  switch (ask.ShowModal()) {
+    case wxID_YES:
+      // Going on after a failed save would throw the edits away unseen.
+      if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) {
+        wxBell();
+        return false;
+      }
+      return true;
+    case wxID_NO:
+      SetModified(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MyFrame::Open() {
+  if (!SavePrompt()) return;
+  wxFileDialog dlg(this, "Open dBase file", wxEmptyString, wxEmptyString,
+                   "dBase file (*.dbf)|*.dbf;*.DBF", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dlg.ShowModal() == wxID_OK) LoadTable(dlg.GetPath());
+}
+
+void MyFrame::Save() {
+  if (!doc_.editable()) return;
+  if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) wxBell();
+}
+
+void MyFrame::SaveAs() {
+  if (!doc_.editable()) return;
+  wxFileDialog dlg(this, "Save dBase file", wxEmptyString, wxEmptyString,
+                   "dBase file (*.dbf)|*.dbf;*.DBF", wxFD_SAVE);
+  if (dlg.ShowModal() != wxID_OK) return;
+  wxString path = dlg.GetPath();
+  if (!path.Lower().EndsWith(".dbf")) path += ".dbf";
+  if (SaveTable(path) != kSaveOk) wxBell();
+}
+
+void MyFrame::FitView() {
+  wxSizer* sizer = panel_->GetSizer();
+  if (grid_->IsShown()) {
+    // The grid's content, then the room the screen leaves for it.
+    int width = grid_->GetRowLabelSize() + 2;
+    int height = grid_->GetColLabelSize() + 2;
+    for (int c = 0; c < grid_->GetNumberCols(); ++c) width += grid_->GetColSize(c);
+    for (int r = 0; r < grid_->GetNumberRows(); ++r) height += grid_->GetRowSize(r);
+    grid_->SetMinSize(wxSize(0, 0));
+    const wxSize others = sizer->CalcMin();
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const wxSize decoration = GetSize() - GetClientSize();
+    const int roomWidth = area.width - decoration.x - 2 * kGridMargin - 16;
+    const int roomHeight = area.height - decoration.y - others.y - kGridMargin - 16;
+    const int scrollbar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (height > roomHeight) width += scrollbar;
+    if (width > roomWidth) height += scrollbar;
+    grid_->SetMinSize(wxSize(std::max(0, std::min(width, roomWidth)),
+                             std::max(0, std::min(height, roomHeight))));
+  }
+  const wxSize best = sizer->CalcMin();
+  SetClientSize(best);
+  panel_->SetSize(GetClientSize());
+  panel_->Layout();
+}
+
+void MyFrame::Options() {
+  DlgOptions dlg(this, doc_.maxCells);
+  if (dlg.ShowModal() == wxID_OK) doc_.maxCells = dlg.MaxCells();
+}
+
+void MyFrame::About() {
+  DlgAbout dlg(this);
+  dlg.ShowModal();
+}
+
+void MyFrame::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto() && !SavePrompt()) {
+    event.Veto();
+    return;
+  }
+  Destroy();
+}
+
+}  // namespace quarn::tablora

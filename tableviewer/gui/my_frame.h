@@ -1,0 +1,98 @@
+#pragma once
+// tablora's one window: picture buttons, the field type legend and the grid
+// around a TableDocument, with the menus and commands of the viewer.
+#include <map>
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/panel.h>
+
+#include "tableviewer/table_document.h"
+
+namespace quarn::tablora {
+
+class TableGridTable;
+
+enum CommandId {
+  kIdOpen = wxID_HIGHEST + 1,
+  kIdSave,
+  kIdSaveAs,
+  kIdQuit,
+  kIdFitView,
+  kIdFieldAdd,
+  kIdFieldRemove,
+  kIdFieldRename,
+  kIdFieldResize,
+  kIdFieldCode,
+  kIdSort,
+  kIdSortReverse,
+  kIdRecordAdd,
+  kIdRecordRemove,
+  kIdOptions,
+  kIdAbout,
+  // buttons
+  kIdButtonOpen,
+  kIdButtonSave,
+  kIdButtonAddRecord,
+  kIdButtonAddField,
+  kIdButtonRemove,
+  kIdButtonSort,
+  kIdButtonSortReverse,
+  kIdButtonFitView,
+};
+
+class MyFrame : public wxFrame {
+ public:
+  MyFrame();
+
+  // Table model hooks.
+  bool LoadTable(const wxString& path);
+  int SaveTable(const wxString& path);
+  void SetModified(bool flag);
+  void UpdateCommandStates();
+
+  // Editing commands.
+  void AddField();
+  void AddRecord();
+  void RemoveSelected();
+  void RenameField();
+  void ResizeField();
+  void SortRecords(bool reverse);
+  void CodeField();
+
+  // Application commands.
+  void Open();
+  void Save();
+  void SaveAs();
+  void FitView();
+  void Options();
+  void About();
+  // Asks "Save %s?" when the table is modified; false when the user cancels
+  // (or a save the user asked for failed).
+  bool SavePrompt();
+
+  TableDocument& document() { return doc_; }
+  wxGrid* grid() { return grid_; }
+  // Whether the menu item or button `id` is enabled.
+  bool IsCommandEnabled(int id) const;
+
+ private:
+  void BuildMenus();
+  wxPanel* BuildPanel();
+  void ResetGrid();
+  void GridMessage(int message, int pos, int count);
+  void AfterColumnsChanged();
+  int SelectedColumn() const;  // the one selected column, or -1
+  void OnCellChanged(wxGridEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+  TableDocument doc_;
+  TableGridTable* table_ = nullptr;  // owned by the grid
+  wxPanel* panel_ = nullptr;
+  wxGrid* grid_ = nullptr;
+  std::map<int, wxBitmapButton*> buttons_;
+};
+
+}  // namespace quarn::tablora

@@ -1,0 +1,284 @@
+// Drives the tablora window under Xvfb through its handlers, answering its
+// dialogs with wxTEST_DIALOG.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/weakref.h>
+
+#include "tableviewer/cell_rules.h"
+#include "tableviewer/gui/dialogs.h"
+#include "tableviewer/gui/my_frame.h"
+#include "tableviewer/tests/dbf_fixture.h"
+#include "testsupport/gui_test.h"
+
+namespace quarn::tablora {
+namespace {
+
+using quarn::testing::FlushEvents;
+
+// Answers the modal dialog of type T with OK after `fill` worked its controls.
+template <class T>
+class FillAndOk : public wxExpectModalBase<T, FillAndOk<T>> {
+ public:
+  explicit FillAndOk(std::function<void(T*)> fill) : fill_(std::move(fill)) {}
+
+ protected:
+  int OnInvoked(T* dlg) const override {
+    fill_(dlg);
+    return wxID_OK;
+  }
+
+ private:
+  std::function<void(T*)> fill_;
+};
+
+class TabloraWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = quarn::testing::FreshDir(
+        std::string("gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = dir + "points.dbf";
+    quarn::testing::WriteDbf(path, {{"NAME", 'C', 10, 0}, {"NR", 'N', 5, 0}, {"H", 'N', 8, 2}},
+                             {{"alpha", "    3", "    1.50"},
+                              {"beta", "    1", "    2.25"},
+                              {"gamma", "    2", "   -0.75"}});
+    frame = new MyFrame();
+    frame->Show();
+    FlushEvents();
+  }
+  void TearDown() override {
+    if (frame && !Closing()) frame->Destroy();  // no close prompt
+    FlushEvents();
+  }
+
+  // A cell typed by the user: the grid stores the text, then reports the change.
+  void Type(int row, int col, const wxString& text) {
+    wxGrid* grid = frame->grid();
+    wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, row, col);
+    grid->ProcessWindowEvent(click);
+    const wxString old = grid->GetCellValue(row, col);
+    grid->SetCellValue(row, col, text);
+    wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, col);
+    changed.SetString(old);
+    grid->ProcessWindowEvent(changed);
+    FlushEvents();
+  }
+
+  void SelectColumns(std::initializer_list<int> cols) {
+    frame->grid()->ClearSelection();
+    for (int c : cols) frame->grid()->SelectCol(c, true);
+    frame->UpdateCommandStates();
+  }
+
+  bool Closing() { return wxTheApp->IsScheduledForDestruction(frame.get()); }
+
+  std::string dir, path;
+  wxWeakRef<MyFrame> frame;
+};
+
+TEST_F(TabloraWindow, StartsEmptyThenShowsATableFromItsPath) {
+  EXPECT_EQ(frame->GetTitle(), "Tablora");
+  EXPECT_FALSE(frame->grid()->IsShown());
+  for (int id : {kIdSave, kIdSaveAs, kIdFieldAdd, kIdRecordAdd, kIdFitView, kIdButtonRemove}) {
+    EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+  }
+  for (int id : {kIdOpen, kIdQuit, kIdOptions, kIdAbout}) EXPECT_TRUE(frame->IsCommandEnabled(id));
+
+  quarn::testing::WriteDbf(dir + "empty.dbf", {{"A", 'C', 4, 0}}, {});
+  EXPECT_FALSE(frame->LoadTable(dir + "empty.dbf"));
+  EXPECT_EQ(frame->GetTitle(), "Tablora");
+
+  ASSERT_TRUE(frame->LoadTable(path));
+  FlushEvents();
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + path + "]");
+  EXPECT_TRUE(frame->grid()->IsShown());
+  EXPECT_EQ(frame->grid()->GetNumberRows(), 3);
+  EXPECT_EQ(frame->grid()->GetColLabelValue(2), "H");
+  EXPECT_EQ(frame->grid()->GetCellValue(2, 2), "   -0.75");
+  EXPECT_TRUE(frame->IsCommandEnabled(kIdSaveAs));
+  EXPECT_FALSE(frame->IsCommandEnabled(kIdSave));
+  // The window holds the whole small table.
+  EXPECT_GE(frame->grid()->GetClientSize().x, frame->grid()->CellToRect(0, 2).GetRight() + frame->grid()->GetRowLabelSize());
+}
+
+TEST_F(TabloraWindow, TypedCellsAreCheckedAgainstTheColumnType) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  Type(0, 1, "12a");
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 1), "    3");
+  EXPECT_FALSE(frame->document().modified());
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + path + "]");
+
+  Type(0, 1, "-7");
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 1), "-7");
+  EXPECT_TRUE(frame->document().modified());
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + path + "*]");
+  EXPECT_TRUE(frame->IsCommandEnabled(kIdSave));
+  EXPECT_TRUE(frame->IsCommandEnabled(kIdButtonSave));
+
+  Type(1, 0, wxString(L"50\u00B0 N"));  // the degree sign is written as the DOS byte
+  frame->Save();
+  EXPECT_FALSE(frame->document().modified());
+  const auto records = quarn::testing::ReadRecords(path);
+  EXPECT_EQ(records[0].substr(11, 5), "   -7");
+  EXPECT_EQ(records[1].substr(1, 10), "50\xF8 N     ");
+}
+
+struct PromptCase {
+  int answer;
+  bool closed;
+  bool saved;
+};
+
+class SavePromptOnClose : public TabloraWindow,
+                          public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(SavePromptOnClose, YesNoCancel) {
+  const PromptCase& c = GetParam();
+  ASSERT_TRUE(frame->LoadTable(path));
+  const std::string before = quarn::testing::ReadBytes(path);
+  Type(2, 0, "changed");
+  wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(c.answer).Describe("Save prompt"));
+  EXPECT_EQ(Closing(), c.closed);
+  EXPECT_EQ(quarn::testing::ReadBytes(path) != before, c.saved);
+  if (!c.closed) {
+    EXPECT_TRUE(frame->document().modified());  // the edit is still there
+    EXPECT_EQ(frame->grid()->GetCellValue(2, 0), "changed");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SavePromptOnClose,
+                         ::testing::Values(PromptCase{wxYES, true, true},
+                                           PromptCase{wxNO, true, false},
+                                           PromptCase{wxCANCEL, false, false}));
+
+TEST_F(TabloraWindow, FailedSaveFromThePromptKeepsTheWindow) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  Type(0, 0, "x");
+  std::system(("rm -rf '" + dir + "'").c_str());  // the folder went away
+  wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxYES));
+  EXPECT_FALSE(Closing());
+  EXPECT_TRUE(frame->document().modified());
+}
+
+TEST_F(TabloraWindow, CommandStatesFollowTheSelectedColumns) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  SelectColumns({1});
+  for (int id : {kIdFieldRename, kIdFieldResize, kIdSort, kIdSortReverse, kIdButtonSort,
+                 kIdButtonSortReverse, kIdFieldRemove, kIdButtonRemove}) {
+    EXPECT_TRUE(frame->IsCommandEnabled(id)) << id;
+  }
+  EXPECT_FALSE(frame->IsCommandEnabled(kIdRecordRemove));
+
+  SelectColumns({0, 2});
+  EXPECT_TRUE(frame->IsCommandEnabled(kIdFieldRemove));
+  EXPECT_TRUE(frame->IsCommandEnabled(kIdButtonRemove));
+  for (int id : {kIdFieldRename, kIdFieldResize, kIdSort, kIdSortReverse, kIdButtonSort,
+                 kIdButtonSortReverse, kIdRecordRemove}) {
+    EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+  }
+
+  // A selection the grid makes itself (label click, drag) updates the states.
+  frame->grid()->ClearSelection();
+  frame->UpdateCommandStates();
+  EXPECT_FALSE(frame->IsCommandEnabled(kIdSort));
+  frame->grid()->SelectCol(1);
+  FlushEvents();
+  EXPECT_TRUE(frame->IsCommandEnabled(kIdSort));
+}
+
+TEST_F(TabloraWindow, SortAndRemoveThroughTheSelection) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  SelectColumns({1});
+  frame->SortRecords(false);
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 0), "beta");
+  EXPECT_EQ(frame->grid()->GetCellValue(2, 0), "alpha");
+  EXPECT_TRUE(frame->document().modified());
+
+  frame->grid()->ClearSelection();
+  frame->grid()->SelectRow(0, true);
+  frame->grid()->SelectRow(2, true);
+  frame->grid()->SelectCol(1, true);
+  frame->RemoveSelected();
+  ASSERT_EQ(frame->grid()->GetNumberRows(), 1);
+  ASSERT_EQ(frame->grid()->GetNumberCols(), 2);
+  EXPECT_EQ(frame->grid()->GetColLabelValue(1), "H");
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 0), "gamma");
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 1), "   -0.75");
+}
+
+TEST_F(TabloraWindow, ReadOnlyWhenTheLimitCutsTheTable) {
+  wxTEST_DIALOG(frame->Options(), FillAndOk<DlgOptions>([](DlgOptions* dlg) {
+                  dlg->limitText->SetValue("12x");  // refused with a beep
+                  EXPECT_EQ(dlg->limitText->GetValue(), "12");
+                  dlg->limitText->SetValue("");
+                  EXPECT_EQ(dlg->limitText->GetValue(), "5000");
+                  dlg->limitText->SetValue("100");
+                }));
+  quarn::testing::WriteGrid(dir + "big.dbf", 10, 20);
+  wxTEST_DIALOG(frame->LoadTable(dir + "big.dbf"),
+                wxExpectModal<wxMessageDialog>(wxOK).Describe("size warning"));
+  EXPECT_EQ(frame->grid()->GetNumberRows(), 10);
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + dir + "big.dbf] (read only)");
+  EXPECT_TRUE(frame->grid()->IsReadOnly(0, 0));
+  SelectColumns({1});
+  for (int id : {kIdSave, kIdSaveAs, kIdFieldAdd, kIdRecordAdd, kIdFieldRemove, kIdFieldRename,
+                 kIdFieldResize, kIdFieldCode, kIdSort, kIdButtonRemove, kIdButtonAddField}) {
+    EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+  }
+}
+
+TEST_F(TabloraWindow, AddFieldDialogRules) {
+  auto fill = [](DlgAddCol* dlg) {
+      dlg->nameText->SetValue("abcdefghijkl");
+      EXPECT_EQ(dlg->nameText->GetValue(), "ABCDEFGHIJK");
+      dlg->typeChoice->SetSelection(2);
+      dlg->widthSpin->SetValue(6);
+      wxCommandEvent choice(wxEVT_CHOICE, dlg->typeChoice->GetId());
+      dlg->typeChoice->ProcessWindowEvent(choice);
+      EXPECT_TRUE(dlg->decimalsSpin->IsEnabled());
+      EXPECT_EQ(dlg->decimalsSpin->GetMax(), 4);
+      dlg->defaultCheck->SetValue(true);
+      dlg->defaultText->Enable();
+      dlg->defaultText->SetValue("1.5x");
+      EXPECT_EQ(dlg->defaultText->GetValue(), "1.5");
+  };
+  ASSERT_TRUE(frame->LoadTable(path));
+  wxTEST_DIALOG(frame->AddField(), FillAndOk<DlgAddCol>(fill));
+  const TableModel& t = frame->document().table();
+  ASSERT_EQ(t.ColCount(), 4);
+  EXPECT_EQ(t.Label(3), "ABCDEFGHIJK");
+  EXPECT_EQ(t.FieldType(3), kTypeDouble);
+  EXPECT_EQ(t.FieldWidth(3), 6);
+  EXPECT_EQ(t.FieldDecimals(3), 2);
+  EXPECT_EQ(frame->grid()->GetCellValue(2, 3), "1.5");
+  EXPECT_TRUE(frame->document().modified());
+}
+
+TEST_F(TabloraWindow, CodeDialogKeysTheSourceTexts) {
+  auto fill = [](DlgCode* dlg) {
+      dlg->targetName->SetValue("key");
+      EXPECT_EQ(dlg->valueGrid->GetColLabelValue(1), "KEY");
+      EXPECT_EQ(dlg->valueGrid->GetColLabelValue(0), "NAME");
+      dlg->targetType->SetSelection(1);
+      dlg->Analyse();
+      EXPECT_EQ(dlg->valueGrid->GetNumberRows(), 3);
+      EXPECT_TRUE(dlg->valueGrid->IsReadOnly(0, 0));
+      dlg->valueGrid->SetCellValue(2, 1, "30");
+  };
+  ASSERT_TRUE(frame->LoadTable(path));
+  wxTEST_DIALOG(frame->CodeField(), FillAndOk<DlgCode>(fill));
+  const TableModel& t = frame->document().table();
+  ASSERT_EQ(t.ColCount(), 4);
+  EXPECT_EQ(t.Label(3), "KEY");
+  EXPECT_EQ(t.FieldType(3), kTypeInteger);
+  EXPECT_EQ(t.FieldWidth(3), 2);
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 3), "1");
+  EXPECT_EQ(frame->grid()->GetCellValue(2, 3), "30");
+  EXPECT_TRUE(frame->document().modified());
+}
+
+}  // namespace
+}  // namespace quarn::tablora

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cli/command.h"
+#include "cli/transform_file.h"
 #include "engine/pipeline.h"
 #include "engine/settings.h"
 #include "params/database.h"
@@ -48,6 +49,10 @@ void PrintHelp(std::FILE* out) {
       "                   database installed with the program)\n"
       "  --verbose        report the databases used on standard error\n"
       "  --help           this text\n"
+      "\n"
+      "File mode transforms a fixed-column ASCII table into another file:\n"
+      "  quarn-cli transform SETTINGS.par --source IN.txt --target OUT.txt ...\n"
+      "('quarn-cli transform --source --help' lists its options).\n"
       "\n"
       "Exit status: 0 all lines transformed, 1 some lines failed, 2 fatal error.\n"
       "\n"
@@ -214,6 +219,9 @@ int StreamPoints(const TransformationRun& run, int precision) {
 }
 
 int RunTransform(int argc, char** argv) {
+  // File mode (a source and a target file instead of the streams) is the file
+  // driver's: it takes over here before the stream options are read.
+  if (IsFileModeCall(argc, argv)) return RunTransformFileMode(argc, argv);
   TransformOptions o;
   bool helpShown = false;
   const int status = ParseOptions(argc, argv, o, helpShown);

@@ -1,0 +1,347 @@
+#include "cli/transform_file.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/driver.h"
+#include "engine/pipeline.h"
+#include "engine/settings.h"
+#include "formats/myfile_ascii.h"
+#include "params/database.h"
+#include "params/settings_file.h"
+
+namespace quarn::cli {
+namespace {
+
+constexpr int kComplete = 0;
+constexpr int kNotComplete = 2;
+constexpr int kMaxPrecision = 20;
+
+// Set by the SIGINT handler, read by the run before every point.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// Installs the Ctrl-C handler for the lifetime of the object.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// A bar on standard error when it is a terminal; Ctrl-C is the cancel button.
+class TerminalProgress : public Progress {
+ public:
+  explicit TerminalProgress(std::string message) : message_(std::move(message)) {
+    enabled_ = ::isatty(STDERR_FILENO) == 1;
+  }
+  ~TerminalProgress() override {
+    if (drawn_) std::fputs("\r\033[K", stderr);
+  }
+  void Update(int current, int) override {
+    if (!enabled_ || current == last_) return;
+    last_ = current;
+    constexpr int kWidth = 40;
+    const int filled = std::max(0, std::min(kWidth, current * kWidth / 100));
+    std::fprintf(stderr, "\r%s [%s%s] %3d %%", message_.c_str(), std::string(filled, '#').c_str(),
+                 std::string(kWidth - filled, '.').c_str(), current);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  void SetMessage(std::string_view text) override { message_ = std::string(text); }
+  void SetStepText(std::string_view) override {}
+  bool IsRunning() const override { return g_interrupted == 0; }
+
+ private:
+  std::string message_;
+  bool enabled_ = false;
+  bool drawn_ = false;
+  int last_ = -1;
+};
+
+class StderrReporter : public RunReporter {
+ public:
+  void Log(std::string_view line) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+  }
+  // Errors have their log line already; other boxes carry their own news.
+  void MessageBox(std::string_view text, std::string_view caption, bool error) override {
+    if (error && caption == "Error") return;
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+  }
+  void BeginBusy(std::string_view text) override { Log(text); }
+  void EndBusy() override {}
+  std::unique_ptr<Progress> OpenProgress(std::string_view message, std::string_view) override {
+    return std::make_unique<TerminalProgress>(std::string(message));
+  }
+};
+
+class RunPipeline : public PointPipeline {
+ public:
+  explicit RunPipeline(const TransformationRun& run) : run_(run) {}
+  void Transform(double& c1, double& c2, double* third) const override {
+    run_.TransformPoint(c1, c2, third);
+  }
+
+ private:
+  const TransformationRun& run_;
+};
+
+struct FileModeOptions {
+  std::string settingsPath;
+  std::string dataDir;
+  std::string source;
+  std::string target;
+  PrnSettings sourceLayout;
+  PrnSettings targetLayout;
+  bool sourceColumnsGiven = false;
+  bool targetColumnsGiven = false;
+  bool heights = false;
+  int precision = -1;
+  bool verbose = false;
+};
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(
+      "Usage: quarn-cli transform SETTINGS.par --source IN.txt --target OUT.txt\n"
+      "         --source-columns COL:LEN,COL:LEN[,COL:LEN] [--first-line N] [--decimal-comma]\n"
+      "         --target-columns COL:LEN,COL:LEN[,COL:LEN] [--target-decimal-comma]\n"
+      "         [--precision N] [--heights] [--datadir DIR] [--verbose]\n"
+      "\n"
+      "Transforms a fixed-column ASCII table into another. Each COL:LEN gives the\n"
+      "1-based start column and the length of X/Lon, Y/Lat and (optionally) Z/Height.\n"
+      "Lines without two numbers in their columns are passed over; lines before\n"
+      "--first-line are skipped. The run's log goes to standard error, with a progress\n"
+      "bar when that is a terminal. Ctrl-C cancels and removes the partial target;\n"
+      "a file already at OUT.txt is only replaced by a complete run.\n"
+      "\n"
+      "Options:\n"
+      "  --first-line N           first line read from the source (default 1)\n"
+      "  --decimal-comma          the source uses ',' as decimal mark\n"
+      "  --target-decimal-comma   write ',' as decimal mark\n"
+      "  --precision N            decimals written (default: 6)\n"
+      "  --heights                transform the third value (otherwise it passes unchanged)\n"
+      "  --datadir DIR            parameter database folder\n"
+      "\n"
+      "Exit status: 0 complete, 2 not complete (bad arguments, invalid source,\n"
+      "an error during the run, or Ctrl-C).\n"
+      "\n"
+      "Example (UTM coordinates in columns 1-14 and 15-28 after one header line,\n"
+      "written as 12-wide fields with 3 decimals and a blank between):\n"
+      "  quarn-cli transform utm32_to_gk3.par --source in.txt --target out.txt \\\n"
+      "      --source-columns 1:14,15:14 --first-line 2 \\\n"
+      "      --target-columns 1:12,14:12 --precision 3\n",
+      out);
+}
+
+bool ParseWhole(std::string_view text, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
+  return true;
+}
+
+bool ParsePositive(std::string_view text, int& value) {
+  int v = 0;
+  if (!ParseWhole(text, v) || v < 1) return false;
+  value = v;
+  return true;
+}
+
+// "COL:LEN,COL:LEN[,COL:LEN]" into the layout's columns.
+bool ParseColumns(std::string_view text, PrnSettings& layout) {
+  int numbers[6] = {0, 0, 0, 0, 0, 0};
+  int fields = 0;
+  while (!text.empty()) {
+    if (fields == 3) return false;
+    const std::size_t comma = text.find(',');
+    const std::string_view field = text.substr(0, comma);
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos || !ParsePositive(field.substr(0, colon), numbers[2 * fields]) ||
+        !ParsePositive(field.substr(colon + 1), numbers[2 * fields + 1])) {
+      return false;
+    }
+    ++fields;
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+    if (text.empty()) return false;
+  }
+  if (fields < 2) return false;
+  layout.xColumn = numbers[0];
+  layout.xLength = numbers[1];
+  layout.yColumn = numbers[2];
+  layout.yLength = numbers[3];
+  layout.zColumn = numbers[4];
+  layout.zLength = numbers[5];
+  layout.twoD = fields == 2;
+  layout.defined = true;
+  return true;
+}
+
+bool Fail(const char* format, const char* detail = "") {
+  std::fprintf(stderr, "quarn-cli transform: ");
+  std::fprintf(stderr, format, detail);
+  std::fputc('\n', stderr);
+  return false;
+}
+
+// False on a usage error (already reported); `help` when --help was asked for.
+bool ParseOptions(int argc, char** argv, FileModeOptions& o, bool& help) {
+  help = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") {
+      help = true;
+      return true;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--heights") {
+      o.heights = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--decimal-comma") {
+      o.sourceLayout.decimalMark = ',';
+    } else if (a == "--target-decimal-comma") {
+      o.targetLayout.decimalMark = ',';
+    } else if (a == "--source" || a == "--target" || a == "--source-columns" ||
+               a == "--target-columns" || a == "--first-line" || a == "--precision" ||
+               a == "--datadir") {
+      if (i + 1 >= argc) return Fail("%s needs a value", argv[i]);
+      const char* value = argv[++i];
+      if (a == "--source") {
+        o.source = value;
+      } else if (a == "--target") {
+        o.target = value;
+      } else if (a == "--datadir") {
+        o.dataDir = value;
+      } else if (a == "--source-columns") {
+        if (!ParseColumns(value, o.sourceLayout)) {
+          return Fail("--source-columns takes COL:LEN,COL:LEN[,COL:LEN], got '%s'", value);
+        }
+        o.sourceColumnsGiven = true;
+      } else if (a == "--target-columns") {
+        if (!ParseColumns(value, o.targetLayout)) {
+          return Fail("--target-columns takes COL:LEN,COL:LEN[,COL:LEN], got '%s'", value);
+        }
+        o.targetColumnsGiven = true;
+      } else if (a == "--first-line") {
+        if (!ParsePositive(value, o.sourceLayout.firstLine)) {
+          return Fail("--first-line takes a whole number of 1 or more, got '%s'", value);
+        }
+      } else if (!ParseWhole(value, o.precision) || o.precision > kMaxPrecision) {
+        return Fail("--precision takes a whole number from 0 to 20, got '%s'", value);
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Fail("unknown option '%s'", argv[i]);
+    } else if (o.settingsPath.empty()) {
+      o.settingsPath = argv[i];
+    } else {
+      return Fail("more than one settings file given");
+    }
+  }
+  if (o.settingsPath.empty()) return Fail("no settings file given");
+  if (o.source.empty() || o.target.empty()) return Fail("file mode needs --source and --target");
+  if (!o.sourceColumnsGiven) return Fail("file mode needs --source-columns");
+  if (!o.targetColumnsGiven) return Fail("file mode needs --target-columns");
+  return true;
+}
+
+}  // namespace
+
+bool IsFileModeCall(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--source") return true;
+  }
+  return false;
+}
+
+int RunTransformFileMode(int argc, char** argv) {
+  FileModeOptions o;
+  bool help = false;
+  if (!ParseOptions(argc, argv, o, help)) return kNotComplete;
+  if (help) {
+    PrintHelp(stdout);
+    return kComplete;
+  }
+
+  const MessageSink log = [&o](const std::string& line) {
+    if (o.verbose) std::fprintf(stderr, "%s\n", line.c_str());
+  };
+  const std::string folder = ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata"));
+  TransformationSettings settings;
+  LoadParameterDatabases(settings, folder, log);
+  SettingsFileRecord record;
+  const SettingsReadResult read = ReadSettingsFile(o.settingsPath, record);
+  if (read.status != SettingsReadStatus::kOk) {
+    std::fprintf(stderr, "%s\n", read.message.c_str());
+    return kNotComplete;
+  }
+  ApplySettingsFileRecord(settings, record, folder, log);
+  settings.transformHeights = o.heights;
+  const int decimals = o.precision >= 0 ? o.precision : settings.outputPrecision;
+
+  MyFileASCII source(false, o.source, &o.sourceLayout, decimals);
+  MyFileASCII target(true, o.target, &o.targetLayout, decimals);
+  if (IsSameFile(o.source, o.target)) {
+    std::fprintf(stderr, "Overwriting of source file is forbidden.\n");
+    return kNotComplete;
+  }
+  if (!source.IsValid()) {
+    std::fprintf(stderr, "Warning: File is invalid!\n");
+    return kNotComplete;
+  }
+
+  StderrReporter reporter;
+  InterruptGuard interrupts;
+  {
+    // The scan that counts the points, cancellable like the run itself.
+    TerminalProgress scanning("Scanning file...");
+    Extent extent;
+    if (!source.GetBoundingBox(extent, &scanning)) {
+      reporter.Log(g_interrupted ? "Info: Canceled." : "Warning: File is invalid!");
+      return kNotComplete;
+    }
+  }
+
+  std::string error;
+  const std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
+  if (!run) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kNotComplete;
+  }
+  const RunPipeline pipeline(*run);
+  DriverOptions options;
+  options.finishPause = std::chrono::milliseconds(0);
+  const RunResult result = RunFileTransformation(source, kFileAsciiTable, target, kFileAsciiTable,
+                                                 pipeline, reporter, options);
+  return result.outcome == RunOutcome::kComplete ? kComplete : kNotComplete;
+}
+
+}  // namespace quarn::cli

@@ -60,6 +60,14 @@ bool AllFinite(const SettingsFileSide& s) {
   return std::isfinite(s.semiMajorAxis) && std::isfinite(s.secondAxisValue);
 }
 
+// Texts are written between double quotes, one value per line: a quote or a
+// line break inside one would shift everything the reader takes by position.
+bool WritableText(const std::string& text, std::string& error) {
+  if (text.find_first_of("\"\r\n") == std::string::npos) return true;
+  error = "Cannot save: the name <" + text + "> contains a double quote or a line break.";
+  return false;
+}
+
 bool CheckSide(const SettingsFileSide& s, const char* which, std::string& error) {
   if (s.type < kCartesian || s.type > kTransverseMercator) {
     error = std::string("The ") + which + " coordinate type is not chosen.";
@@ -74,7 +82,7 @@ bool CheckSide(const SettingsFileSide& s, const char* which, std::string& error)
     error = std::string("A ") + which + " parameter is not a number.";
     return false;
   }
-  return true;
+  return WritableText(s.ellipsoidName, error) && WritableText(s.projectionSetName, error);
 }
 
 void AppendSide(std::string& out, const SettingsFileSide& s, bool grid, const char* header) {
@@ -277,6 +285,9 @@ bool FormatSettingsText(const SettingsFileRecord& record, std::string& text, std
   if (!DatumFinite(record.datum)) {
     error = "A datum shift parameter is not a number.";
     return false;
+  }
+  for (const std::string* text : {&record.datum.name, &record.datum.sourceDatum, &record.datum.targetDatum}) {
+    if (!WritableText(*text, error)) return false;
   }
   const bool grid = record.datum.rotationUnit == UROT_GRID;
   std::string out;

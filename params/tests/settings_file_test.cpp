@@ -293,7 +293,11 @@ TEST(SettingsFileTest, WriterRefusesRecordsItCouldNotReadBack) {
   noType.target.type = -1;
   SettingsFileRecord nan = TmToGeographic();
   nan.datum.dz = std::nan("");
-  for (const SettingsFileRecord* r : {&noSet, &noType, &nan}) {
+  SettingsFileRecord quote = TmToGeographic();
+  quote.source.projectionSetName = "Zone \"3\"";
+  SettingsFileRecord lineBreak = TmToGeographic();
+  lineBreak.datum.name = "two\nlines";
+  for (const SettingsFileRecord* r : {&noSet, &noType, &nan, &quote, &lineBreak}) {
     std::string error;
     EXPECT_FALSE(WriteSettingsFile(path, *r, error));
     EXPECT_FALSE(error.empty());

@@ -143,6 +143,41 @@ INSTANTIATE_TEST_SUITE_P(
                 650000.0, 200000.0, 0.02, 3e-8}),
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.what); });
 
+// National grids whose shipped entries are easy to get wrong (a pole as
+// latitude of origin, parallels 0.00204" off whole minutes, the Paris
+// meridian, a grad-based meridian, zone-prefixed or negative false origins).
+// No published example exists for these; the figures are PROJ's for the
+// EPSG definitions (cs2cs), and the transverse Mercator points lie within
+// 2.5 degrees of their central meridian where the series agree to 1 mm.
+INSTANTIATE_TEST_SUITE_P(
+    NationalGrids, ShippedExample,
+    ::testing::Values(
+        Example{"Lambert93", 7, "RGF93 v1 / Lambert-93", 7019, 48.8566, 2.3522, 652469.0227,
+                6862035.2594, 0.001, 1e-9},
+        Example{"BelgianLambert72", 7, "BD72 / Belgian Lambert 72", 7022, 50.8503, 4.3517, 148888.2647,
+                171039.5597, 0.001, 1e-9},
+        Example{"BelgianLambert2008", 7, "ETRS89 / Belgian Lambert 2008", 7019, 50.8503, 4.3517,
+                648798.7360, 671100.4141, 0.001, 1e-9},
+        Example{"NtfLambertIIExtended", 6, "NTF (Paris) / Lambert zone II", 7011, 48.8566, 2.3522,
+                601099.2178, 2428688.1802, 0.001, 1e-9},
+        Example{"NtfLambertIV", 6, "NTF (Paris) / Lambert zone IV", 7011, 42.0, 9.0, 551684.5586,
+                4189069.3574, 0.001, 1e-9},
+        Example{"Lv95", 9, "CH1903+ / LV95", 7004, 46.9480, 7.4474, 2600595.0087, 1199510.3194, 0.001,
+                1e-12},
+        Example{"Stereo70", 8, "Pulkovo 1942(58) / Stereo70", 7024, 44.4268, 26.1025, 587785.6029,
+                325790.2053, 0.001, 1e-9},
+        Example{"Rt90", 10, "RT90 2.5 gon V", 7004, 59.3293, 16.5, 1539371.3545, 6578868.9998, 0.001,
+                1e-8},
+        Example{"IrishGrid", 10, "TM65 / Irish Grid", 7002, 53.3498, -6.2603, 315836.0480, 234696.1893,
+                0.001, 1e-8},
+        Example{"IrishTransverseMercator", 10, "IRENET95 / Irish Transverse Mercator", 7019, 53.3498,
+                -6.2603, 715826.5066, 734697.5926, 0.001, 1e-8},
+        Example{"AustriaGkEast", 10, "MGI / Austria GK East", 7004, 48.2082, 16.3738, 3007.3030,
+                341033.6653, 0.001, 1e-8},
+        Example{"Utm32ZoneEastNorth", 10, "ETRS89 / UTM zone 32N (zE-N)", 7019, 50.0, 10.0,
+                32571666.4475, 5539109.8152, 0.001, 1e-8}),
+    [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.what); });
+
 // The shipped datum shifts carry EPSG's sign conventions: run the EPSG
 // position-vector example input (WGS 72, 55°N 4°E) through the shipped
 // "WGS 72 to WGS 84 (2)", and a Belgian point through the coordinate-frame

@@ -1,0 +1,232 @@
+#include "formats/myfile_shp.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/formats/tests/data/" + name;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Shift(PointBlock& b) {
+  for (int j = 0; j < b.count; ++j) {
+    b.coords[2 * j] += 1000;
+    b.coords[2 * j + 1] -= 500;
+    if (b.HasValues()) b.values[j] += 10;
+  }
+}
+
+// The run as the driver makes it for a shape target: every entity is handed
+// over, null shapes included.
+bool RunShapes(MyFileSHP& source, MyFileSHP& target) {
+  if (!target.OpenTarget(source, nullptr)) return false;
+  PointBlock b;
+  const int steps = source.GetPointCount();
+  for (int step = 0; step < steps; ++step) {
+    if (!source.ReadPoint(step, b, true)) return false;
+    Shift(b);
+    if (!target.WritePoints(*source.CurrentShape(), b)) return false;
+  }
+  source.Close(true);
+  if (!target.CommitTarget()) return false;
+  target.Close(true);
+  return true;
+}
+
+class ShpFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("quarn_shp_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string CopyFixture(const std::string& stem) const {
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+      fs::copy_file(Fixture(stem + ext), Path(stem + ext));
+    }
+    return Path(stem + ".shp");
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+// Files written by ogr2ogr: points, a two-part line, a polygon with a hole,
+// a line with Z and lines with M values.
+class ShpFixtureTest : public ShpFileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShpFixtureTest, RewritesVerticesAndBoundsOnly) {
+  const std::string in = CopyFixture(GetParam());
+  const std::string out = Path("out.shp");
+  MyFileSHP source(false, in);
+  ASSERT_TRUE(source.IsValid());
+  MyFileSHP target(true, out);
+  ASSERT_TRUE(RunShapes(source, target));
+
+  ShpHandle a(SHPOpen(in.c_str(), "rb"));
+  ShpHandle b(SHPOpen(out.c_str(), "rb"));
+  ASSERT_TRUE(a && b);
+  int na = 0, nb = 0, ta = 0, tb = 0;
+  double minA[4], maxA[4], minB[4], maxB[4];
+  SHPGetInfo(a.get(), &na, &ta, minA, maxA);
+  SHPGetInfo(b.get(), &nb, &tb, minB, maxB);
+  ASSERT_EQ(na, nb);
+  EXPECT_EQ(ta, tb);
+  EXPECT_DOUBLE_EQ(minB[0], minA[0] + 1000);
+  EXPECT_DOUBLE_EQ(maxB[1], maxA[1] - 500);
+  for (int i = 0; i < na; ++i) {
+    ShpObjectPtr sa(SHPReadObject(a.get(), i));
+    ShpObjectPtr sb(SHPReadObject(b.get(), i));
+    ASSERT_TRUE(sa && sb);
+    ASSERT_EQ(sa->nParts, sb->nParts);
+    for (int p = 0; p < sa->nParts; ++p) {
+      EXPECT_EQ(sa->panPartStart[p], sb->panPartStart[p]);
+      EXPECT_EQ(sa->panPartType[p], sb->panPartType[p]);
+    }
+    ASSERT_EQ(sa->nVertices, sb->nVertices);
+    for (int v = 0; v < sa->nVertices; ++v) {
+      EXPECT_DOUBLE_EQ(sb->padfX[v], sa->padfX[v] + 1000);
+      EXPECT_DOUBLE_EQ(sb->padfY[v], sa->padfY[v] - 500);
+      if (ta == SHPT_ARCZ) EXPECT_DOUBLE_EQ(sb->padfZ[v], sa->padfZ[v] + 10);
+      EXPECT_EQ(sb->padfM[v], sa->padfM[v]);
+    }
+    EXPECT_DOUBLE_EQ(sb->dfXMin, sa->dfXMin + 1000);
+    EXPECT_DOUBLE_EQ(sb->dfYMax, sa->dfYMax - 500);
+    EXPECT_EQ(sb->dfMMin, sa->dfMMin);
+    EXPECT_EQ(sb->dfMMax, sa->dfMMax);
+  }
+  // The attribute table is the driver's business (copied after the run).
+  EXPECT_FALSE(fs::exists(Path("out.dbf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(OgrFiles, ShpFixtureTest,
+                         ::testing::Values("pts", "lines", "poly", "linez", "linem"));
+
+TEST_F(ShpFileTest, HeaderGivesExtentAndCount) {
+  MyFileSHP file(false, CopyFixture("poly"));
+  Extent e;
+  ASSERT_TRUE(file.GetBoundingBox(e, nullptr));
+  EXPECT_EQ(e.minFirst, 11);
+  EXPECT_EQ(e.maxSecond, 49);
+  EXPECT_EQ(file.GetPointCount(), 1);
+  double a[2], b[2];
+  EXPECT_FALSE(file.GetFirstCoordinates(a, b));
+
+  MyFileSHP missing(false, Path("none.shp"));
+  EXPECT_FALSE(missing.IsValid());
+  EXPECT_FALSE(missing.GetBoundingBox(e, nullptr));
+  EXPECT_EQ(missing.GetPointCount(), 0);
+  PointBlock block;
+  EXPECT_FALSE(missing.ReadPoint(0, block, true));
+}
+
+TEST_F(ShpFileTest, NullShapesPassThroughSoRecordsStayAligned) {
+  const std::string in = Path("gaps.shp");
+  {
+    ShpHandle shp(SHPCreate(in.c_str(), SHPT_POINT));
+    const double x = 1, y = 2;
+    ShpObjectPtr p(SHPCreateSimpleObject(SHPT_POINT, 1, &x, &y, nullptr));
+    ShpObjectPtr none(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
+    SHPWriteObject(shp.get(), -1, p.get());
+    SHPWriteObject(shp.get(), -1, none.get());
+    SHPWriteObject(shp.get(), -1, p.get());
+  }
+  MyFileSHP source(false, in);
+  MyFileSHP target(true, Path("out.shp"));
+  ASSERT_TRUE(RunShapes(source, target));
+  ShpHandle out(SHPOpen(Path("out.shp").c_str(), "rb"));
+  int n = 0;
+  SHPGetInfo(out.get(), &n, nullptr, nullptr, nullptr);
+  ASSERT_EQ(n, 3);
+  ShpObjectPtr middle(SHPReadObject(out.get(), 1));
+  EXPECT_EQ(middle->nSHPType, SHPT_NULL);
+  ShpObjectPtr last(SHPReadObject(out.get(), 2));
+  EXPECT_EQ(last->padfX[0], 1001);
+}
+
+TEST_F(ShpFileTest, UnreadableShapeFailsItsStep) {
+  const std::string in = CopyFixture("lines");
+  // Point the index entry of shape 1 past the end of the .shp.
+  {
+    std::fstream shx(Path("lines.shx"), std::ios::in | std::ios::out | std::ios::binary);
+    shx.seekp(100 + 8);
+    const unsigned char offset[4] = {0x00, 0x10, 0x00, 0x00};
+    shx.write(reinterpret_cast<const char*>(offset), 4);
+  }
+  MyFileSHP source(false, in);
+  PointBlock b;
+  ASSERT_TRUE(source.ReadPoint(0, b, true));
+  EXPECT_GT(b.count, 0);
+  EXPECT_FALSE(source.ReadPoint(1, b, true));
+  EXPECT_EQ(source.CurrentShape(), nullptr);
+}
+
+TEST_F(ShpFileTest, CancelRemovesWhatWasWrittenAndKeepsOldTarget) {
+  const std::string in = CopyFixture("lines");
+  const std::string out = Path("out.shp");
+  { std::ofstream(out, std::ios::binary) << "old shapes"; }
+  MyFileSHP source(false, in);
+  MyFileSHP target(true, out);
+  ASSERT_TRUE(target.OpenTarget(source, nullptr));
+  PointBlock b;
+  ASSERT_TRUE(source.ReadPoint(0, b, true));
+  ASSERT_TRUE(target.WritePoints(*source.CurrentShape(), b));
+  target.Close(false);
+  EXPECT_EQ(ReadAll(out), "old shapes");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx", "out.shp"}));
+
+  // A completed target removed afterwards takes its .shx and .dbf along.
+  MyFileSHP again(true, out);
+  source.Close(true);
+  ASSERT_TRUE(RunShapes(source, again));
+  ASSERT_TRUE(CopyFileSafely(Path("lines.dbf"), Path("out.dbf")));
+  again.Close(false);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
+}
+
+TEST_F(ShpFileTest, TargetMustBeAnotherShpFile) {
+  const std::string in = CopyFixture("pts");
+  MyFileSHP source(false, in);
+  MyFileSHP same(true, in);
+  EXPECT_FALSE(same.OpenTarget(source, nullptr));
+  MyFileSHP noExtension(true, Path("out"));
+  EXPECT_FALSE(noExtension.OpenTarget(source, nullptr));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"pts.dbf", "pts.shp", "pts.shx"}));
+}
+
+TEST(CompanionPaths, LastThreeCharactersReplaced) {
+  EXPECT_EQ(CompanionPath("/a/b.shp", "dbf"), "/a/b.dbf");
+  EXPECT_EQ(CompanionPath("/a/mesh.net", "3d"), "/a/mesh.3d");
+  EXPECT_EQ(CompanionPath("/a/mesh.net", "dim"), "/a/mesh.dim");
+}
+
+}  // namespace
+}  // namespace quarn

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -45,7 +46,14 @@ constexpr int kIdColumnWidth = 70;
 
 const wxString kDbfFilter = "dBase file (*.dbf)|*.dbf";
 
-std::string PathBytes(const wxString& path) { return std::string(path.fn_str()); }
+// The chosen path; the GTK chooser reports a path set before it was shown
+// only through its folder and name.
+std::string ChosenPath(const wxFileDialog& chooser) {
+  wxString path = chooser.GetPath();
+  if (path.empty() && !chooser.GetFilename().empty())
+    path = wxFileName(chooser.GetDirectory(), chooser.GetFilename()).GetFullPath();
+  return std::string(path.fn_str());
+}
 
 }  // namespace
 
@@ -246,7 +254,7 @@ void MyFrame7::Import(TableId side) {
   wxFileDialog chooser(this, side == TableId::Source ? "Open source data set" : "Open target data set",
                        wxEmptyString, wxEmptyString, kDbfFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (chooser.ShowModal() != wxID_OK) return;
-  const std::string path = PathBytes(chooser.GetPath());
+  const std::string path = ChosenPath(chooser);
   DialogDBF fieldsDialog(this, side == TableId::Source ? "Import source data set" : "Import target data set",
                          path);
   FieldChoice fields;
@@ -489,7 +497,7 @@ bool MyFrame7::AskSavePath(const wxString& title, std::string& path) {
   wxFileDialog chooser(this, title, wxEmptyString, wxEmptyString, kDbfFilter,
                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (chooser.ShowModal() != wxID_OK) return false;
-  path = PathBytes(chooser.GetPath());
+  path = ChosenPath(chooser);
   return !path.empty();
 }
 

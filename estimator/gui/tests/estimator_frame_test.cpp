@@ -1,0 +1,350 @@
+// The quarn-7 window driven under Xvfb: imports through the file chooser and
+// the field dialog, computing, presentation, saved files, editing rules.
+#include "estimator/gui/estimator_frame.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobox.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "common/handles.h"
+#include "estimator/gui/dialog_dbf.h"
+#include "testsupport/gui_test.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Data(const char* name) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/estimator/tests/data/" + name;
+}
+
+// Answers the field dialog like a user: picks the named fields (an empty ID
+// name ticks "Auto") and presses OK.
+class ExpectFields : public wxExpectModalBase<DialogDBF, ExpectFields> {
+ public:
+  ExpectFields(const char* id, const char* x, const char* y, const char* z) : id_(id), x_(x), y_(y), z_(z) {}
+
+ protected:
+  int OnInvoked(DialogDBF* dlg) const override {
+    if (id_.empty())
+      dlg->SetAuto(true);
+    else
+      EXPECT_TRUE(dlg->SelectField("ID", id_));
+    EXPECT_TRUE(dlg->SelectField("X", x_));
+    EXPECT_TRUE(dlg->SelectField("Y", y_));
+    EXPECT_TRUE(dlg->SelectField("Z", z_));
+    FieldChoice c;
+    EXPECT_TRUE(dlg->GetFields(c));
+    return wxID_OK;
+  }
+
+ private:
+  wxString id_, x_, y_, z_;
+};
+
+// A message box with this text and caption, answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+ public:
+  ExpectMessage(const wxString& message, const wxString& caption) : message_(message), caption_(caption) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dlg) const override {
+    EXPECT_EQ(dlg->GetMessage(), message_);
+    EXPECT_EQ(dlg->GetCaption(), caption_);
+    return wxID_OK;
+  }
+
+ private:
+  wxString message_, caption_;
+};
+
+class TempDir {
+ public:
+  TempDir() : path_(fs::temp_directory_path() / ("quarn7gui_" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new MyFrame7;
+    frame_->Show();
+    testing::FlushEvents();
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    testing::FlushEvents();
+  }
+
+  void ImportFixtures(const char* target = "target5.dbf") {
+    wxTEST_DIALOG(frame_->Import(TableId::Source), wxExpectModal<wxFileDialog>(Data("source5.dbf")),
+                  ExpectFields("ID", "XS", "YS", "ZS"));
+    wxTEST_DIALOG(frame_->Import(TableId::Target), wxExpectModal<wxFileDialog>(Data(target)),
+                  ExpectFields("", "XT", "YT", "ZT"));
+  }
+
+  void Choose(wxRadioBox* box, int item) {
+    box->SetSelection(item);
+    wxCommandEvent event(wxEVT_RADIOBOX, box->GetId());
+    event.SetInt(item);
+    event.SetEventObject(box);
+    box->ProcessWindowEvent(event);
+  }
+
+  wxString Value(int i) const { return frame_->ValueField(i)->GetValue(); }
+  wxString Cell(TableId t, int row, int col) const { return frame_->Grid(t)->GetCellValue(row, col); }
+
+  void Edit(TableId t, int row, int col, const wxString& typed) {
+    wxGrid* g = frame_->Grid(t);
+    const wxString old = g->GetCellValue(row, col);
+    g->SetCellValue(row, col, typed);
+    wxGridEvent event(g->GetId(), wxEVT_GRID_CELL_CHANGED, g, row, col);
+    event.SetString(old);
+    g->ProcessWindowEvent(event);
+  }
+
+  MyFrame7* frame_ = nullptr;
+};
+
+TEST_F(FrameTest, StartsEmptyWithDefaults) {
+  EXPECT_EQ(frame_->GetTitle(), "QUARN-7");
+  EXPECT_EQ(frame_->IterationsChoice()->GetStringSelection(), "5");
+  EXPECT_EQ(frame_->Grid(TableId::Source)->GetNumberRows(), 0);
+  EXPECT_EQ(frame_->Grid(TableId::Source)->GetColLabelValue(0), "ID");
+  EXPECT_EQ(frame_->Grid(TableId::Gap)->GetColLabelValue(0), "X");
+  EXPECT_FALSE(frame_->CanReset());
+  EXPECT_FALSE(frame_->CanSaveResult());
+  EXPECT_FALSE(frame_->RotationUnitBox()->IsItemEnabled(1));
+  EXPECT_EQ(frame_->RotationUnitBox()->GetString(0), "Arc-seconds [\"]");
+  EXPECT_EQ(frame_->RotationUnitBox()->GetString(1), wxString::FromUTF8("Degree [\xC2\xB0" "d.dd]"));
+}
+
+TEST_F(FrameTest, ImportComputePresentAndSaveResult) {
+  ImportFixtures();
+  wxGrid* src = frame_->Grid(TableId::Source);
+  ASSERT_EQ(src->GetNumberRows(), 5);
+  EXPECT_EQ(Cell(TableId::Source, 0, 0), "GRAZ");
+  EXPECT_EQ(Cell(TableId::Target, 4, 0), "P-5");
+  EXPECT_FALSE(frame_->Modified(TableId::Source));
+  EXPECT_FALSE(frame_->Modified(TableId::Target));
+  EXPECT_TRUE(frame_->TablesEditable());
+
+  frame_->StartComputing();
+  ASSERT_TRUE(frame_->Estimate());
+  EXPECT_TRUE(Value(0).StartsWith("-577.32")) << Value(0);
+  EXPECT_TRUE(Value(5).StartsWith("5.2970")) << Value(5);
+  EXPECT_TRUE(Value(6).StartsWith("2.422")) << Value(6);
+  ASSERT_EQ(frame_->Grid(TableId::Gap)->GetNumberRows(), 5);
+  double gap;
+  ASSERT_TRUE(Cell(TableId::Gap, 0, 0).ToCDouble(&gap));
+  EXPECT_LT(std::fabs(gap), 1e-3);
+  EXPECT_TRUE(frame_->CanSaveResult());
+  EXPECT_TRUE(frame_->SignBox()->IsItemEnabled(1));
+
+  const wxString rxSeconds = Value(3);
+  Choose(frame_->RotationUnitBox(), 1);
+  Choose(frame_->SignBox(), 1);
+  double sec, deg;
+  ASSERT_TRUE(rxSeconds.ToCDouble(&sec));
+  ASSERT_TRUE(Value(3).ToCDouble(&deg));
+  EXPECT_NEAR(-deg * 3600, sec, 0.004);
+  EXPECT_TRUE(Value(0).StartsWith("-577.32"));  // translations keep their sign
+  Choose(frame_->ScaleUnitBox(), 1);
+  EXPECT_TRUE(Value(6).StartsWith("1.000002")) << Value(6);
+
+  TempDir dir;
+  const std::string out = dir / "result.dbf";
+  wxTEST_DIALOG(frame_->SaveResult(), wxExpectModal<wxFileDialog>(out));
+  DbfHandle h(DBFOpen(out.c_str(), "rb"));
+  ASSERT_TRUE(h);
+  ASSERT_EQ(DBFGetFieldCount(h.get()), 9);
+  ASSERT_EQ(DBFGetRecordCount(h.get()), 1);
+  const char* names[9] = {"DX", "DY", "DZ", "RX", "RY", "RZ", "ROT_PVT", "SC", "SC_PPM"};
+  for (int i = 0; i < 9; ++i) {
+    char name[12] = {};
+    int w = 0, d = 0;
+    DBFGetFieldInfo(h.get(), i, name, &w, &d);
+    EXPECT_STREQ(name, names[i]);
+    EXPECT_EQ(w, i == 6 || i == 8 ? 5 : 11) << names[i];
+  }
+  double shownRx;
+  ASSERT_TRUE(Value(3).ToCDouble(&shownRx));
+  EXPECT_NEAR(DBFReadDoubleAttribute(h.get(), 0, 3), shownRx, 5e-7);
+  EXPECT_NEAR(DBFReadDoubleAttribute(h.get(), 0, 0), -577.3268, 0.002);
+  EXPECT_STREQ(DBFReadStringAttribute(h.get(), 0, 6), "FALSE");
+  EXPECT_NEAR(DBFReadDoubleAttribute(h.get(), 0, 7), 1.0000024, 2e-7);
+  EXPECT_STREQ(DBFReadStringAttribute(h.get(), 0, 8), "FALSE");
+
+  // A new computation shows arc-seconds, position vector and ppm again.
+  frame_->StartComputing();
+  EXPECT_EQ(frame_->RotationUnitBox()->GetSelection(), 0);
+  EXPECT_EQ(frame_->SignBox()->GetSelection(), 0);
+  EXPECT_EQ(Value(3), rxSeconds);
+}
+
+TEST_F(FrameTest, ShorterTableIsPaddedWithZeroRows) {
+  ImportFixtures("target3.dbf");
+  ASSERT_EQ(frame_->Grid(TableId::Target)->GetNumberRows(), 5);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(Cell(TableId::Target, 4, c), "0");
+  EXPECT_EQ(Cell(TableId::Target, 2, 0), "P-3");
+  EXPECT_TRUE(frame_->Modified(TableId::Target));
+  EXPECT_FALSE(frame_->Modified(TableId::Source));
+  EXPECT_TRUE(frame_->CanSaveTable(TableId::Target));
+  EXPECT_FALSE(frame_->CanSaveTable(TableId::Source));
+
+  // Five pairs, the last two with target (0, 0, 0): a wild but valid fit.
+  frame_->StartComputing();
+  ASSERT_TRUE(frame_->Estimate());
+  EXPECT_EQ(frame_->Grid(TableId::Gap)->GetNumberRows(), 5);
+
+  TempDir dir;
+  const std::string out = dir / "target.dbf";
+  wxTEST_DIALOG(frame_->SaveTable(TableId::Target), wxExpectModal<wxFileDialog>(out));
+  DbfHandle h(DBFOpen(out.c_str(), "rb"));
+  ASSERT_TRUE(h);
+  ASSERT_EQ(DBFGetRecordCount(h.get()), 5);
+  int w = 0, d = 0;
+  EXPECT_EQ(DBFGetFieldInfo(h.get(), 1, nullptr, &w, &d), FTDouble);
+  EXPECT_EQ(w, frame_->TableSaveFormat().width);
+  EXPECT_EQ(d, frame_->TableSaveFormat().decimals);
+  EXPECT_STREQ(DBFReadStringAttribute(h.get(), 0, 0), "P-1");
+  EXPECT_EQ(DBFReadDoubleAttribute(h.get(), 4, 1), 0.0);
+  double x;
+  ASSERT_TRUE(Cell(TableId::Target, 1, 1).Strip(wxString::both).ToCDouble(&x));
+  EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 1, 1), x);
+}
+
+// More records than the cell limit: 1250 rows shown read-only, the
+// computation reads all 1300 records of both files.
+TEST_F(FrameTest, CellLimitMakesTablesReadOnlyAndComputesFromFiles) {
+  TempDir dir;
+  const std::string srcPath = dir / "src.dbf", dstPath = dir / "dst.dbf";
+  const HelmertEstimate truth{1 + 3e-6, 1e-5, -2e-5, 1.5e-5, 12.0, -30.0, 44.0};
+  std::vector<Point3> src, dst;
+  {
+    DbfHandle s(DBFCreate(srcPath.c_str())), t(DBFCreate(dstPath.c_str()));
+    for (DBFHandle h : {s.get(), t.get()})
+      for (const char* f : {"X", "Y", "Z"}) DBFAddField(h, f, FTDouble, 18, 4);
+    for (int r = 0; r < 1300; ++r) {
+      const Point3 p{4.0e6 + 37.0 * r, 1.0e6 + 91.0 * (r % 97), 4.8e6 - 53.0 * (r % 89)};
+      const Point3 q = ApplyHelmertEstimate(truth, p);
+      const double pv[3] = {p.x, p.y, p.z}, qv[3] = {q.x, q.y, q.z};
+      for (int k = 0; k < 3; ++k) {
+        DBFWriteDoubleAttribute(s.get(), r, k, pv[k]);
+        DBFWriteDoubleAttribute(t.get(), r, k, qv[k]);
+      }
+    }
+  }
+  const wxString warning = "Size of table is too big (>5000 cells)! Only the first records will be shown (read only).";
+  wxTEST_DIALOG(frame_->Import(TableId::Source), wxExpectModal<wxFileDialog>(srcPath),
+                ExpectFields("", "X", "Y", "Z"), ExpectMessage(warning, "Warning"));
+  wxTEST_DIALOG(frame_->Import(TableId::Target), wxExpectModal<wxFileDialog>(dstPath),
+                ExpectFields("", "X", "Y", "Z"), ExpectMessage(warning, "Warning"));
+  EXPECT_EQ(frame_->Grid(TableId::Source)->GetNumberRows(), 1250);
+  EXPECT_EQ(Cell(TableId::Source, 0, 0), "P-   1");
+  EXPECT_FALSE(frame_->TablesEditable());
+  EXPECT_TRUE(frame_->Grid(TableId::Source)->IsReadOnly(0, 1) || !frame_->Grid(TableId::Source)->IsEditable());
+  EXPECT_FALSE(frame_->Modified(TableId::Source));
+  EXPECT_FALSE(frame_->CanSaveTable(TableId::Source));
+  EXPECT_FALSE(frame_->CanSaveTable(TableId::Target));
+
+  frame_->StartComputing();
+  ASSERT_TRUE(frame_->Estimate());
+  EXPECT_EQ(frame_->Grid(TableId::Gap)->GetNumberRows(), 1300);
+  EXPECT_NEAR(frame_->Estimate()->tx, 12.0, 1e-3);
+  EXPECT_NEAR(frame_->Estimate()->scale, 1 + 3e-6, 1e-10);
+
+  frame_->Reset();
+  EXPECT_TRUE(frame_->TablesEditable());
+  EXPECT_EQ(frame_->Grid(TableId::Source)->GetNumberRows(), 0);
+  EXPECT_FALSE(frame_->Estimate());
+}
+
+TEST_F(FrameTest, CellEditingRules) {
+  frame_->AddRow();
+  ASSERT_EQ(frame_->Grid(TableId::Source)->GetNumberRows(), 1);
+  ASSERT_EQ(frame_->Grid(TableId::Target)->GetNumberRows(), 1);
+  EXPECT_TRUE(frame_->Modified(TableId::Source));
+  EXPECT_EQ(Cell(TableId::Source, 0, 1), "0");
+
+  Edit(TableId::Source, 0, 1, ",5");
+  EXPECT_EQ(Cell(TableId::Source, 0, 1), "0.5");
+  Edit(TableId::Source, 0, 2, "12,5x");
+  EXPECT_EQ(Cell(TableId::Source, 0, 2), "0");  // refused, old text back
+  Edit(TableId::Source, 0, 0, "Pfeiler 7");
+  EXPECT_EQ(Cell(TableId::Source, 0, 0), "Pfeiler 7");
+  Edit(TableId::Target, 0, 3, "0.123456789012");
+  EXPECT_EQ(frame_->TableSaveFormat().decimals, 12);
+  EXPECT_EQ(frame_->TableSaveFormat().width, 22);
+}
+
+TEST_F(FrameTest, TooFewPairsAndSingularPairsAreRefused) {
+  frame_->AddRow();
+  frame_->AddRow();
+  wxTEST_DIALOG(frame_->StartComputing(),
+                ExpectMessage("Transformation algorithm needs more than 2 data sets.", "Warning"));
+  frame_->AddRow();  // three identical source points (0, 0, 0)
+  wxTEST_DIALOG(frame_->StartComputing(), ExpectMessage("Transformation failed (matrix inversion)!", "Error"));
+  EXPECT_FALSE(frame_->Estimate());
+  EXPECT_TRUE(Value(0).empty());
+  EXPECT_FALSE(frame_->CanSaveResult());
+}
+
+TEST_F(FrameTest, RowLabelSelectionIsMirroredAndDeleted) {
+  ImportFixtures();
+  frame_->StartComputing();
+  wxGrid* src = frame_->Grid(TableId::Source);
+  wxGridEvent click(src->GetId(), wxEVT_GRID_LABEL_LEFT_CLICK, src, 2, -1);
+  src->ProcessWindowEvent(click);
+  src->SelectRow(2);
+  testing::FlushEvents();
+  EXPECT_TRUE(frame_->Grid(TableId::Target)->IsInSelection(2, 1));
+  EXPECT_TRUE(frame_->Grid(TableId::Gap)->IsInSelection(2, 0));
+  EXPECT_TRUE(frame_->CanDeleteRows());
+
+  frame_->DeleteRows();
+  EXPECT_EQ(src->GetNumberRows(), 4);
+  EXPECT_EQ(frame_->Grid(TableId::Target)->GetNumberRows(), 4);
+  EXPECT_EQ(frame_->Grid(TableId::Gap)->GetNumberRows(), 4);
+  EXPECT_EQ(Cell(TableId::Source, 2, 0), "WIEN");
+  EXPECT_EQ(Cell(TableId::Target, 2, 0), "P-4");
+  EXPECT_TRUE(frame_->Modified(TableId::Source));
+  EXPECT_TRUE(frame_->Modified(TableId::Target));
+}
+
+TEST_F(FrameTest, SortOrdersOnlyThatTableByTheSelectedColumn) {
+  ImportFixtures();
+  wxGrid* src = frame_->Grid(TableId::Source);
+  src->SelectCol(0);
+  testing::FlushEvents();
+  EXPECT_TRUE(frame_->CanSort(TableId::Source));
+  EXPECT_FALSE(frame_->CanSort(TableId::Target));
+  frame_->SortTable(TableId::Source, false);
+  const char* ascending[5] = {"GRAZ", "INNS", "LINZ", "SALZ", "WIEN"};
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(Cell(TableId::Source, r, 0), ascending[r]);
+  frame_->SortTable(TableId::Source, true);
+  EXPECT_EQ(Cell(TableId::Source, 0, 0), "WIEN");
+  EXPECT_EQ(Cell(TableId::Target, 0, 0), "P-1");
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,110 @@
+#include "engine/start_transformation.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "engine/pipeline.h"
+
+namespace quarn {
+
+namespace {
+
+class RunPipeline : public PointPipeline {
+ public:
+  explicit RunPipeline(const TransformationRun& run) : run_(run) {}
+  void Transform(double& c1, double& c2, double* third) const override {
+    run_.TransformPoint(c1, c2, third);
+  }
+
+ private:
+  const TransformationRun& run_;
+};
+
+// A field of the single point section: a decimal number with surrounding
+// blanks allowed; the main panel has already turned a comma into a point.
+bool ReadDecimal(std::string_view text, double& value) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value, std::chars_format::general);
+  return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::unique_ptr<TransformationRun> BuildRun(TransformationSettings& settings,
+                                            RunReporter& reporter) {
+  std::string error;
+  std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
+  if (!run) reporter.MessageBox(error, "Error", true);
+  return run;
+}
+
+}  // namespace
+
+RunResult StartTransformation(TransformationSettings& settings, MyFile& source,
+                              FileType sourceType, MyFile& target, FileType targetType,
+                              RunReporter& reporter, DriverOptions options) {
+  const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
+  if (!run) return {};
+  options.shpCopyDbase = settings.shpCopyDbase;
+  options.springCopy3dDim = settings.springCopy3dDim;
+  const RunPipeline pipeline(*run);
+  return RunFileTransformation(source, sourceType, target, targetType, pipeline, reporter,
+                               options);
+}
+
+RunResult StartSinglePointTransformation(TransformationSettings& settings,
+                                         SinglePointFields& fields, RunReporter& reporter) {
+  const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
+  if (!run) return {};
+  const RunPipeline pipeline(*run);
+  return RunSinglePoint(pipeline, settings.transformHeights, settings.outputPrecision, fields,
+                        reporter);
+}
+
+RunResult RunSinglePoint(const PointPipeline& pipeline, bool transformHeights, int precision,
+                         SinglePointFields& fields, RunReporter& reporter) {
+  RunResult result;
+  reporter.Log("Info: Transformation...");
+  const std::unique_ptr<Progress> progress = reporter.OpenProgress("Transformation...", "");
+  progress->Update(0, 0);
+  if (!progress->IsRunning()) {
+    reporter.Log("Info: Canceled.");
+    result.outcome = RunOutcome::kCanceled;
+    return result;
+  }
+
+  double point[3] = {0.0, 0.0, 0.0};
+  const bool heightOk =
+      IsBlank(fields.input[2]) || ReadDecimal(fields.input[2], point[2]);
+  if (!ReadDecimal(fields.input[0], point[0]) || !ReadDecimal(fields.input[1], point[1]) ||
+      !heightOk) {
+    reporter.Log("Error during transformation of file settings for transformation (#TRANS-5845).");
+    reporter.MessageBox("Error during transformation (#TRANS-5845)!", "Error", true);
+    result.outcome = RunOutcome::kFailed;
+    return result;
+  }
+  pipeline.Transform(point[0], point[1], &point[2]);
+  result.processed = 1;
+  result.written = 1;
+  result.extent = {point[0], point[1], point[0], point[1]};
+
+  fields.output[0] = FormatSinglePointValue(point[0], precision);
+  fields.output[1] = FormatSinglePointValue(point[1], precision);
+  fields.output[2].reset();
+  if (transformHeights) fields.output[2] = FormatSinglePointValue(point[2], precision);
+
+  reporter.Log(CompletionMessage(result.written));
+  progress->Update(100, 100);
+  result.outcome = RunOutcome::kComplete;
+  return result;
+}
+
+}  // namespace quarn

@@ -1,0 +1,41 @@
+#pragma once
+// "Start transformation...": builds the run's computing objects from the
+// settings and runs the file driver, or the single point path.
+#include <array>
+#include <optional>
+#include <string>
+
+#include "engine/driver.h"
+#include "engine/settings.h"
+#include "formats/myfile.h"
+
+namespace quarn {
+
+// File mode. When the computing objects cannot be built (an incomplete
+// selection, a grid that cannot be opened or read) the reason goes to a
+// message box and nothing else happens. The grid-mode ellipsoid entries are
+// back in the settings when this returns, whatever the outcome.
+// `options.shpCopyDbase` and `options.springCopy3dDim` are taken from the settings.
+RunResult StartTransformation(TransformationSettings& settings, MyFile& source,
+                              FileType sourceType, MyFile& target, FileType targetType,
+                              RunReporter& reporter, DriverOptions options = {});
+
+// The single point section of the main panel.
+struct SinglePointFields {
+  std::array<std::string, 3> input;  // column 1, column 2, height (may be empty)
+  // What the run writes into the three output fields; an output that stays
+  // empty is left untouched (the height without transformHeights).
+  std::array<std::optional<std::string>, 3> output;
+};
+
+// Single point mode: the same steps as a file run over one point. An input
+// that is not a decimal number (the height may be empty) stops the run as a
+// failed read step.
+RunResult StartSinglePointTransformation(TransformationSettings& settings,
+                                         SinglePointFields& fields, RunReporter& reporter);
+
+// The single point path with the computing objects already built.
+RunResult RunSinglePoint(const PointPipeline& pipeline, bool transformHeights, int precision,
+                         SinglePointFields& fields, RunReporter& reporter);
+
+}  // namespace quarn

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "engine/driver.h"
-#include "engine/pipeline.h"
+#include "engine/start_transformation.h"
 #include "engine/settings.h"
 #include "formats/myfile_ascii.h"
 #include "params/database.h"
@@ -83,29 +83,24 @@ class StderrReporter : public RunReporter {
  public:
   void Log(std::string_view line) override {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    lastWasError_ = line.rfind("Error", 0) == 0;
   }
-  // Errors have their log line already; other boxes carry their own news.
+  // An error box right after its log line would say the same again.
   void MessageBox(std::string_view text, std::string_view caption, bool error) override {
-    if (error && caption == "Error") return;
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
+    if (!(error && lastWasError_)) {
+      std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                   static_cast<int>(text.size()), text.data());
+    }
+    lastWasError_ = false;
   }
   void BeginBusy(std::string_view text) override { Log(text); }
   void EndBusy() override {}
   std::unique_ptr<Progress> OpenProgress(std::string_view message, std::string_view) override {
     return std::make_unique<TerminalProgress>(std::string(message));
   }
-};
-
-class RunPipeline : public PointPipeline {
- public:
-  explicit RunPipeline(const TransformationRun& run) : run_(run) {}
-  void Transform(double& c1, double& c2, double* third) const override {
-    run_.TransformPoint(c1, c2, third);
-  }
 
  private:
-  const TransformationRun& run_;
+  bool lastWasError_ = false;
 };
 
 struct FileModeOptions {
@@ -330,17 +325,10 @@ int RunTransformFileMode(int argc, char** argv) {
     }
   }
 
-  std::string error;
-  const std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
-  if (!run) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return kNotComplete;
-  }
-  const RunPipeline pipeline(*run);
   DriverOptions options;
   options.finishPause = std::chrono::milliseconds(0);
-  const RunResult result = RunFileTransformation(source, kFileAsciiTable, target, kFileAsciiTable,
-                                                 pipeline, reporter, options);
+  const RunResult result = StartTransformation(settings, source, kFileAsciiTable, target,
+                                               kFileAsciiTable, reporter, options);
   return result.outcome == RunOutcome::kComplete ? kComplete : kNotComplete;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/driver.h"
 #include "engine/start_transformation.h"
 #include "engine/settings.h"
+#include "cli/transform_handlers.h"
 #include "formats/myfile_ascii.h"
 #include "params/database.h"
 #include "params/settings_file.h"
@@ -115,6 +116,7 @@ struct FileModeOptions {
   bool heights = false;
   int precision = -1;
   bool verbose = false;
+  HandlerOptions handlers;
 };
 
 void PrintHelp(std::FILE* out) {
@@ -138,6 +140,10 @@ void PrintHelp(std::FILE* out) {
       "  --precision N            decimals written (default: 6)\n"
       "  --heights                transform the third value (otherwise it passes unchanged)\n"
       "  --datadir DIR            parameter database folder\n"
+      "\n",
+      out);
+  std::fputs(HandlerOptionsHelp(), out);
+  std::fputs(
       "\n"
       "Exit status: 0 complete, 2 not complete (bad arguments, invalid source,\n"
       "an error during the run, or Ctrl-C).\n"
@@ -216,6 +222,9 @@ bool ParseOptions(int argc, char** argv, FileModeOptions& o, bool& help) {
     }
   }
   for (int i = 1; i < argc; ++i) {
+    const int taken = ParseHandlerOption(argc, argv, i, o.handlers);
+    if (taken < 0) return false;
+    if (taken > 0) continue;
     const std::string_view a = argv[i];
     if (a == "--heights") {
       o.heights = true;
@@ -263,8 +272,7 @@ bool ParseOptions(int argc, char** argv, FileModeOptions& o, bool& help) {
   }
   if (o.settingsPath.empty()) return Fail("no settings file given");
   if (o.source.empty() || o.target.empty()) return Fail("file mode needs --source and --target");
-  if (!o.sourceColumnsGiven) return Fail("file mode needs --source-columns");
-  if (!o.targetColumnsGiven) return Fail("file mode needs --target-columns");
+  // The column layouts are checked with the file types (MakeHandlers).
   return true;
 }
 
@@ -302,8 +310,15 @@ int RunTransformFileMode(int argc, char** argv) {
   settings.transformHeights = o.heights;
   const int decimals = o.precision >= 0 ? o.precision : settings.outputPrecision;
 
-  MyFileASCII source(false, o.source, &o.sourceLayout, decimals);
-  MyFileASCII target(true, o.target, &o.targetLayout, decimals);
+  Handlers handlers;
+  if (!MakeHandlers(o.handlers, o.source, o.target, o.sourceLayout, o.sourceColumnsGiven,
+                    o.targetLayout, o.targetColumnsGiven, decimals, handlers)) {
+    return kNotComplete;
+  }
+  MyFile& source = *handlers.source;
+  MyFile& target = *handlers.target;
+  settings.shpCopyDbase = o.handlers.copyDbf;
+  settings.springCopy3dDim = o.handlers.copyCompanions;
   if (IsSameFile(o.source, o.target)) {
     std::fprintf(stderr, "Overwriting of source file is forbidden.\n");
     return kNotComplete;
@@ -315,8 +330,9 @@ int RunTransformFileMode(int argc, char** argv) {
 
   StderrReporter reporter;
   InterruptGuard interrupts;
-  {
-    // The scan that counts the points, cancellable like the run itself.
+  // Tables and SPRING files are scanned for their point count (dBase tables
+  // know theirs); the scan can be cancelled like the run itself.
+  if (handlers.sourceType == kFileAsciiTable || handlers.sourceType == kFileSpring) {
     TerminalProgress scanning("Scanning file...");
     Extent extent;
     if (!source.GetBoundingBox(extent, &scanning)) {
@@ -327,8 +343,9 @@ int RunTransformFileMode(int argc, char** argv) {
 
   DriverOptions options;
   options.finishPause = std::chrono::milliseconds(0);
-  const RunResult result = StartTransformation(settings, source, kFileAsciiTable, target,
-                                               kFileAsciiTable, reporter, options);
+  options.twoStepDbase = handlers.twoStepDbase;
+  const RunResult result = StartTransformation(settings, source, handlers.sourceType, target,
+                                               handlers.targetType, reporter, options);
   return result.outcome == RunOutcome::kComplete ? kComplete : kNotComplete;
 }
 

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // National grids whose shipped entries are easy to get wrong (a pole as
 // latitude of origin, parallels 0.00204" off whole minutes, the Paris
-// meridian, a grad-based meridian, zone-prefixed or negative false origins).
+// meridian, grad-based angles, zone-prefixed or negative false origins, a
+// southern cone).
 // No published example exists for these; the figures are PROJ's for the
 // EPSG definitions (cs2cs), and the transverse Mercator points lie within
 // 2.5 degrees of their central meridian where the series agree to 1 mm.
@@ -139,7 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"AustriaGkEast", 10, "MGI / Austria GK East", 7004, 48.2082, 16.3738, 3007.3030,
                 341033.6653, 0.001, 1e-8},
         Example{"Utm32ZoneEastNorth", 10, "ETRS89 / UTM zone 32N (zE-N)", 7019, 50.0, 10.0,
-                32571666.4475, 5539109.8152, 0.001, 1e-8}),
+                32571666.4475, 5539109.8152, 0.001, 1e-8},
+        Example{"JapanZoneIX", 10, "JGD2011 / Japan Plane Rectangular CS IX", 7019, 35.68, 139.7,
+                -12069.0010, -35494.1910, 0.001, 1e-8},
+        Example{"HongKong1980Grid", 10, "Hong Kong 1980 Grid System", 7022, 22.30, 114.17, 835812.4187,
+                817726.2244, 0.001, 1e-8},
+        // A cone of the southern hemisphere (n < 0).
+        Example{"GeoscienceAustraliaLambert", 7, "GDA94 / Geoscience Australia Lambert", 7019, -33.0,
+                146.0, 1111931.6394, -3772005.9266, 0.001, 1e-9},
+        Example{"StatisticsCanadaLambert", 7, "NAD83 / Statistics Canada Lambert", 7019, 45.42, -75.7,
+                7471068.9781, 1190424.2112, 0.001, 1e-9},
+        Example{"Estonia1997", 7, "Estonian Coordinate System of 1997", 7019, 59.44, 24.75, 542555.3572,
+                6589368.1807, 0.001, 1e-9},
+        Example{"MerchichNordMaroc", 6, "Merchich / Nord Maroc", 7011, 33.57, -7.6, 295817.3991,
+                332086.1952, 0.001, 1e-9}),
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.what); });
 
 // The shipped datum shifts carry EPSG's sign conventions: run the EPSG

@@ -156,6 +156,35 @@ INSTANTIATE_TEST_SUITE_P(
                 332086.1952, 0.001, 1e-9}),
     [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.what); });
 
+// Every shipped set works with its class: a point half a degree east of the
+// set's central meridian, at its central latitude, projects to finite
+// coordinates and comes back. A set that degenerates in its class (equal
+// standard parallels, an origin the formulas have no value at) fails here.
+TEST(EveryShippedSet, ProjectsAndComesBack) {
+  const QUARN_ELLIPSOID grs80(6378137.0, 298.257222101);
+  for (int type = 3; type <= 10; ++type) {
+    PROJPARASETLIST list(type);
+    ASSERT_TRUE(list.LoadDatabase(TablePath(ProjectionDatabaseFile(type))));
+    for (int i = 0; i + 1 < list.EntryCount(); ++i) {  // the last is "User"
+      const PARASET& set = list.Entry(i);
+      SCOPED_TRACE(set.name);
+      // Central latitude: the origin, or for two standard parallels their mean.
+      const double lat = type == 7 ? (set.values[4] + set.values[5]) / 2.0 : set.values[2];
+      const double lon = set.values[3] + 0.5;
+      const std::unique_ptr<QUARN_PROJ> proj = MakeProjection(type, grs80, set.values);
+      double x = 0;
+      double y = 0;
+      proj->Forward(lat, lon, x, y);
+      ASSERT_TRUE(std::isfinite(x) && std::isfinite(y));
+      double latBack = 0;
+      double lonBack = 0;
+      proj->Inverse(x, y, latBack, lonBack);
+      EXPECT_NEAR(latBack, lat, 1e-8);
+      EXPECT_NEAR(lonBack, lon, 1e-8);
+    }
+  }
+}
+
 // The shipped datum shifts carry EPSG's sign conventions: run the EPSG
 // position-vector example input (WGS 72, 55°N 4°E) through the shipped
 // "WGS 72 to WGS 84 (2)", and a Belgian point through the coordinate-frame

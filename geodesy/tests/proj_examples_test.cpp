@@ -79,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Example{"TexasLcc2sp", [] { return Texas(); }, Dms(28, 30, 0), -96, 903277.80, 77650.94,
                 0.01, 1e-9},
+        // Jamaica National Grid (EPSG's LCC 1SP example), cross-checked with PROJ.
+        Example{"JamaicaLcc1sp",
+                [] {
+                  const double p[] = {250000, 150000, 18, -77, 1};
+                  return std::unique_ptr<QUARN_PROJ>(
+                      new QUARN_PROJ_LCC1SP(&kClarke1866, nullptr, p, 1e-12, 25));
+                },
+                Dms(17, 55, 55.80), -Dms(76, 56, 37.26), 255966.58, 142493.51, 0.01, 1e-9},
         Example{"Krovak", Krovak, Dms(50, 12, 32.442), Dms(16, 50, 59.179), 1050538.63, 568991.00,
                 0.01, 1e-8},
         Example{"ObliqueStereographic", Rd, 53, 6, 196105.283, 557057.739, 0.001, 1e-9},

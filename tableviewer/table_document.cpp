@@ -59,6 +59,37 @@ std::string CutToWidth(std::string text, int width, bool utf8) {
 
 void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
 
+unsigned ReadLe(const unsigned char* p, int bytes) {
+  unsigned v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The header's counts must fit the file before Shapelib reads by them: the
+// records inside the file, the fields inside one record.
+bool HeaderFitsFile(const std::string& path) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  struct stat st;
+  if (!f || fstat(fileno(f.get()), &st) != 0) return false;
+  const long long fileSize = st.st_size;
+  unsigned char head[32];
+  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return false;
+  const long long records = ReadLe(head + 4, 4);
+  const long long headerLength = ReadLe(head + 8, 2);
+  const long long recordLength = ReadLe(head + 10, 2);
+  if (headerLength < 32 || headerLength > fileSize || recordLength < 1) return false;
+  if (headerLength + records * recordLength > fileSize) return false;
+  long long fieldBytes = 1;  // the deletion flag
+  const long long fields = (headerLength - 32) / 32;
+  for (long long i = 0; i < fields; ++i) {
+    unsigned char desc[32];
+    if (std::fread(desc, 1, sizeof desc, f.get()) != sizeof desc) return false;
+    if (desc[0] == 0x0D) break;  // end of the field list
+    fieldBytes += desc[16];  // the width byte, as Shapelib reads it
+  }
+  return fieldBytes <= recordLength;
+}
+
 }  // namespace
 
 CommandStates ComputeCommandStates(bool editable, bool modified, int rows, int selectedRows,
@@ -97,7 +128,9 @@ void TableDocument::SetModified(bool flag) {
 }
 
 LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* observer) {
-  if (!IsRegularFile(path) || !ShapelibOpensExactly(path)) return LoadResult::kIgnored;
+  if (!IsRegularFile(path) || !ShapelibOpensExactly(path) || !HeaderFitsFile(path)) {
+    return LoadResult::kIgnored;
+  }
   DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
   if (!dbf) return LoadResult::kIgnored;
   const int fields = DBFGetFieldCount(dbf.get());

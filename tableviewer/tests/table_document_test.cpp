@@ -161,14 +161,25 @@ TEST(LoadIgnores, FilesThatHoldNoTableLeaveTheOpenOneAlone) {
   std::FILE* junk = std::fopen((dir + "junk.dbf").c_str(), "wb");
   std::fputs("not a table at all", junk);
   std::fclose(junk);
+  const std::string good = testing::ReadBytes(dir + "good.dbf");
+  {
+    std::FILE* cut = std::fopen((dir + "truncated.dbf").c_str(), "wb");  // last record cut short
+    std::fwrite(good.data(), 1, good.size() - 6, cut);
+    std::fclose(cut);
+    std::string wide = good;  // a field wider than the record
+    wide[32 + 16] = static_cast<char>(200);
+    std::FILE* w = std::fopen((dir + "wide.dbf").c_str(), "wb");
+    std::fwrite(wide.data(), 1, wide.size(), w);
+    std::fclose(w);
+  }
   testing::WriteGrid(dir + "twin.dbf", 1, 1);
   std::rename((dir + "twin.dbf").c_str(), (dir + "other.txt").c_str());
 
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(dir + "good.dbf", nullptr), LoadResult::kLoaded);
   doc.SetModified(true);
-  for (const char* name : {"norecords.dbf", "nofields.dbf", "junk.dbf", "missing.dbf", "other.txt",
-                           ""}) {
+  for (const char* name : {"norecords.dbf", "nofields.dbf", "junk.dbf", "truncated.dbf", "wide.dbf",
+                           "missing.dbf", "other.txt", ""}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(doc.LoadTable(dir + name, nullptr), LoadResult::kIgnored);
     EXPECT_EQ(doc.currentPath(), dir + "good.dbf");

@@ -39,10 +39,10 @@ enum {
 const char* const kIterations[] = {"1", "2", "3", "4", "5", "6", "7", "10", "20", "50"};
 constexpr int kDefaultIterations = 4;  // "5"
 constexpr int kGridHeight = 300;
-constexpr int kRowLabelWidth = 48;
-constexpr int kGapColumnWidth = 92;
-constexpr int kPointColumnWidth = 104;
-constexpr int kIdColumnWidth = 70;
+constexpr int kRowLabelWidth = 40;
+constexpr int kGapColumnWidth = 80;
+constexpr int kPointColumnWidth = 110;
+constexpr int kIdColumnWidth = 64;
 
 const wxString kDbfFilter = "dBase file (*.dbf)|*.dbf";
 
@@ -303,11 +303,19 @@ void MyFrame7::LoadTable(TableId side, const TableImport& data) {
   grid->AppendRows(static_cast<int>(data.rows.size()));
   for (size_t r = 0; r < data.rows.size(); ++r)
     for (int c = 0; c < 4; ++c) grid->SetCellValue(static_cast<int>(r), c, FromFileBytes(data.rows[r][c]));
-  // Columns as wide as the field's text, never narrower than the default.
-  const int charWidth = grid->GetCharWidth();
+  // Columns as wide as their longest value (fields are often padded far
+  // beyond it), never narrower than the default nor much wider.
+  size_t longest[4] = {0, 0, 0, 0};
+  for (const PointRow& row : data.rows)
+    for (int c = 0; c < 4; ++c) {
+      const std::string& text = row[static_cast<size_t>(c)];
+      const size_t first = text.find_first_not_of(' ');
+      longest[c] = std::max(longest[c], first == std::string::npos ? 0 : text.size() - first);
+    }
   for (int c = 0; c < 4; ++c) {
     const int fallback = c == 0 ? kIdColumnWidth : kPointColumnWidth;
-    grid->SetColSize(c, std::max(fallback, charWidth * (data.width[c] + 2)));
+    const int text = grid->GetTextExtent(wxString(longest[c], '8')).GetWidth() + 12;
+    grid->SetColSize(c, std::clamp(text, fallback, fallback * 6 / 5));
   }
   grid->EndBatch();
 }

@@ -223,6 +223,7 @@ bool MyFrame::LoadTable(const wxString& path) {
   SetTitle(PathText(doc_.Title()));
   FitView();
   UpdateCommandStates();
+  grid_->SetFocus();
   return true;
 }
 
@@ -418,7 +419,12 @@ void MyFrame::CodeField() {
 
 // ---------------------------------------------------------------- application commands
 
+void MyFrame::CommitEdit() {
+  if (grid_->IsCellEditControlEnabled()) grid_->SaveEditControlValue();
+}
+
 bool MyFrame::SavePrompt() {
+  CommitEdit();  // a cell still being typed belongs to the table
   if (!doc_.modified()) return true;
   wxMessageDialog ask(this, wxString::Format("Save %s?", PathText(doc_.currentPath())), "Tablora",
                       wxYES_NO | wxCANCEL | wxICON_QUESTION);
@@ -446,11 +452,13 @@ void MyFrame::Open() {
 }
 
 void MyFrame::Save() {
+  CommitEdit();
   if (!doc_.editable()) return;
   if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) wxBell();
 }
 
 void MyFrame::SaveAs() {
+  CommitEdit();
   if (!doc_.editable()) return;
   wxFileDialog dlg(this, "Save dBase file", wxEmptyString, wxEmptyString,
                    "dBase file (*.dbf)|*.dbf;*.DBF", wxFD_SAVE);
@@ -485,6 +493,13 @@ void MyFrame::FitView() {
   SetClientSize(best);
   panel_->SetSize(GetClientSize());
   panel_->Layout();
+  // A window that grew keeps on the screen.
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+  wxRect rect = GetRect();
+  rect.x = std::max(area.x, std::min(rect.x, area.GetRight() - rect.width + 1));
+  rect.y = std::max(area.y, std::min(rect.y, area.GetBottom() - rect.height + 1));
+  if (rect.GetPosition() != GetPosition()) Move(rect.GetPosition());
 }
 
 void MyFrame::Options() {

@@ -84,7 +84,9 @@ class MyFrame : public wxFrame {
   void ResetGrid();
   void GridMessage(int message, int pos, int count);
   void AfterColumnsChanged();
-  int SelectedColumn() const;  // the one selected column, or -1
+  int SelectedColumn() const;
+  // Ends a cell edit in progress so its text reaches the table.
+  void CommitEdit();  // the one selected column, or -1
   void OnCellChanged(wxGridEvent& event);
   void OnClose(wxCloseEvent& event);
 

@@ -11,7 +11,7 @@ class TabloraApp : public wxApp {
   bool OnInit() override {
     wxInitAllImageHandlers();
     auto* frame = new quarn::tablora::MyFrame();
-    if (argc > 1) frame->LoadTable(argv[1]);
+    if (argc > 1 && frame->LoadTable(argv[1])) frame->Centre();
     frame->Show();
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/weakref.h>
@@ -86,6 +87,11 @@ TEST_F(TabloraWindow, StartsEmptyThenShowsATableFromItsPath) {
     EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
   }
   for (int id : {kIdOpen, kIdQuit, kIdOptions, kIdAbout}) EXPECT_TRUE(frame->IsCommandEnabled(id));
+  const wxAcceleratorEntry* fit = frame->GetMenuBar()->FindItem(kIdFitView)->GetAccel();
+  ASSERT_NE(fit, nullptr);
+  EXPECT_EQ(fit->GetFlags(), wxACCEL_CTRL);
+  EXPECT_EQ(fit->GetKeyCode(), 'A');
+  delete fit;
 
   quarn::testing::WriteDbf(dir + "empty.dbf", {{"A", 'C', 4, 0}}, {});
   EXPECT_FALSE(frame->LoadTable(dir + "empty.dbf"));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 #include <sys/stat.h>
+#include <vector>
 
 #include <shapefil.h>
 
@@ -55,6 +56,11 @@ std::string CutToWidth(std::string text, int width, bool utf8) {
   }
   text.resize(cut);
   return text;
+}
+
+// An empty numeric cell is written as a missing value (NULL), not as 0.
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(' ') == std::string::npos;
 }
 
 void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
@@ -134,7 +140,13 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
   DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
   if (!dbf) return LoadResult::kIgnored;
   const int fields = DBFGetFieldCount(dbf.get());
-  const int records = DBFGetRecordCount(dbf.get());
+  // Records marked deleted are gone for every dBase reader; showing them would
+  // bring them back on the next save.
+  std::vector<int> live;
+  for (int r = 0; r < DBFGetRecordCount(dbf.get()); ++r) {
+    if (!DBFIsRecordDeleted(dbf.get(), r)) live.push_back(r);
+  }
+  const int records = static_cast<int>(live.size());
   if (fields <= 0 || records <= 0) return LoadResult::kIgnored;
 
   currentPath_ = path;
@@ -180,9 +192,12 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
     table_.AppendColumn(label, type, width, decimals);
     for (int r = 0; r < shown; ++r) {
       advance(std::string());
-      const char* raw = DBFReadStringAttribute(dbf.get(), r, i);
+      const char* raw = DBFReadStringAttribute(dbf.get(), live[r], i);
       std::string text = raw ? raw : "";
-      if (type == kTypeInteger) {
+      // A number that is not there stays an empty cell, never a made-up 0.
+      if (type != kTypeString && DBFIsAttributeNULL(dbf.get(), live[r], i)) {
+        text.clear();
+      } else if (type == kTypeInteger) {
         text = FormatIntegerCell(ParseIntegerLenient(text), width);
       } else if (type == kTypeDouble) {
         text = FormatDoubleCell(ParseDoubleLenient(text), width, decimals);
@@ -246,10 +261,18 @@ int WriteDbf(const TableModel& table, const std::string& file, const std::string
           ok = DBFWriteStringAttribute(dbf.get(), r, c, text.c_str());
           break;
         case kTypeInteger:
+          if (IsBlank(cell)) {
+            ok = DBFWriteNULLAttribute(dbf.get(), r, c);
+            break;
+          }
           text = CutToWidth(FormatIntegerCell(ParseIntegerLenient(cell), widths[c]), widths[c], false);
           ok = DBFWriteAttributeDirectly(dbf.get(), r, c, text.data());
           break;
         case kTypeDouble:
+          if (IsBlank(cell)) {
+            ok = DBFWriteNULLAttribute(dbf.get(), r, c);
+            break;
+          }
           text = CutToWidth(FormatDoubleCell(ParseDoubleLenient(cell), widths[c],
                                              table.FieldDecimals(c)),
                             widths[c], false);

@@ -106,10 +106,34 @@ TEST_F(LoadedTable, EditsAreWrittenWithTheFieldDefinition) {
   EXPECT_EQ(u.Label(6), "ABCDEFGHIJ");
   EXPECT_EQ(u.Cell(0, 6), "123");  // printed numbers are cut to the width
   EXPECT_EQ(u.Cell(0, 1), "12345");
-  EXPECT_EQ(u.Cell(1, 1), "    0");
+  EXPECT_EQ(u.Cell(1, 1), "");  // emptied: written as a missing value, read back as one
   EXPECT_EQ(u.Cell(0, 2), "    2.72");
   const std::vector<std::string> records = testing::ReadRecords(path);
   EXPECT_EQ(records[0].substr(1, 12), "12\xF8 east of ");
+}
+
+TEST(LoadTable, MissingNumbersAndDeletedRecordsAreNotInvented) {
+  const std::string dir = testing::FreshDir("nulls");
+  const std::string path = dir + "n.dbf";
+  testing::WriteDbf(path, {{"ID", 'C', 4, 0}, {"H", 'N', 8, 3}, {"NR", 'N', 4, 0}},
+                    {{"a", "   1.250", "   1"}, {"gone", "   9.000", "   9"},
+                     {"b", "        ", "****"}});
+  {
+    DbfHandle dbf(DBFOpen(path.c_str(), "rb+"));
+    ASSERT_TRUE(DBFMarkRecordDeleted(dbf.get(), 1, 1));
+  }
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+  ASSERT_EQ(doc.table().RowCount(), 2);
+  EXPECT_EQ(doc.table().Cell(1, 0), "b");
+  EXPECT_EQ(doc.table().Cell(1, 1), "");
+  EXPECT_EQ(doc.table().Cell(1, 2), "");
+  ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+  DbfHandle saved(DBFOpen(path.c_str(), "rb"));
+  ASSERT_EQ(DBFGetRecordCount(saved.get()), 2);
+  EXPECT_TRUE(DBFIsAttributeNULL(saved.get(), 1, 1));
+  EXPECT_TRUE(DBFIsAttributeNULL(saved.get(), 1, 2));
+  EXPECT_EQ(DBFReadDoubleAttribute(saved.get(), 0, 1), 1.25);
 }
 
 TEST(SizeLimit, SixThousandCellsShowFiftyRecordsReadOnly) {

@@ -78,7 +78,7 @@ bool QUARN_PROJ_TM::Forward(double latDeg, double lonDeg, double& x, double& y) 
                        (0.5 + (5 - T + 9 * C + 4 * C * C) * A2 / 24 +
                         (61 - 58 * T + T * T + 600 * C - c6y_) * A2 * A2 / 720));
   ApplyOffset(x, y);
-  return std::isfinite(x) && std::isfinite(y);
+  return std::fabs(latDeg) <= 90.0 && std::isfinite(x) && std::isfinite(y);
 }
 
 bool QUARN_PROJ_TM::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
@@ -115,7 +115,8 @@ bool QUARN_PROJ_TM::Inverse(double x, double y, double& latDeg, double& lonDeg) 
                   c;
   latDeg = phi / kDegToRad;
   lonDeg = lam / kDegToRad;
-  return std::isfinite(latDeg) && std::isfinite(lonDeg);
+  // Near the pole off the central meridian the series runs away; say so.
+  return std::fabs(latDeg) <= 90.0 && std::isfinite(lonDeg);
 }
 
 }  // namespace quarn

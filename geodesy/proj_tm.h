@@ -10,9 +10,12 @@ class QUARN_PROJ_TM final : public QUARN_PROJ {
   // natural origin [decimal degrees], scale factor. `offset` may be null.
   QUARN_PROJ_TM(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params);
 
-  // lat, lon in decimal degrees (east positive) -> x, y in metres.
+  // lat, lon in decimal degrees (east positive) -> x, y in metres; false for
+  // a latitude beyond 90 degrees (the series is still evaluated).
   bool Forward(double latDeg, double lonDeg, double& x, double& y) const override;
-  // x, y in metres -> lat, lon in decimal degrees.
+  // x, y in metres -> lat, lon in decimal degrees. Both directions evaluate
+  // the series for any input; false when the result is not a position
+  // (not finite, or a latitude beyond 90 degrees where the series diverges).
   bool Inverse(double x, double y, double& latDeg, double& lonDeg) const override;
 
  protected:

@@ -77,6 +77,27 @@ TEST(ProjTm, OriginMapsToFalseOrigin) {
   EXPECT_NEAR(y, -100000, 1e-9);
 }
 
+// The poles are on the series' edge: forward still gives the meridian
+// quadrant, and an inverse that runs away is flagged, not passed off as a
+// position.
+TEST(ProjTm, Poles) {
+  const QUARN_PROJ_TM tm(&kWgs84, nullptr, kUtm32);
+  const double quadrantM = 10001965.7293 * 0.9996;
+  for (double lat : {90.0, -90.0}) {
+    double x, y;
+    EXPECT_TRUE(tm.Forward(lat, 10, x, y));
+    EXPECT_NEAR(x, 500000, 1e-6);
+    EXPECT_NEAR(y, lat > 0 ? quadrantM : -quadrantM, 1e-3);
+  }
+  double x, y;
+  EXPECT_FALSE(tm.Forward(90.5, 10, x, y));
+  double lat, lon;
+  EXPECT_TRUE(tm.Inverse(500000, quadrantM, lat, lon));
+  EXPECT_NEAR(lat, 90, 1e-8);
+  EXPECT_FALSE(tm.Inverse(500001, quadrantM, lat, lon));
+  EXPECT_FALSE(tm.Inverse(500000, 1e300, lat, lon));
+}
+
 // The offset entry is the same formula in both directions: a post-step after
 // Forward, a pre-step before Inverse.
 TEST(ProjTm, OffsetAndScalingRule) {

@@ -10,6 +10,7 @@
 
 #include "common/safe_replace.h"
 #include "engine/progress.h"
+#include "formats/myfile_dbf_io.h"
 #include "formats/myfile_shp.h"
 
 namespace quarn {
@@ -36,6 +37,10 @@ bool FieldsExist(DBFInfo* dbf, const DbfSettings& s) {
   return ok(s.xField) && ok(s.yField) && (s.twoD || ok(s.zField));
 }
 
+DBFInfo* OpenTable(const std::string& path) {
+  return DBFOpenLL(path.c_str(), "rb", BufferedShapelibHooks());
+}
+
 int Percent(long done, long total) {
   return total > 0 ? static_cast<int>(static_cast<double>(done) / total * 100.0) : 100;
 }
@@ -60,7 +65,7 @@ void MyFileDBF::SetSettings(const DbfSettings& settings) {
 }
 
 bool MyFileDBF::IsValid() {
-  DbfHandle dbf(DBFOpen(path_.c_str(), "rb"));
+  DbfHandle dbf(OpenTable(path_));
   if (!dbf) return false;
   pointCount_ = DBFGetRecordCount(dbf.get());
   int numeric = 0;
@@ -89,7 +94,7 @@ bool MyFileDBF::GetBoundingBox(Extent& extent, Progress* progress) {
     return true;
   }
   if (!settings_) return false;
-  DbfHandle dbf(DBFOpen(path_.c_str(), "rb"));
+  DbfHandle dbf(OpenTable(path_));
   if (!dbf || !FieldsExist(dbf.get(), *settings_)) return false;
   const int records = DBFGetRecordCount(dbf.get());
   Extent found;
@@ -119,7 +124,7 @@ bool MyFileDBF::GetBoundingBox(Extent& extent, Progress* progress) {
 
 bool MyFileDBF::GetFirstCoordinates(double first[2], double second[2]) {
   if (!settings_) return false;
-  DbfHandle dbf(DBFOpen(path_.c_str(), "rb"));
+  DbfHandle dbf(OpenTable(path_));
   if (!dbf || !FieldsExist(dbf.get(), *settings_)) return false;
   const int records = DBFGetRecordCount(dbf.get());
   pointCount_ = records;
@@ -142,7 +147,7 @@ bool MyFileDBF::GetFirstCoordinates(double first[2], double second[2]) {
 
 int MyFileDBF::GetPointCount() {
   if (!extentKnown_ && !isTarget_) {
-    DbfHandle dbf(DBFOpen(path_.c_str(), "rb"));
+    DbfHandle dbf(OpenTable(path_));
     if (dbf) pointCount_ = DBFGetRecordCount(dbf.get());
   }
   return pointCount_;
@@ -153,7 +158,7 @@ bool MyFileDBF::ReadPoint(int index, PointBlock& block, bool wantValues) {
   if (!settings_) return false;
   if (!readerStarted_) {
     readerStarted_ = true;
-    dbf_.reset(DBFOpen(path_.c_str(), "rb"));
+    dbf_.reset(OpenTable(path_));
     if (dbf_ && !FieldsExist(dbf_.get(), *settings_)) dbf_.reset();
   }
   if (!dbf_ || index < 0 || index >= DBFGetRecordCount(dbf_.get())) return false;
@@ -176,7 +181,7 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
   const bool copy = s.CopiesSourceFields();
   DbfHandle src;
   if (copy) {
-    src.reset(DBFOpen(source.Path().c_str(), "rb"));
+    src.reset(OpenTable(source.Path()));
     if (!src) return false;
   }
   if (dbf_) {
@@ -185,7 +190,8 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
   }
   tempPath_ = LibraryTempPath(path_, ".dbf");
   committed_ = false;
-  dbf_.reset(DBFCreate(tempPath_.c_str()));
+  failuresAtOpen_ = BufferedWriteFailures();
+  dbf_.reset(DBFCreateLL(tempPath_.c_str(), "LDID/87", BufferedShapelibHooks()));
   if (!dbf_) return false;
   auto fail = [this]() {
     dbf_.reset();
@@ -304,7 +310,8 @@ bool MyFileDBF::CommitTarget() {
                              static_cast<long long>(dbf_->nRecords) * dbf_->nRecordLength;
   dbf_.reset();
   struct stat st {};
-  if (::stat(tempPath_.c_str(), &st) != 0 || static_cast<long long>(st.st_size) < expected) {
+  if (BufferedWriteFailures() != failuresAtOpen_ || ::stat(tempPath_.c_str(), &st) != 0 ||
+      static_cast<long long>(st.st_size) < expected) {
     std::remove(tempPath_.c_str());
     return false;
   }

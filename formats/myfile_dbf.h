@@ -59,6 +59,7 @@ class MyFileDBF : public MyFile {
   std::string tempPath_;
   bool committed_ = false;
   int sourceRecords_ = 0;
+  long failuresAtOpen_ = 0;
   // Where the target's coordinates go, and their types.
   int outField_[3] = {-1, -1, -1};
   int outType_[3] = {0, 0, 0};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/safe_replace.h"
+#include "formats/myfile_dbf_io.h"
 
 namespace quarn {
 
@@ -72,12 +73,12 @@ MyFileSHP::MyFileSHP(bool isTarget, std::string path)
 MyFileSHP::~MyFileSHP() { Close(true); }
 
 bool MyFileSHP::IsValid() {
-  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
   return shp != nullptr;
 }
 
 bool MyFileSHP::GetBoundingBox(Extent& extent, Progress*) {
-  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
   if (!shp) return false;
   int entities = 0;
   int type = 0;
@@ -91,7 +92,7 @@ bool MyFileSHP::GetBoundingBox(Extent& extent, Progress*) {
 bool MyFileSHP::GetFirstCoordinates(double[2], double[2]) { return false; }
 
 int MyFileSHP::GetPointCount() {
-  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
   if (!shp) return 0;
   int entities = 0;
   SHPGetInfo(shp.get(), &entities, nullptr, nullptr, nullptr);
@@ -99,7 +100,7 @@ int MyFileSHP::GetPointCount() {
 }
 
 int MyFileSHP::ShapeType() const {
-  ShpHandle shp(SHPOpen(path_.c_str(), "rb"));
+  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
   if (!shp) return -1;
   int entities = 0;
   int type = -1;
@@ -112,7 +113,7 @@ bool MyFileSHP::ReadPoint(int index, PointBlock& block, bool wantValues) {
   shape_.reset();
   if (!readerStarted_) {
     readerStarted_ = true;
-    shp_.reset(SHPOpen(path_.c_str(), "rb"));
+    shp_.reset(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
   }
   if (!shp_) return false;
   shape_.reset(SHPReadObject(shp_.get(), index));
@@ -150,7 +151,8 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
   committed_ = false;
   tempShp_ = LibraryTempPath(path_, ".shp");
   tempShx_ = LibraryTempPath(path_, ".shx");
-  shp_.reset(SHPCreate(tempShp_.c_str(), type));
+  failuresAtOpen_ = BufferedWriteFailures();
+  shp_.reset(SHPCreateLL(tempShp_.c_str(), type, BufferedShapelibHooks()));
   return shp_ != nullptr;
 }
 
@@ -187,7 +189,7 @@ bool MyFileSHP::CommitTarget() {
   if (!shp_) return committed_;
   shp_.reset();
   const std::string shx = CompanionPath(path_, "shx");
-  committed_ = CommitReplace(tempShp_, path_) && CommitReplace(tempShx_, shx);
+  committed_ = BufferedWriteFailures() == failuresAtOpen_ && CommitReplace(tempShp_, path_) && CommitReplace(tempShx_, shx);
   if (!committed_) {
     std::remove(tempShp_.c_str());
     std::remove(tempShx_.c_str());

@@ -49,6 +49,7 @@ class MyFileSHP : public MyFile {
   std::string tempShp_;
   std::string tempShx_;
   bool committed_ = false;
+  long failuresAtOpen_ = 0;
 };
 
 // `path` with its last three characters replaced by `ext` (the companion

@@ -1,6 +1,7 @@
 #include "tableviewer/cell_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -100,11 +101,13 @@ std::string FormatIntegerCell(long long value, int width) {
 std::string FormatDoubleCell(double value, int width, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   decimals = std::clamp(decimals, 0, 100);
-  std::string buf(std::numeric_limits<double>::max_exponent10 + 8 + decimals, '\0');
+  // Room for the largest double in fixed notation with 100 decimals; to_chars
+  // reports rather than overflows when it does not fit.
+  std::array<char, std::numeric_limits<double>::max_exponent10 + 120> buf;
   const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value,
                                std::chars_format::fixed, decimals);
-  buf.resize(r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf.data()) : 0);
-  return PadLeft(std::move(buf), width);
+  std::string text(buf.data(), r.ec == std::errc() ? r.ptr : buf.data());
+  return PadLeft(std::move(text), width);
 }
 
 std::string DisplayCellText(int type, int width, int decimals, const std::string& text) {

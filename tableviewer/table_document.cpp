@@ -176,8 +176,7 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
     lastPercent = percent;
   };
 
-  bool hasDosDegree = false;
-  bool hasWindowsDegree = false;
+  std::vector<char> natives(fields);
   for (int i = 0; i < fields; ++i) {
     advance("Field " + std::to_string(i + 1) + " of " + std::to_string(fields));
     char name[12] = {};
@@ -186,21 +185,31 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
     DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
     std::string label(name);
     while (!label.empty() && label.back() == ' ') label.pop_back();
-    const char native = DBFGetNativeFieldType(dbf.get(), i);
-    const bool numeric = native == 'N' || native == 'F' || native == 'D';
+    natives[i] = DBFGetNativeFieldType(dbf.get(), i);
+    const bool numeric = natives[i] == 'N' || natives[i] == 'F' || natives[i] == 'D';
     const int type = numeric ? (decimals > 0 ? kTypeDouble : kTypeInteger) : kTypeString;
     table_.AppendColumn(label, type, width, decimals);
-    for (int r = 0; r < shown; ++r) {
+  }
+  // Record by record, so Shapelib reads each record from the file once.
+  bool hasDosDegree = false;
+  bool hasWindowsDegree = false;
+  for (int r = 0; r < shown; ++r) {
+    for (int i = 0; i < fields; ++i) {
       advance(std::string());
       const char* raw = DBFReadStringAttribute(dbf.get(), live[r], i);
       std::string text = raw ? raw : "";
-      // A number that is not there stays an empty cell, never a made-up 0.
-      if (type != kTypeString && DBFIsAttributeNULL(dbf.get(), live[r], i)) {
+      const int type = table_.FieldType(i);
+      // A number that is not there (blank or '*' filled, as Shapelib writes
+      // it) stays an empty cell, never a made-up 0.
+      const bool missing = text.empty() || text[0] == '*' ||
+                           (natives[i] == 'D' && text == "00000000");
+      if (type != kTypeString && missing) {
         text.clear();
       } else if (type == kTypeInteger) {
-        text = FormatIntegerCell(ParseIntegerLenient(text), width);
+        text = FormatIntegerCell(ParseIntegerLenient(text), table_.FieldWidth(i));
       } else if (type == kTypeDouble) {
-        text = FormatDoubleCell(ParseDoubleLenient(text), width, decimals);
+        text = FormatDoubleCell(ParseDoubleLenient(text), table_.FieldWidth(i),
+                                table_.FieldDecimals(i));
       } else {
         hasDosDegree = hasDosDegree || text.find('\xF8') != std::string::npos;
         hasWindowsDegree = hasWindowsDegree || text.find('\xB0') != std::string::npos;

@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "common/handles.h"
+#include "estimator/gui/about_box.h"
 #include "estimator/gui/dialog_dbf.h"
 #include "testsupport/gui_test.h"
 
@@ -344,6 +345,48 @@ TEST_F(FrameTest, SortOrdersOnlyThatTableByTheSelectedColumn) {
   frame_->SortTable(TableId::Source, true);
   EXPECT_EQ(Cell(TableId::Source, 0, 0), "WIEN");
   EXPECT_EQ(Cell(TableId::Target, 0, 0), "P-1");
+}
+
+class ExpectAbout : public wxExpectModalBase<DialogAbout7, ExpectAbout> {
+ protected:
+  int OnInvoked(DialogAbout7* dlg) const override {
+    EXPECT_EQ(dlg->GetTitle(), "About QUARN-7");
+    EXPECT_TRUE(dlg->GetIcon().IsOk());
+    return wxID_CANCEL;
+  }
+};
+
+TEST_F(FrameTest, AboutBox) {
+  EXPECT_EQ(VersionLine7(), "QUARN-7  R0.10");
+  wxTEST_DIALOG(frame_->ShowAbout(), ExpectAbout());
+}
+
+// A field dialog for a file that is not a dBase table offers nothing and
+// refuses OK.
+TEST_F(FrameTest, FieldDialogOnAFileThatIsNotATable) {
+  TempDir dir;
+  const std::string junk = dir / "junk.dbf";
+  if (std::FILE* f = std::fopen(junk.c_str(), "wb")) {
+    std::fputs("not a table", f);
+    std::fclose(f);
+  }
+  DialogDBF dlg(frame_, "Import source data set", junk);
+  EXPECT_FALSE(dlg.SelectField("X", "X"));
+  FieldChoice c;
+  EXPECT_FALSE(dlg.GetFields(c));
+
+  DialogDBF fixture(frame_, "Import source data set", Data("source5.dbf"));
+  EXPECT_FALSE(fixture.SelectField("X", "ID"));  // text fields are not offered as coordinates
+  EXPECT_TRUE(fixture.SelectField("ID", "ID"));
+  EXPECT_TRUE(fixture.SelectField("X", "XS"));
+  EXPECT_FALSE(fixture.GetFields(c));  // Y and Z still missing
+  fixture.SelectField("Y", "YS");
+  fixture.SelectField("Z", "ZS");
+  ASSERT_TRUE(fixture.GetFields(c));
+  EXPECT_EQ(c.id, 0);
+  fixture.SetAuto(true);
+  ASSERT_TRUE(fixture.GetFields(c));
+  EXPECT_EQ(c.id, -1);
 }
 
 }  // namespace

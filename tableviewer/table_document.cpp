@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
@@ -305,9 +306,15 @@ int WriteDbf(const TableModel& table, const std::string& file, const std::string
 
 }  // namespace
 
-int TableDocument::SaveTable(const std::string& path) {
+int TableDocument::SaveTable(const std::string& requested) {
   // A table cut by the cell limit must never replace its file.
-  if (!editable_ || path.empty()) return kSaveCreateFailed;
+  if (!editable_ || requested.empty()) return kSaveCreateFailed;
+  // Through a symbolic link the file it names is replaced, not the link.
+  std::string path = requested;
+  if (char* real = realpath(requested.c_str(), nullptr)) {
+    path = real;
+    std::free(real);
+  }
   // Shapelib writes "<stem>.dbf" whatever the extension, so the temporary
   // name is built to end in ".dbf".
   std::string temp = TempSiblingPath(path);
@@ -333,7 +340,7 @@ int TableDocument::SaveTable(const std::string& path) {
   } else if (std::rename(tempCpg.c_str(), cpg.c_str()) != 0) {
     RemoveQuietly(tempCpg);
   }
-  currentPath_ = path;
+  currentPath_ = requested;
   modified_ = true;
   SetModified(false);
   return kSaveOk;

@@ -4,6 +4,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tableviewer/cell_rules.h"
@@ -284,6 +285,15 @@ TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // Saved through a link, the linked file gets the table and the link stays.
+  ASSERT_EQ(symlink(path.c_str(), (dir + "link.dbf").c_str()), 0);
+  ASSERT_EQ(doc.SaveTable(dir + "link.dbf"), kSaveOk);
+  EXPECT_EQ(doc.currentPath(), dir + "link.dbf");
+  struct stat lst;
+  ASSERT_EQ(lstat((dir + "link.dbf").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  std::remove((dir + "link.dbf").c_str());
 
   // Save as a file without extension: written there, nothing else appears.
   ASSERT_EQ(doc.SaveTable(dir + "plain"), kSaveOk);

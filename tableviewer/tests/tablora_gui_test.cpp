@@ -216,6 +216,7 @@ TEST_F(TabloraWindow, SortAndRemoveThroughTheSelection) {
 }
 
 TEST_F(TabloraWindow, ReadOnlyWhenTheLimitCutsTheTable) {
+  ASSERT_TRUE(frame->LoadTable(path));  // a table on screen is replaced by the next one
   wxTEST_DIALOG(frame->Options(), FillAndOk<DlgOptions>([](DlgOptions* dlg) {
                   dlg->limitText->SetValue("12x");  // refused with a beep
                   EXPECT_EQ(dlg->limitText->GetValue(), "12");

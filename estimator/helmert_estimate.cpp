@@ -127,15 +127,18 @@ std::optional<HelmertEstimate> EstimateHelmert(const Point3* source, const Point
       const double model[3] = {e.tx + s * Row(m.r, 0, p), e.ty + s * Row(m.r, 1, p),
                                e.tz + s * Row(m.r, 2, p)};
       const double obs[3] = {target[j].x, target[j].y, target[j].z};
+      // Row k of A is (jac[k][0..3], unit vector k): only the scale/rotation
+      // block, its coupling to translation k and translation k itself change.
       for (int k = 0; k < 3; ++k) {
-        double a[7] = {jac[k][0], jac[k][1], jac[k][2], jac[k][3], 0, 0, 0};
-        a[4 + k] = 1;
+        const double* a = jac[k];
         const double l = obs[k] - model[k];
-        for (int r = 0; r < 7; ++r) {
-          if (a[r] == 0) continue;
+        for (int r = 0; r < 4; ++r) {
           u[r] += a[r] * l;
-          for (int q = r; q < 7; ++q) N[r][q] += a[r] * a[q];
+          for (int q = r; q < 4; ++q) N[r][q] += a[r] * a[q];
+          N[r][4 + k] += a[r];
         }
+        u[4 + k] += l;
+        N[4 + k][4 + k] += 1;
       }
     }
 

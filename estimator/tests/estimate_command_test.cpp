@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,8 +12,9 @@ namespace quarn {
 namespace {
 
 std::string Data(const char* name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/estimator/tests/data/" + name;
+  if (const char* root = std::getenv("QUARN_TEST_SOURCE_DIR"))
+    return std::string(root) + "/estimator/tests/data/" + name;
+  return std::filesystem::path(__FILE__).parent_path().string() + "/data/" + name;
 }
 
 struct CommandRun {

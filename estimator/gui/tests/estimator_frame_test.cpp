@@ -27,8 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Data(const char* name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/estimator/tests/data/" + name;
+  if (const char* root = std::getenv("QUARN_TEST_SOURCE_DIR"))
+    return std::string(root) + "/estimator/tests/data/" + name;
+  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/tests/data/" + name;
 }
 
 // Answers the field dialog like a user: picks the named fields (an empty ID

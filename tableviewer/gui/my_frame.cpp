@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -471,6 +472,11 @@ void MyFrame::SaveAs() {
 void MyFrame::FitView() {
   wxSizer* sizer = panel_->GetSizer();
   if (grid_->IsShown()) {
+    // Row labels wide enough for the highest record number.
+    wxClientDC dc(grid_);
+    dc.SetFont(grid_->GetLabelFont());
+    const int digits = dc.GetTextExtent(wxString::Format("%d", std::max(grid_->GetNumberRows(), 1))).x;
+    grid_->SetRowLabelSize(std::max(56, digits + 24));
     // The grid's content, then the room the screen leaves for it.
     int width = grid_->GetRowLabelSize() + 2;
     int height = grid_->GetColLabelSize() + 2;

@@ -177,10 +177,9 @@ int StreamPoints(const TransformationRun& run, int precision) {
       const bool hasThird = ParseNumber(t3, c3);
       bool ok = ParseNumber(t1, c1) && ParseNumber(t2, c2);
       if (ok) {
-        run.TransformPoint(c1, c2, hasThird ? &c3 : nullptr);
-        ok = std::isfinite(c1) && std::isfinite(c2) && std::isfinite(c3);
+        ok = run.TransformPoint(c1, c2, hasThird ? &c3 : nullptr);
         if (!ok) {
-          std::fprintf(stderr, "quarn-cli transform: line %llu: no finite result\n", lineNumber);
+          std::fprintf(stderr, "quarn-cli transform: line %llu: not a valid position\n", lineNumber);
         }
       } else {
         std::fprintf(stderr, "quarn-cli transform: line %llu: does not begin with two numbers\n",

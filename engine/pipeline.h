@@ -3,6 +3,7 @@
 // source projection inverse (or geographic / cartesian input), datum shift
 // through geocentric coordinates or an NTv2 grid, target projection forward.
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,12 @@ class TransformationRun {
   // Y / latitude / northing (metres or decimal degrees); `third` points at the
   // point's third value (metres), or is null when the block has none. The
   // third value is read and written only when heights are transformed.
-  void TransformPoint(double& column1, double& column2, double* third) const;
+  // False when the point has no valid result: a projection reported that its
+  // input or output is not a position, or a value came out not finite. The
+  // values are stored all the same; the caller decides what to do with them.
+  // A point outside every sub-grid of an NTv2 grid passes unchanged and counts
+  // as transformed.
+  bool TransformPoint(double& column1, double& column2, double* third) const;
 
   bool TransformHeights() const { return heights_; }
   bool GridMode() const { return grid_ != nullptr; }
@@ -67,8 +73,9 @@ class TransformationRun {
   std::array<double, 4> post_ = {0.0, 0.0, 1.0, 1.0};
 };
 
-inline void TransformationRun::TransformPoint(double& column1, double& column2,
+inline bool TransformationRun::TransformPoint(double& column1, double& column2,
                                               double* third) const {
+  bool ok = true;
   double first = sourceGeographic_ ? column2 : column1;
   double second = sourceGeographic_ ? column1 : column2;
   double h = (heights_ && third) ? *third : 0.0;
@@ -77,7 +84,7 @@ inline void TransformationRun::TransformPoint(double& column1, double& column2,
     first = (first + pre_[0]) * pre_[2];
     second = (second + pre_[1]) * pre_[3];
   }
-  if (sourceProjection_) sourceProjection_->InverseInPlace(first, second);
+  if (sourceProjection_) ok = sourceProjection_->InverseInPlace(first, second);
 
   if (grid_) {
     // A cartesian side meets the grid through its ellipsoid (from the grid header).
@@ -96,7 +103,7 @@ inline void TransformationRun::TransformPoint(double& column1, double& column2,
     if (!targetCartesian_) targetGeocentric_->CartesianToGeographic(first, second, h, first, second, h);
   }
 
-  if (targetProjection_) targetProjection_->ForwardInPlace(first, second);
+  if (targetProjection_) ok = targetProjection_->ForwardInPlace(first, second) && ok;
   if (applyPost_) {
     first = (first + post_[0]) * post_[2];
     second = (second + post_[1]) * post_[3];
@@ -105,6 +112,7 @@ inline void TransformationRun::TransformPoint(double& column1, double& column2,
   column1 = targetGeographic_ ? second : first;
   column2 = targetGeographic_ ? first : second;
   if (heights_ && third) *third = h;
+  return ok && std::isfinite(first) && std::isfinite(second) && std::isfinite(h);
 }
 
 // Text of one value in single point mode: width from the value's magnitude

@@ -50,6 +50,9 @@ quarn_cli_transform_test(stream_lines ARGS "utm32_wgs84.par"
   ERR "line 5: does not begin with two numbers.*line 7:")
 quarn_cli_transform_test(heights ARGS "utm32_wgs84.par --heights --precision 3"
   INPUT "10 50 123.5|+10 5e1|" RC 0 OUT "571666.448 5539109.816 123.500|571666.448 5539109.816|")
+# Numbers that are no position on this projection are a failed line, not output.
+quarn_cli_transform_test(no_position ARGS "utm32_to_wgs84.par"
+  INPUT "500000 100000000|nan 0|1e400 0|" RC 1 OUT "* *|* *|* *|" ERR "line 1: not a valid position")
 
 # Fatal errors: status 2 with the message on standard error.
 quarn_cli_transform_test(missing_settings ARGS "nowhere.par" INPUT "" RC 2 OUT ""

@@ -91,6 +91,20 @@ TEST(PipelineTest, TransverseMercatorForwardAndInverse) {
   EXPECT_NEAR(r.c2, 50.0, 1e-8);
 }
 
+TEST(PipelineTest, PointsThatAreNoPositionsAreReported) {
+  TransformationSettings s = Make(10, 1);
+  SetUtm32(s.source);
+  std::string error;
+  auto run = TransformationRun::Create(s, error);
+  ASSERT_TRUE(run) << error;
+  Point good{571666.4475, 5539109.8157, 0.0};
+  EXPECT_TRUE(run->TransformPoint(good.c1, good.c2, nullptr));
+  Point beyondPole{500000.0, 1.0e8, 0.0};
+  EXPECT_FALSE(run->TransformPoint(beyondPole.c1, beyondPole.c2, nullptr));
+  Point notANumber{std::nan(""), 0.0, 0.0};
+  EXPECT_FALSE(run->TransformPoint(notANumber.c1, notANumber.c2, nullptr));
+}
+
 TEST(PipelineTest, SevenParametersThroughCartesianCoordinates) {
   TransformationSettings s = Make(0, 0);
   s.datums[0].dx = 100.0;

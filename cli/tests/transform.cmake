@@ -27,6 +27,9 @@ quarn_cli_transform_test(tm_inverse ARGS "utm32_to_wgs84.par --precision 7"
   INPUT "571666.4475 5539109.8157|" RC 0 OUT "10.0000000 50.0000000|")
 quarn_cli_transform_test(lcc2sp_texas ARGS "texas_lcc2sp.par --precision 2"
   INPUT "-96 28.5|" RC 0 OUT "903277.80 77650.94|")
+# Jamaica National Grid: 76°56'37.26"W, 17°55'55.80"N
+quarn_cli_transform_test(lcc1sp_jamaica ARGS "jamaica_lcc1sp.par --precision 2"
+  INPUT "-76.943683333333333 17.932166666666667|" RC 0 OUT "255966.58 142493.51|")
 # 16°50'59.179"E, 50°12'32.442"N
 quarn_cli_transform_test(krovak ARGS "krovak.par --precision 2"
   INPUT "16.849771944444444 50.209011666666667|" RC 0 OUT "1050538.63 568991.00|")

@@ -111,6 +111,12 @@ struct DbfTarget {
 DbfTarget MakeTarget(const std::string& path) {
   DbfTarget t;
   t.target = EndsWithDbf(path) ? path : path + ".dbf";
+  // Through a symbolic link the file it names is replaced, not the link.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(t.target, ec)) {
+    const auto real = std::filesystem::canonical(t.target, ec);
+    if (!ec) t.target = real.string();
+  }
   const std::string stem = t.target.substr(0, t.target.size() - 4);
   const std::string sibling = TempSiblingPath(stem + ".x");
   t.temp = sibling.substr(0, sibling.size() - 2) + ".dbf";

@@ -238,6 +238,15 @@ TEST(SavePointTable, FailureLeavesTheOldFile) {
   EXPECT_EQ(fs::file_size(path), before);
   EXPECT_EQ(dir.Count(), 1u);
   EXPECT_FALSE(SavePointTable(dir / "no/such/dir/x.dbf", {{"A", "1", "2", "3"}}, true, SaveFormat{}));
+
+  // Saving through a link replaces the file it names and keeps the link.
+  fs::create_symlink(path, dir / "link.dbf");
+  ASSERT_TRUE(SavePointTable(dir / "link.dbf", {{"B", "1", "2", "3"}, {"C", "4", "5", "6"}}, true,
+                             SaveFormat{20, 10}));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.dbf"));
+  DbfHandle h(DBFOpen(path.c_str(), "rb"));
+  ASSERT_TRUE(h);
+  EXPECT_EQ(DBFGetRecordCount(h.get()), 2);
 }
 
 TEST(SaveResultFile, NineFieldsOneRecord) {

@@ -14,7 +14,7 @@
 
 namespace quarn::testing {
 
-struct FieldSpec {
+struct FieldDef {
   std::string name;
   char native;  // 'C', 'N', 'F', 'D', 'L'
   int width;
@@ -22,12 +22,12 @@ struct FieldSpec {
 };
 
 // Values are written as given (numbers as text), one vector per record.
-inline void WriteDbf(const std::string& path, const std::vector<FieldSpec>& fields,
+inline void WriteDbf(const std::string& path, const std::vector<FieldDef>& fields,
                      const std::vector<std::vector<std::string>>& records,
                      const char* codePage = "LDID/87") {
   DbfHandle dbf(DBFCreateEx(path.c_str(), codePage));
   ASSERT_TRUE(dbf) << path;
-  for (const FieldSpec& f : fields) {
+  for (const FieldDef& f : fields) {
     ASSERT_GE(DBFAddNativeFieldType(dbf.get(), f.name.c_str(), f.native, f.width, f.decimals), 0);
   }
   for (std::size_t r = 0; r < records.size(); ++r) {
@@ -41,13 +41,13 @@ inline void WriteDbf(const std::string& path, const std::vector<FieldSpec>& fiel
 
 // A table of `fields` numeric fields and `records` records.
 inline void WriteGrid(const std::string& path, int fields, int records) {
-  std::vector<FieldSpec> specs;
-  for (int c = 0; c < fields; ++c) specs.push_back({"F" + std::to_string(c), 'N', 4, 0});
+  std::vector<FieldDef> defs;
+  for (int c = 0; c < fields; ++c) defs.push_back({"F" + std::to_string(c), 'N', 4, 0});
   std::vector<std::vector<std::string>> recs(records, std::vector<std::string>(fields));
   for (int r = 0; r < records; ++r) {
     for (int c = 0; c < fields; ++c) recs[r][c] = std::to_string(r);
   }
-  WriteDbf(path, specs, recs);
+  WriteDbf(path, defs, recs);
 }
 
 inline std::string ReadBytes(const std::string& path) {

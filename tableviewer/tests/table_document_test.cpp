@@ -15,7 +15,7 @@ namespace quarn {
 namespace {
 
 using testing::FieldInfo;
-using testing::FieldSpec;
+using testing::FieldDef;
 
 class RecordingObserver : public LoadObserver {
  public:
@@ -28,7 +28,7 @@ class RecordingObserver : public LoadObserver {
   std::vector<int> percents;
 };
 
-const std::vector<FieldSpec> kMixedFields = {
+const std::vector<FieldDef> kMixedFields = {
     {"NAME", 'C', 12, 0}, {"COUNT", 'N', 5, 0}, {"VALUE", 'N', 8, 2},
     {"WHEN", 'D', 8, 0},  {"OK", 'L', 1, 0},    {"BIG", 'N', 12, 0}};
 const std::vector<std::vector<std::string>> kMixedRecords = {

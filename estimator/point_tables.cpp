@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -243,8 +244,12 @@ std::string NormalizeNumberEntry(std::string text) {
   return text;
 }
 
-bool IsCompleteNumber(const std::string& text) {
-  const std::string t = Trimmed(text);
+namespace {
+
+// A decimal number, optionally signed, with optional exponent and blanks
+// around it, whose value is finite. No hex, no "nan", no "inf".
+bool ParseNumber(const std::string& text, double& value) {
+  std::string t = Trimmed(text);
   size_t i = 0;
   const auto digits = [&]() {
     const size_t start = i;
@@ -263,17 +268,22 @@ bool IsCompleteNumber(const std::string& text) {
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     if (digits() == 0) return false;
   }
-  return i == t.size();
+  if (i != t.size()) return false;
+  if (t[0] == '+') t.erase(0, 1);
+  const auto res = std::from_chars(t.data(), t.data() + t.size(), value);
+  return res.ec == std::errc() && res.ptr == t.data() + t.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+bool IsCompleteNumber(const std::string& text) {
+  double value;
+  return ParseNumber(text, value);
 }
 
 double CellNumber(const std::string& text) {
-  if (!IsCompleteNumber(text)) return 0;
-  std::string t = Trimmed(text);
-  if (t[0] == '+') t.erase(0, 1);
   double value = 0;
-  const auto res = std::from_chars(t.data(), t.data() + t.size(), value);
-  if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return 0;
-  return value;
+  return ParseNumber(text, value) ? value : 0.0;
 }
 
 void SaveFormat::WidenFor(const std::string& entry) {

@@ -70,6 +70,7 @@ TEST(NumberEntry, NormalisesAndValidates) {
       {"1.2.3", "1.2.3", false, 0},     {"12a", "12a", false, 0},
       {"nan", "nan", false, 0},         {"inf", "inf", false, 0},
       {"0x10", "0x10", false, 0},       {"1 2", "1 2", false, 0},
+      {"1e999", "1e999", false, 0},     {"-.5e-2", "-.5e-2", true, -0.005},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

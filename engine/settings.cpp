@@ -209,4 +209,43 @@ void ApplySettingsFileRecord(TransformationSettings& settings, const SettingsFil
   }
 }
 
+bool SaveSettingsFile(const TransformationSettings& settings, const std::string& path,
+                      const MessageSink& log, std::string& messageBox) {
+  messageBox.clear();
+  SettingsFileRecord record;
+  if (!MakeSettingsFileRecord(settings, record, messageBox)) return false;
+  std::string error;
+  switch (WriteSettingsFile(path, record, error)) {
+    case SettingsWriteStatus::kWritten:
+      if (log) log("Info: Transformation settings saved to <" + path + ">.");
+      return true;
+    case SettingsWriteStatus::kRefused:
+      messageBox = error;
+      return false;
+    case SettingsWriteStatus::kCannotWrite:
+      break;
+  }
+  if (log) log("Warning: Unable to open file <" + path + ">.");
+  return false;
+}
+
+bool LoadSettingsFile(TransformationSettings& settings, const std::string& path,
+                      const std::string& databaseFolder, const MessageSink& log,
+                      std::string& messageBox) {
+  messageBox.clear();
+  SettingsFileRecord record;
+  const SettingsReadResult read = ReadSettingsFile(path, record);
+  if (read.status == SettingsReadStatus::kCannotOpen) {
+    if (log) log(read.message);
+    return false;
+  }
+  if (read.status != SettingsReadStatus::kOk) {
+    messageBox = read.message;
+    return false;
+  }
+  ApplySettingsFileRecord(settings, record, databaseFolder, log);
+  if (log) log("Info: Transformation settings loaded from <" + path + ">.");
+  return true;
+}
+
 }  // namespace quarn

@@ -107,4 +107,21 @@ bool MakeSettingsFileRecord(const TransformationSettings& settings, SettingsFile
 void ApplySettingsFileRecord(TransformationSettings& settings, const SettingsFileRecord& record,
                              const std::string& databaseFolder, const MessageSink& log);
 
+// The save command: writes `path` from the settings. Incomplete settings are
+// refused (false; `messageBox` holds the text for a message box captioned
+// "Error"). A file that cannot be written logs "Warning: Unable to open file
+// <path>." and gives false with an empty `messageBox` (the window beeps).
+// Success logs "Info: Transformation settings saved to <path>.".
+bool SaveSettingsFile(const TransformationSettings& settings, const std::string& path,
+                      const MessageSink& log, std::string& messageBox);
+
+// The load command: reads `path` whole and only then applies it. A file that
+// cannot be opened logs the "Unable to open file" warning (the window beeps);
+// a newer release, a broken file or a missing grid file give false with the
+// text for a message box titled "QUARN". Nothing changes on any failure.
+// Success logs "Info: Transformation settings loaded from <path>.".
+bool LoadSettingsFile(TransformationSettings& settings, const std::string& path,
+                      const std::string& databaseFolder, const MessageSink& log,
+                      std::string& messageBox);
+
 }  // namespace quarn

@@ -303,30 +303,30 @@ bool FormatSettingsText(const SettingsFileRecord& record, std::string& text, std
   return true;
 }
 
-bool WriteSettingsFile(const std::string& path, const SettingsFileRecord& record,
-                       std::string& error) {
+SettingsWriteStatus WriteSettingsFile(const std::string& path, const SettingsFileRecord& record,
+                                      std::string& error) {
   std::string text;
-  if (!FormatSettingsText(record, text, error)) return false;
+  if (!FormatSettingsText(record, text, error)) return SettingsWriteStatus::kRefused;
   const std::string temp = TempSiblingPath(path);
   {
     FileHandle f(std::fopen(temp.c_str(), "wb"));
     if (!f) {
       error = "Warning: Unable to open file <" + path + ">.";
-      return false;
+      return SettingsWriteStatus::kCannotWrite;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
     const bool closed = std::fclose(f.release()) == 0;
     if (!written || !closed) {
       std::remove(temp.c_str());
       error = "Warning: Unable to write file <" + path + ">.";
-      return false;
+      return SettingsWriteStatus::kCannotWrite;
     }
   }
   if (!CommitReplace(temp, path)) {
     error = "Warning: Unable to write file <" + path + ">.";
-    return false;
+    return SettingsWriteStatus::kCannotWrite;
   }
-  return true;
+  return SettingsWriteStatus::kWritten;
 }
 
 SettingsReadResult ReadSettingsStream(std::istream& in, SettingsFileRecord& out) {

@@ -55,12 +55,19 @@ struct SettingsReadResult {
 SettingsReadResult ReadSettingsFile(const std::string& path, SettingsFileRecord& out);
 SettingsReadResult ReadSettingsStream(std::istream& in, SettingsFileRecord& out);
 
+enum class SettingsWriteStatus {
+  kWritten,
+  kRefused,      // the record could not be read back; nothing was written
+  kCannotWrite,  // the file could not be opened or written; it is left as it was
+};
+
 // Writes a settings file in full beside `path` and then replaces `path`, so a
-// failed write never leaves a broken file behind. Refuses (false, `error` set)
-// a record it could not read back: an unknown type, a projected side without
-// its parameter values, a value that is not a finite number.
-bool WriteSettingsFile(const std::string& path, const SettingsFileRecord& record,
-                       std::string& error);
+// failed write never leaves a broken file behind. Refuses a record it could
+// not read back: an unknown type, a projected side without its parameter
+// values, a value that is not a finite number, a name with a double quote or
+// a line break. `error` says why when the status is not kWritten.
+SettingsWriteStatus WriteSettingsFile(const std::string& path, const SettingsFileRecord& record,
+                                      std::string& error);
 // The file text itself, after the same checks.
 bool FormatSettingsText(const SettingsFileRecord& record, std::string& text, std::string& error);
 

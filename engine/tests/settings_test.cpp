@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "params/database.h"
@@ -223,6 +224,51 @@ TEST(SettingsFileApplyTest, IncompleteSettingsAreNotSaved) {
     EXPECT_FALSE(MakeSettingsFileRecord(s, record, error)) << c.what;
     EXPECT_NE(error.find("Cannot save"), std::string::npos) << c.what;
   }
+}
+
+TEST(SettingsFileCommandTest, SaveAndLoadReportAsTheWindowShowsThem) {
+  TempFolder dir;
+  WriteTmTable(dir);
+  const TransformationSettings saved = Filled(dir.Path());
+  const std::string path = dir.File("run.par");
+  std::vector<std::string> log;
+  const MessageSink sink = [&log](const std::string& l) { log.push_back(l); };
+  std::string box;
+  ASSERT_TRUE(SaveSettingsFile(saved, path, sink, box)) << box;
+  EXPECT_EQ(log.back(), "Info: Transformation settings saved to <" + path + ">.");
+
+  TransformationSettings loaded = Filled(dir.Path());
+  loaded.source.projectionIndex = 0;
+  ASSERT_TRUE(LoadSettingsFile(loaded, path, dir.Path(), sink, box));
+  EXPECT_EQ(log.back(), "Info: Transformation settings loaded from <" + path + ">.");
+  EXPECT_EQ(loaded.source.SelectedProjectionSet()->name, "UTM 33N");
+
+  // Failures: a log warning for files that cannot be opened, a message box
+  // for files that cannot be used; the settings stay as they were.
+  const std::string missing = dir.File("none/run.par");
+  EXPECT_FALSE(SaveSettingsFile(saved, missing, sink, box));
+  EXPECT_TRUE(box.empty());
+  EXPECT_EQ(log.back(), "Warning: Unable to open file <" + missing + ">.");
+  EXPECT_FALSE(LoadSettingsFile(loaded, missing, dir.Path(), sink, box));
+  EXPECT_TRUE(box.empty());
+  EXPECT_EQ(log.back(), "Warning: Unable to open file <" + missing + ">.");
+
+  const std::string broken = dir.File("broken.par");
+  {
+    std::FILE* f = std::fopen(broken.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("a\nb\nc\nd\ne\nRELEASE 1.51\n", f);
+    std::fclose(f);
+  }
+  const int before = loaded.source.projectionIndex;
+  EXPECT_FALSE(LoadSettingsFile(loaded, broken, dir.Path(), sink, box));
+  EXPECT_EQ(box, "Invalid file.");
+  EXPECT_EQ(loaded.source.projectionIndex, before);
+
+  TransformationSettings incomplete = Filled(dir.Path());
+  incomplete.source.projectionIndex = -1;
+  EXPECT_FALSE(SaveSettingsFile(incomplete, path, sink, box));
+  EXPECT_NE(box.find("no selected parameter set"), std::string::npos);
 }
 
 }  // namespace

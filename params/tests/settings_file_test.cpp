@@ -299,7 +299,7 @@ TEST(SettingsFileTest, WriterRefusesRecordsItCouldNotReadBack) {
   lineBreak.datum.name = "two\nlines";
   for (const SettingsFileRecord* r : {&noSet, &noType, &nan, &quote, &lineBreak}) {
     std::string error;
-    EXPECT_FALSE(WriteSettingsFile(path, *r, error));
+    EXPECT_EQ(WriteSettingsFile(path, *r, error), SettingsWriteStatus::kRefused);
     EXPECT_FALSE(error.empty());
   }
   std::string error;
@@ -309,7 +309,11 @@ TEST(SettingsFileTest, WriterRefusesRecordsItCouldNotReadBack) {
   std::getline(in, content);
   EXPECT_EQ(content, "previous");  // a refused save leaves the old file alone
 
-  ASSERT_TRUE(WriteSettingsFile(path, TmToGeographic(), error)) << error;
+  ASSERT_EQ(WriteSettingsFile(path, TmToGeographic(), error), SettingsWriteStatus::kWritten)
+      << error;
+  EXPECT_EQ(WriteSettingsFile(dir.File("no/such/folder.par"), TmToGeographic(), error),
+            SettingsWriteStatus::kCannotWrite);
+  EXPECT_EQ(error, "Warning: Unable to open file <" + dir.File("no/such/folder.par") + ">.");
   SettingsFileRecord read;
   EXPECT_EQ(ReadSettingsFile(path, read).status, SettingsReadStatus::kOk);
   EXPECT_EQ(ReadSettingsFile(dir.File("none.par"), read).message,

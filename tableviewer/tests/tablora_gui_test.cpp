@@ -264,6 +264,35 @@ TEST_F(TabloraWindow, AddFieldDialogRules) {
   EXPECT_TRUE(frame->document().modified());
 }
 
+TEST_F(TabloraWindow, RenameResizeAndAddRecord) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  SelectColumns({1});
+  wxTEST_DIALOG(frame->RenameField(), FillAndOk<DlgRename>([](DlgRename* dlg) {
+                  dlg->nameText->SetValue("station_number");
+                  EXPECT_EQ(dlg->nameText->GetValue(), "STATION_NUM");
+                }));
+  EXPECT_EQ(frame->grid()->GetColLabelValue(1), "STATION_NUM");
+  EXPECT_TRUE(frame->document().modified());
+
+  wxTEST_DIALOG(frame->ResizeField(), FillAndOk<DlgModify>([](DlgModify* dlg) {
+                  EXPECT_EQ(dlg->widthSpin->GetValue(), 5);
+                  EXPECT_FALSE(dlg->decimalsSpin->IsEnabled());  // not a double field
+                  dlg->widthSpin->SetValue(2);
+                }));
+  EXPECT_EQ(frame->document().table().FieldWidth(1), 2);
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 1), "    3");  // the text waits for the save
+
+  frame->AddRecord();
+  ASSERT_EQ(frame->grid()->GetNumberRows(), 4);
+  EXPECT_EQ(frame->grid()->GetCellValue(3, 0), "");
+  EXPECT_FALSE(frame->grid()->IsReadOnly(3, 2));
+  frame->Save();
+  const auto records = quarn::testing::ReadRecords(path);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(quarn::testing::ReadFieldInfo(path)[1].name, "STATION_NU");
+  EXPECT_EQ(records[0].substr(11, 2), " 3");
+}
+
 TEST_F(TabloraWindow, CodeDialogKeysTheSourceTexts) {
   auto fill = [](DlgCode* dlg) {
       dlg->targetName->SetValue("key");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -95,9 +97,15 @@ inline std::vector<std::string> ReadRecords(const std::string& path) {
   return out;
 }
 
-// A fresh empty folder per test.
+// A fresh empty folder per test, below one folder per process (test programs
+// of several builds may run at once), removed when the program ends.
 inline std::string FreshDir(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "tablora_" + name + "/";
+  struct Root {
+    std::string path = ::testing::TempDir() + "tablora_" + std::to_string(getpid()) + "/";
+    ~Root() { std::system(("rm -rf '" + path + "'").c_str()); }
+  };
+  static const Root root;
+  const std::string dir = root.path + name + "/";
   std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
   return dir;
 }

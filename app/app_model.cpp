@@ -1,0 +1,309 @@
+#include "app/app_model.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace quarn {
+
+namespace {
+
+bool ReadInt(const ConfigStore& s, const char* key, long& value) {
+  return s.readInt && s.readInt(key, value);
+}
+
+int IntOr(const ConfigStore& s, const char* key, int fallback) {
+  long v = 0;
+  return ReadInt(s, key, v) ? static_cast<int>(v) : fallback;
+}
+
+std::string StringOr(const ConfigStore& s, const char* key, const std::string& fallback) {
+  std::string v;
+  return (s.readString && s.readString(key, v)) ? v : fallback;
+}
+
+}  // namespace
+
+int CheckWindowPosition(long value) { return (value < 0 || value > 10000) ? 5 : static_cast<int>(value); }
+
+double ParseTolerance(const std::string& text, double fallback) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(begin, &end);
+  if (end == begin || errno == ERANGE) return fallback;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return fallback;
+  return v;
+}
+
+std::string FormatTolerance(double value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3.1e", value);
+  return buf;
+}
+
+AppConfig ReadAppConfig(const ConfigStore& s, const std::string& environmentParaDir) {
+  AppConfig c;
+  c.appX = CheckWindowPosition(IntOr(s, "/Layout/AppX", 50));
+  c.appY = CheckWindowPosition(IntOr(s, "/Layout/AppY", 50));
+  c.mapWidth = IntOr(s, "/Layout/MapW", 799);
+  c.mapHeight = IntOr(s, "/Layout/MapH", 603);
+  c.showLog = IntOr(s, "/Layout/Status", 1) == 1;
+  c.previewFlag = IntOr(s, "/Layout/Preview", 1) == 1;
+  c.paraDir = StringOr(s, "/Transformation/ParaDir", environmentParaDir);
+  c.transParDir = StringOr(s, "/Transformation/TransParDir", "");
+  c.rememberTarget = IntOr(s, "/Transformation/RememberTarget", 1) == 1;
+  c.sourceDir = StringOr(s, "/Transformation/SourceDir", "");
+  c.targetDir = c.rememberTarget ? StringOr(s, "/Transformation/TargetDir", "") : "";
+  if (c.targetDir.empty()) c.targetDir = c.sourceDir;
+  c.lccTolerance = ParseTolerance(StringOr(s, "/Transformation/itLCC2S", "1.0e-9"), 1.0e-9);
+  c.lccMaxIterations = IntOr(s, "/Transformation/itLCC2Sn", 25);
+  c.osTolerance = ParseTolerance(StringOr(s, "/Transformation/itOS", "1.0e-9"), 1.0e-9);
+  c.osMaxIterations = IntOr(s, "/Transformation/itOSn", 25);
+  c.swissTolerance = ParseTolerance(StringOr(s, "/Transformation/itSWISS", "1.0e-15"), 1.0e-15);
+  c.swissMaxIterations = IntOr(s, "/Transformation/itSWISSn", 20);
+  c.allowPre = IntOr(s, "/Transformation/AllowPre", -1) != 0;
+  c.allowPost = IntOr(s, "/Transformation/AllowPost", -1) != 0;
+  c.shpCopyDbase = IntOr(s, "/Format/SHPCopyDB", 1) == 1;
+  c.springCopy3dDim = IntOr(s, "/Format/SPRINGCopy3dDim", 1) == 1;
+  const ConfigIntReader reader = [&s](const char* key, long& v) { return ReadInt(s, key, v); };
+  PrnSettings layout;
+  if (LoadPrnDefault(reader, false, layout)) c.sourceLayout = layout;
+  layout = PrnSettings{};
+  if (LoadPrnDefault(reader, true, layout)) c.targetLayout = layout;
+  c.outputPrecision = IntOr(s, "/Format/Prec", 6);
+  // A precision the output formats cannot use would make every target line garbage.
+  if (c.outputPrecision < 1 || c.outputPrecision > 15) c.outputPrecision = 6;
+  c.bitmapBackground = {IntOr(s, "/Format/bmpRED", 255), IntOr(s, "/Format/bmpGREEN", 255),
+                        IntOr(s, "/Format/bmpBLUE", 255)};
+  return c;
+}
+
+void WriteAppConfig(const ConfigStore& s, const AppConfig& c) {
+  if (!s.writeInt || !s.writeString) return;
+  s.writeInt("/Layout/AppX", c.appX);
+  s.writeInt("/Layout/AppY", c.appY);
+  s.writeInt("/Layout/MapW", c.mapWidth);
+  s.writeInt("/Layout/MapH", c.mapHeight);
+  s.writeString("/Transformation/ParaDir", c.paraDir);
+  s.writeString("/Transformation/TransParDir", c.transParDir);
+  s.writeInt("/Transformation/RememberTarget", c.rememberTarget ? 1 : -1);
+  s.writeString("/Transformation/SourceDir", c.sourceDir);
+  s.writeString("/Transformation/TargetDir", c.rememberTarget ? c.targetDir : std::string());
+  s.writeInt("/Layout/Status", c.showLog ? 1 : -1);
+  s.writeInt("/Layout/Preview", c.previewFlag ? 1 : -1);
+  s.writeInt("/Format/SHPCopyDB", c.shpCopyDbase ? 1 : 0);
+  s.writeInt("/Format/SPRINGCopy3dDim", c.springCopy3dDim ? 1 : 0);
+  s.writeString("/Transformation/itLCC2S", FormatTolerance(c.lccTolerance));
+  s.writeInt("/Transformation/itLCC2Sn", c.lccMaxIterations);
+  s.writeString("/Transformation/itOS", FormatTolerance(c.osTolerance));
+  s.writeInt("/Transformation/itOSn", c.osMaxIterations);
+  s.writeString("/Transformation/itSWISS", FormatTolerance(c.swissTolerance));
+  s.writeInt("/Transformation/itSWISSn", c.swissMaxIterations);
+  s.writeInt("/Transformation/AllowPre", c.allowPre ? 1 : 0);
+  s.writeInt("/Transformation/AllowPost", c.allowPost ? 1 : 0);
+  const ConfigIntWriter writer = [&s](const char* key, long v) { s.writeInt(key, v); };
+  if (c.sourceLayout) SavePrnDefault(writer, false, *c.sourceLayout);
+  if (c.targetLayout) SavePrnDefault(writer, true, *c.targetLayout);
+  s.writeInt("/Format/Prec", c.outputPrecision);
+  s.writeInt("/Format/bmpRED", c.bitmapBackground[0]);
+  s.writeInt("/Format/bmpGREEN", c.bitmapBackground[1]);
+  s.writeInt("/Format/bmpBLUE", c.bitmapBackground[2]);
+}
+
+FolderChoice ChooseDatabaseFolder(const std::string& configured, const std::string& environment,
+                                  const std::string& shipped,
+                                  const std::function<bool(const std::string&)>& isFolder) {
+  FolderChoice out;
+  if (!configured.empty() && isFolder(configured)) {
+    out.folder = configured;
+    return out;
+  }
+  if (!configured.empty()) {
+    out.warning = "Warning: Invalid database folder <" + configured + ">! Using defaults.";
+  }
+  out.folder = (!environment.empty() && isFolder(environment)) ? environment : shipped;
+  return out;
+}
+
+std::string SettingsFileFolder(const std::string& transParDir, const std::string& targetDir,
+                               const std::function<bool(const std::string&)>& isFolder) {
+  return (!transParDir.empty() && isFolder(transParDir)) ? transParDir : targetDir;
+}
+
+std::string FindAngleCalculator(const char* pathVariable, const std::string& executableFolder,
+                                const std::function<bool(const std::string&)>& isExecutable) {
+  if (pathVariable) {
+    std::stringstream path(pathVariable);
+    std::string dir;
+    while (std::getline(path, dir, ':')) {
+      if (dir.empty()) continue;  // an empty entry would mean the working folder: not trusted
+      const std::string candidate = dir + "/trigonix";
+      if (isExecutable(candidate)) return candidate;
+    }
+  }
+  if (!executableFolder.empty()) {
+    const std::string candidate = executableFolder + "/trigonix";
+    if (isExecutable(candidate)) return candidate;
+  }
+  return {};
+}
+
+Readiness CheckReadiness(const ReadinessInput& in) {
+  Readiness r;
+  r.parametersShown = !in.sourceParameters.empty() && !in.targetParameters.empty();
+  r.sourceEllipsoidEnabled = in.sourceType > 0;
+  r.targetEllipsoidEnabled = in.targetType > 0;
+  r.ready = r.canSave = r.parametersShown;
+  bool inputs;
+  if (in.singlePoint) {
+    inputs = !in.pointInput[0].empty() && !in.pointInput[1].empty() &&
+             (!in.transformHeights || !in.pointInput[2].empty());
+  } else {
+    inputs = !in.sourcePath.empty() && !in.targetPath.empty();
+  }
+  if (!inputs) r.ready = false;
+  if ((in.sourceType >= 1 && in.sourceEllipsoid.empty()) ||
+      (in.targetType >= 1 && in.targetEllipsoid.empty()) || in.datum.empty()) {
+    r.ready = r.canSave = false;
+  }
+  return r;
+}
+
+std::string ReadinessTransition(bool wasEnabled, bool ready) {
+  if (!wasEnabled && ready) return "Info: Ready for transformation.";
+  if (wasEnabled && !ready) return "Info: Continue your input.";
+  return {};
+}
+
+bool ProjectionEditEnabled(int type, bool allowFlag) { return type >= 3 || (allowFlag && type >= 0); }
+
+std::array<std::string, 3> SinglePointLabels(int type) {
+  if (type == 0) return {"X [m]:", "Y [m]:", "Z [m]:"};
+  if (type == 1) return {"Longitude [d.dd\u00B0]:", "Latitude [d.dd\u00B0]:", "Height [m]:"};
+  return {"Easting [m]:", "Northing [m]:", "Height [m]:"};
+}
+
+bool FixDecimalComma(std::string& text) {
+  const auto pos = text.find(',');
+  if (pos == std::string::npos) return false;
+  text[pos] = '.';
+  return true;
+}
+
+std::string FormatLogLine(const std::tm& t, std::string_view message) {
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", t.tm_hour, t.tm_min, t.tm_sec);
+  return std::string(stamp).append(message);
+}
+
+bool IsWarning(std::string_view message) { return message.substr(0, 8) == "Warning:"; }
+
+std::optional<std::string> LastCompleteLine(std::string_view text) {
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  const auto start = text.find_last_of('\n');
+  return std::string(start == std::string_view::npos ? text : text.substr(start + 1));
+}
+
+LogCommand ParseLogCommand(std::string_view line) {
+  if (line.substr(0, 8) != "Command:") return LogCommand::kNone;
+  const auto starts = [&](std::string_view c) { return line.substr(0, c.size()) == c; };
+  if (starts("Command:?")) return LogCommand::kHelp;
+  if (starts("Command:disable_file_menu")) return LogCommand::kDisableFileMenu;
+  if (starts("Command:test_all")) return LogCommand::kTestAll;
+  if (starts("Command:testweb")) return LogCommand::kTestWeb;
+  return LogCommand::kUnknown;
+}
+
+std::array<int, 2> PlaceDialog(int mode, const Rect& f, int dw, int dh, const Rect& d) {
+  int x = f.x + (f.width - dw) / 2;
+  int y = f.y + 29;
+  switch (mode) {
+    case kPlaceCentred:
+      y = f.y + (f.height - dh) / 2;
+      break;
+    case kPlaceLeft:
+      x = f.x + f.width / 2 - dw;
+      break;
+    case kPlaceRight:
+      x = f.x + f.width / 2;
+      break;
+    default:
+      break;
+  }
+  // Right and bottom edges first, so a dialog larger than the display keeps
+  // its top-left corner (title bar) reachable.
+  if (x + dw > d.x + d.width) x = d.x + d.width - dw;
+  if (y + dh > d.y + d.height) y = d.y + d.height - dh;
+  if (x < d.x) x = d.x;
+  if (y < d.y) y = d.y;
+  return {x, y};
+}
+
+std::string PercentTitle(int overall) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%3d %% ...", overall);
+  return buf;
+}
+
+std::optional<ProgressTitle::Change> ProgressTitle::Next(bool active, int overall) {
+  std::optional<Change> change;
+  if (active != lastActive_) {
+    if (active) {
+      change = Change{true, {}};
+    } else if (overall != lastPercent_) {
+      change = Change{false, PercentTitle(overall)};
+      lastPercent_ = overall;
+    }
+    lastActive_ = active;
+  } else if (!active && overall != lastPercent_) {
+    change = Change{false, PercentTitle(overall)};
+    lastPercent_ = overall;
+  }
+  return change;
+}
+
+bool PressInside(int x, int y, const Rect& b) {
+  return b.x < x && x < b.x + b.width && b.y < y && y < b.y + b.height;
+}
+
+std::string FileDialogWildcard(int fileType, bool open, bool springStructure) {
+  switch (fileType) {
+    case 0:
+      return "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*";
+    case 1:
+      return "ARC/INFO ASCII Grid (*.asc)|*.asc";
+    case 2: {
+      const std::string rest =
+          "Tagged Image File (*.tif)|*.tif|Joint Photography Experts Group (*.jpg)|*.jpg|"
+          "Portable Network Graphic (*.png)|*.png|Microsoft Windows Bitmap (*.bmp)|*.bmp";
+      return open ? "Common Graphic Files |*.tif;*.jpg;*.png;*.bmp|" + rest : rest;
+    }
+    case 3:
+      return "dBase file (*.dbf)|*.dbf";
+    case 4:
+      return "ESRI Shape file (*.shp)|*.shp";
+    case 6:
+      if (open) return "Common SPRING Files |*.net;*.str|SPRING mesh (*.net)|*.net|SPRING str-file (*.str)|*.str";
+      return springStructure ? "SPRING str-file (*.str)|*.str" : "SPRING mesh (*.net)|*.net";
+    default:
+      return "All files (*.*)|*.*";
+  }
+}
+
+std::string AboutVersionLine() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "QUARN - Orvandel R%3.2lf", kRelease);
+  return buf;
+}
+
+std::string AboutLibraryLine(std::string_view name, std::string_view version,
+                             std::string_view notice) {
+  return "  " + std::string(name) + " " + std::string(version) + ", " + std::string(notice);
+}
+
+}  // namespace quarn

@@ -1,0 +1,345 @@
+#include "app/app_model.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace quarn {
+namespace {
+
+// An in-memory configuration store that records the order of writes.
+struct MemoryStore {
+  std::map<std::string, long> ints;
+  std::map<std::string, std::string> strings;
+  std::vector<std::string> order;
+
+  ConfigStore Store() {
+    ConfigStore s;
+    s.readInt = [this](const char* k, long& v) {
+      auto it = ints.find(k);
+      if (it == ints.end()) return false;
+      v = it->second;
+      return true;
+    };
+    s.readString = [this](const char* k, std::string& v) {
+      auto it = strings.find(k);
+      if (it == strings.end()) return false;
+      v = it->second;
+      return true;
+    };
+    s.writeInt = [this](const char* k, long v) {
+      ints[k] = v;
+      order.push_back(k);
+    };
+    s.writeString = [this](const char* k, const std::string& v) {
+      strings[k] = v;
+      order.push_back(k);
+    };
+    return s;
+  }
+};
+
+TEST(AppConfig, EmptyStoreGivesDefaults) {
+  MemoryStore m;
+  const AppConfig c = ReadAppConfig(m.Store(), "/env/data");
+  EXPECT_EQ(c.appX, 50);
+  EXPECT_EQ(c.mapWidth, 799);
+  EXPECT_EQ(c.mapHeight, 603);
+  EXPECT_TRUE(c.showLog);
+  EXPECT_EQ(c.paraDir, "/env/data");
+  EXPECT_TRUE(c.rememberTarget);
+  EXPECT_DOUBLE_EQ(c.lccTolerance, 1e-9);
+  EXPECT_DOUBLE_EQ(c.swissTolerance, 1e-15);
+  EXPECT_EQ(c.swissMaxIterations, 20);
+  EXPECT_TRUE(c.allowPre);
+  EXPECT_TRUE(c.allowPost);
+  EXPECT_EQ(c.outputPrecision, 6);
+  EXPECT_FALSE(c.sourceLayout.has_value());
+}
+
+TEST(AppConfig, StoredValuesFollowTheirRules) {
+  MemoryStore m;
+  m.ints = {{"/Layout/AppX", -20},          {"/Layout/AppY", 20000},
+            {"/Layout/Status", -1},         {"/Transformation/AllowPre", 0},
+            {"/Transformation/AllowPost", 7}, {"/Transformation/RememberTarget", -1},
+            {"/Format/SHPCopyDB", 0}};
+  m.strings = {{"/Transformation/itOS", "abc"},
+               {"/Transformation/itSWISS", "abc"},
+               {"/Transformation/itLCC2S", "1.0e-12"},
+               {"/Transformation/SourceDir", "/data/in"},
+               {"/Transformation/TargetDir", "/data/out"}};
+  const AppConfig c = ReadAppConfig(m.Store(), "");
+  EXPECT_EQ(c.appX, 5);
+  EXPECT_EQ(c.appY, 5);
+  EXPECT_FALSE(c.showLog);
+  EXPECT_FALSE(c.allowPre);
+  EXPECT_TRUE(c.allowPost);
+  EXPECT_FALSE(c.shpCopyDbase);
+  EXPECT_DOUBLE_EQ(c.osTolerance, 1e-9);
+  EXPECT_DOUBLE_EQ(c.swissTolerance, 1e-15);
+  EXPECT_DOUBLE_EQ(c.lccTolerance, 1e-12);
+  // Without a remembered target folder the source folder is used.
+  EXPECT_EQ(c.targetDir, "/data/in");
+}
+
+TEST(AppConfig, WrittenConfigurationReadsBackTheSame) {
+  AppConfig c;
+  c.appX = 120;
+  c.appY = 0;
+  c.showLog = false;
+  c.paraDir = "/p";
+  c.transParDir = "/t";
+  c.sourceDir = "/s";
+  c.targetDir = "/u";
+  c.lccTolerance = 1e-12;
+  c.allowPre = false;
+  c.outputPrecision = 12;
+  c.bitmapBackground = {1, 2, 3};
+  PrnSettings layout;
+  layout.defined = layout.saveAsDefault = true;
+  layout.xColumn = 1;
+  layout.xLength = 10;
+  layout.yColumn = 12;
+  layout.yLength = 10;
+  layout.firstLine = 3;
+  c.sourceLayout = layout;
+  MemoryStore m;
+  WriteAppConfig(m.Store(), c);
+  EXPECT_EQ(m.order.front(), "/Layout/AppX");
+  EXPECT_EQ(m.order.back(), "/Format/bmpBLUE");
+  EXPECT_EQ(m.strings["/Transformation/itLCC2S"], "1.0e-12");
+  EXPECT_EQ(m.ints["/Transformation/AllowPre"], 0);
+  EXPECT_EQ(m.ints["/Layout/Status"], -1);
+  EXPECT_EQ(m.ints.count("/Format/FSExpASCII"), 0u);
+
+  const AppConfig r = ReadAppConfig(m.Store(), "");
+  EXPECT_EQ(r.appX, 120);
+  EXPECT_EQ(r.appY, 0);
+  EXPECT_FALSE(r.showLog);
+  EXPECT_EQ(r.paraDir, "/p");
+  EXPECT_EQ(r.transParDir, "/t");
+  EXPECT_EQ(r.targetDir, "/u");
+  EXPECT_DOUBLE_EQ(r.lccTolerance, 1e-12);
+  EXPECT_FALSE(r.allowPre);
+  EXPECT_EQ(r.outputPrecision, 12);
+  EXPECT_EQ(r.bitmapBackground, (std::array<int, 3>{1, 2, 3}));
+  ASSERT_TRUE(r.sourceLayout.has_value());
+  EXPECT_EQ(r.sourceLayout->yColumn, 12);
+  EXPECT_EQ(r.sourceLayout->firstLine, 3);
+  EXPECT_FALSE(r.targetLayout.has_value());
+}
+
+TEST(AppConfig, TargetFolderIsWrittenEmptyWhenNotRemembered) {
+  AppConfig c;
+  c.rememberTarget = false;
+  c.targetDir = "/u";
+  MemoryStore m;
+  WriteAppConfig(m.Store(), c);
+  EXPECT_EQ(m.strings["/Transformation/TargetDir"], "");
+  EXPECT_EQ(m.ints["/Transformation/RememberTarget"], -1);
+}
+
+TEST(DatabaseFolder, Precedence) {
+  const std::set<std::string> folders = {"/cfg", "/env", "/shipped"};
+  const auto isFolder = [&](const std::string& p) { return folders.count(p) > 0; };
+  struct Case {
+    const char* configured;
+    const char* env;
+    const char* folder;
+    bool warns;
+  } cases[] = {
+      {"/cfg", "/env", "/cfg", false},   {"", "/env", "/env", false},
+      {"", "", "/shipped", false},       {"/gone", "/env", "/env", true},
+      {"/gone", "/gone2", "/shipped", true},
+  };
+  for (const Case& c : cases) {
+    const FolderChoice r = ChooseDatabaseFolder(c.configured, c.env, "/shipped", isFolder);
+    EXPECT_EQ(r.folder, c.folder) << c.configured << " " << c.env;
+    EXPECT_EQ(!r.warning.empty(), c.warns) << c.configured;
+  }
+  EXPECT_EQ(ChooseDatabaseFolder("/gone", "", "/shipped", isFolder).warning,
+            "Warning: Invalid database folder </gone>! Using defaults.");
+}
+
+TEST(AngleCalculator, PathBeforeExecutableFolderAndEmptyEntriesIgnored) {
+  std::set<std::string> executables = {"/opt/b/trigonix", "/app/trigonix", "./trigonix",
+                                       "/trigonix"};
+  const auto isExe = [&](const std::string& p) { return executables.count(p) > 0; };
+  EXPECT_EQ(FindAngleCalculator("/opt/a:/opt/b", "/app", isExe), "/opt/b/trigonix");
+  EXPECT_EQ(FindAngleCalculator("::/opt/a", "/app", isExe), "/app/trigonix");
+  EXPECT_EQ(FindAngleCalculator(nullptr, "/app", isExe), "/app/trigonix");
+  EXPECT_EQ(FindAngleCalculator("/opt/a", "/nowhere", isExe), "");
+}
+
+// A fully entered file-mode input; each case spoils one part of it.
+ReadinessInput Complete() {
+  ReadinessInput in;
+  in.sourceType = 1;
+  in.targetType = 10;
+  in.sourceParameters = "Geo";
+  in.targetParameters = "UTM 32";
+  in.sourceEllipsoid = in.targetEllipsoid = "WGS 84";
+  in.datum = "None";
+  in.sourcePath = "/a.txt";
+  in.targetPath = "/b.txt";
+  return in;
+}
+
+TEST(Readiness, CompleteInputIsReady) {
+  const Readiness r = CheckReadiness(Complete());
+  EXPECT_TRUE(r.ready);
+  EXPECT_TRUE(r.canSave);
+  EXPECT_TRUE(r.parametersShown);
+}
+
+TEST(Readiness, MissingPieces) {
+  struct Case {
+    const char* what;
+    void (*spoil)(ReadinessInput&);
+    bool ready, canSave, parametersShown;
+  } cases[] = {
+      {"no target file", [](ReadinessInput& i) { i.targetPath.clear(); }, false, true, true},
+      {"no parameters", [](ReadinessInput& i) { i.targetParameters.clear(); }, false, false, false},
+      {"no source ellipsoid", [](ReadinessInput& i) { i.sourceEllipsoid.clear(); }, false, false, true},
+      {"cartesian source needs no ellipsoid",
+       [](ReadinessInput& i) { i.sourceType = 0; i.sourceEllipsoid.clear(); }, true, true, true},
+      {"no datum", [](ReadinessInput& i) { i.datum.clear(); }, false, false, true},
+      {"single point without input",
+       [](ReadinessInput& i) { i.singlePoint = true; }, false, true, true},
+      {"single point, empty height without heights",
+       [](ReadinessInput& i) { i.singlePoint = true; i.pointInput = {"10", "50", ""}; }, true, true, true},
+      {"single point, empty height with heights",
+       [](ReadinessInput& i) {
+         i.singlePoint = true;
+         i.transformHeights = true;
+         i.pointInput = {"10", "50", ""};
+       }, false, true, true},
+  };
+  for (const Case& c : cases) {
+    ReadinessInput in = Complete();
+    c.spoil(in);
+    const Readiness r = CheckReadiness(in);
+    EXPECT_EQ(r.ready, c.ready) << c.what;
+    EXPECT_EQ(r.canSave, c.canSave) << c.what;
+    EXPECT_EQ(r.parametersShown, c.parametersShown) << c.what;
+  }
+  ReadinessInput cart = Complete();
+  cart.sourceType = 0;
+  EXPECT_FALSE(CheckReadiness(cart).sourceEllipsoidEnabled);
+  EXPECT_TRUE(CheckReadiness(cart).targetEllipsoidEnabled);
+}
+
+TEST(Readiness, TransitionsAndEditButtons) {
+  EXPECT_EQ(ReadinessTransition(false, true), "Info: Ready for transformation.");
+  EXPECT_EQ(ReadinessTransition(true, false), "Info: Continue your input.");
+  EXPECT_EQ(ReadinessTransition(true, true), "");
+  EXPECT_EQ(ReadinessTransition(false, false), "");
+  EXPECT_FALSE(ProjectionEditEnabled(2, false));
+  EXPECT_TRUE(ProjectionEditEnabled(2, true));
+  EXPECT_TRUE(ProjectionEditEnabled(10, false));
+  EXPECT_FALSE(ProjectionEditEnabled(-1, true));
+}
+
+TEST(SinglePoint, LabelsAndDecimalComma) {
+  EXPECT_EQ(SinglePointLabels(0)[2], "Z [m]:");
+  EXPECT_EQ(SinglePointLabels(1)[0], "Longitude [d.dd\u00B0]:");
+  EXPECT_EQ(SinglePointLabels(7)[1], "Northing [m]:");
+  std::string t = "12,5";
+  EXPECT_TRUE(FixDecimalComma(t));
+  EXPECT_EQ(t, "12.5");
+  t = "1,2,3";
+  FixDecimalComma(t);
+  EXPECT_EQ(t, "1.2,3");
+  EXPECT_FALSE(FixDecimalComma(t = "7"));
+}
+
+TEST(Log, LineFormatAndCommands) {
+  std::tm t{};
+  t.tm_hour = 7;
+  t.tm_min = 5;
+  t.tm_sec = 9;
+  EXPECT_EQ(FormatLogLine(t, "Info: x"), "07:05:09 Info: x");
+  EXPECT_TRUE(IsWarning("Warning: File is invalid!"));
+  EXPECT_FALSE(IsWarning("Info: Warning:"));
+
+  EXPECT_FALSE(LastCompleteLine("a\nCommand:?").has_value());
+  EXPECT_EQ(*LastCompleteLine("a\nCommand:disable_file_menu\n"), "Command:disable_file_menu");
+  EXPECT_EQ(*LastCompleteLine("Command:?\n"), "Command:?");
+  struct {
+    const char* line;
+    LogCommand command;
+  } cases[] = {{"Command:?", LogCommand::kHelp},
+               {"Command:disable_file_menu now", LogCommand::kDisableFileMenu},
+               {"Command:test_all", LogCommand::kTestAll},
+               {"Command:testweb", LogCommand::kTestWeb},
+               {"Command:format_disk", LogCommand::kUnknown},
+               {"command:?", LogCommand::kNone},
+               {"12:00:00 Info: Command:?", LogCommand::kNone}};
+  for (const auto& c : cases) EXPECT_EQ(ParseLogCommand(c.line), c.command) << c.line;
+}
+
+TEST(PlaceDialog, ModesAndDisplayLimits) {
+  const Rect frame{100, 50, 800, 600};
+  const Rect display{0, 0, 1280, 1024};
+  struct {
+    int mode;
+    int x, y;
+  } cases[] = {{0, 300, 250}, {1, 300, 79}, {2, 100, 79}, {3, 500, 79}};
+  for (const auto& c : cases) {
+    const auto p = PlaceDialog(c.mode, frame, 400, 200, display);
+    EXPECT_EQ(p[0], c.x) << c.mode;
+    EXPECT_EQ(p[1], c.y) << c.mode;
+  }
+  // Near the right and bottom edges the dialog is pushed back inside.
+  const auto p = PlaceDialog(3, Rect{1000, 900, 800, 600}, 400, 200, display);
+  EXPECT_EQ(p[0], 880);
+  EXPECT_EQ(p[1], 824);
+  // Left of the display and larger than it: the top-left corner stays visible.
+  const auto q = PlaceDialog(2, Rect{-300, -100, 200, 100}, 2000, 1200, display);
+  EXPECT_EQ(q[0], 0);
+  EXPECT_EQ(q[1], 0);
+}
+
+TEST(ProgressTitleRule, PercentShownOnlyWhileAnotherWindowIsActive) {
+  ProgressTitle t;
+  EXPECT_FALSE(t.Next(true, 10).has_value());
+  auto c = t.Next(false, 20);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->text, " 20 % ...");
+  EXPECT_FALSE(t.Next(false, 20).has_value());  // same percentage: no rewrite
+  c = t.Next(false, 100);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->text, "100 % ...");
+  c = t.Next(true, 100);
+  ASSERT_TRUE(c.has_value());
+  EXPECT_TRUE(c->restore);
+  // Losing focus again at the same percentage leaves the restored title.
+  EXPECT_FALSE(t.Next(false, 100).has_value());
+}
+
+TEST(ProgressCancel, PressMustBeStrictlyInside) {
+  const Rect b{10, 20, 80, 30};
+  EXPECT_TRUE(PressInside(11, 21, b));
+  EXPECT_FALSE(PressInside(10, 25, b));
+  EXPECT_FALSE(PressInside(90, 25, b));
+  EXPECT_FALSE(PressInside(50, 50, b));
+}
+
+TEST(FileDialogs, WildcardsByType) {
+  EXPECT_EQ(FileDialogWildcard(0, true, false),
+            "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*");
+  EXPECT_EQ(FileDialogWildcard(6, false, true), "SPRING str-file (*.str)|*.str");
+  EXPECT_EQ(FileDialogWildcard(6, false, false), "SPRING mesh (*.net)|*.net");
+  EXPECT_EQ(FileDialogWildcard(2, false, false).rfind("Tagged", 0), 0u);
+  EXPECT_EQ(FileDialogWildcard(2, true, false).rfind("Common Graphic Files |", 0), 0u);
+}
+
+TEST(About, Lines) {
+  EXPECT_EQ(AboutVersionLine(), "QUARN - Orvandel R1.51");
+  EXPECT_EQ(AboutLibraryLine("Shapelib", "1.5.0", "MIT"), "  Shapelib 1.5.0, MIT");
+}
+
+}  // namespace
+}  // namespace quarn

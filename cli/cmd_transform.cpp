@@ -1,5 +1,7 @@
 // quarn-cli transform: points from standard input through the same pipeline
 // the window uses, one output line per input line.
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -159,6 +161,8 @@ int StreamPoints(const TransformationRun& run, int precision) {
   out.reserve(1 << 17);
   unsigned long long lineNumber = 0;
   bool anyFailed = false;
+  // Someone typing points wants each answer at once, not at the end.
+  const bool interactive = isatty(fileno(stdin));
   ssize_t length;
   while ((length = getline(&raw, &capacity, stdin)) >= 0) {
     ++lineNumber;
@@ -199,9 +203,10 @@ int StreamPoints(const TransformationRun& run, int precision) {
         out.append("* *\n");
       }
     }
-    if (out.size() >= (1 << 16)) {
+    if (out.size() >= (1 << 16) || interactive) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
+      if (interactive) std::fflush(stdout);
     }
   }
   std::free(raw);

@@ -142,6 +142,7 @@ void CopyCompanionFiles(RunState& run) {
             {"dim", "Copying dim file...", "Warning: Unable to copy dim file!"},
         };
         for (const auto& c : companions) {
+          if (!CompanionPresent(CompanionPath(from, c.ext))) continue;
           run.reporter.BeginBusy(c.busy);
           const CompanionCopy done = CopyCompanionIfPresent(CompanionPath(from, c.ext),
                                                             CompanionPath(to, c.ext));

@@ -532,9 +532,13 @@ void MyFileSPRING::Close(bool keep) {
   }
 }
 
-CompanionCopy CopyCompanionIfPresent(const std::string& from, const std::string& to) {
+bool CompanionPresent(const std::string& path) {
   struct stat st {};
-  if (::stat(from.c_str(), &st) != 0) return CompanionCopy::kAbsent;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+CompanionCopy CopyCompanionIfPresent(const std::string& from, const std::string& to) {
+  if (!CompanionPresent(from)) return CompanionCopy::kAbsent;
   return CopyFileSafely(from, to) ? CompanionCopy::kCopied : CompanionCopy::kFailed;
 }
 

@@ -97,6 +97,7 @@ class MyFileSPRING : public MyFile {
 // Companion files of a SPRING run: copies `from` over `to` when `from`
 // exists. kAbsent when there is nothing to copy.
 enum class CompanionCopy { kCopied, kAbsent, kFailed };
+bool CompanionPresent(const std::string& path);
 CompanionCopy CopyCompanionIfPresent(const std::string& from, const std::string& to);
 
 }  // namespace quarn

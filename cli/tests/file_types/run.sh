@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Golden cases of quarn-cli transform on the other file types.
+# Usage: run.sh QUARN_CLI CASE BUILD_DIR. Exit 77: skipped (no gdal-bin).
+set -uo pipefail
+cli=$1
+case_name=$2
+build=$3
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+par="$here/../data/utm32_wgs84.par"
+data="$root/formats/tests/data"
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-filetypes.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export QUARNdata=/nonexistent
+
+fail() { echo "FAIL: $*" >&2; [[ -f "$work/err" ]] && sed 's/^/  stderr: /' "$work/err" >&2; exit 1; }
+expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks '$1'"; }
+need_ogr() { command -v ogrinfo >/dev/null || { echo "gdal-bin not installed"; exit 77; }; }
+run() { "$cli" transform "$par" "$@" 2>"$work/err"; status=$?; }
+# One attribute of one feature as ogrinfo prints it.
+attr() { ogrinfo -q -al -fid "$2" "$1" | sed -n "s/^  $3 ([A-Za-z]*) = //p"; }
+
+case "$case_name" in
+  dbf_append)
+    # ogr2ogr-written table: integer LON/LAT, a height, a text; record 3 has
+    # no coordinates and must keep empty ones.
+    need_ogr
+    cp "$data/geo.dbf" "$work/geo.dbf"
+    run --source "$work/geo.dbf" --target "$work/out.dbf" --source-fields lon,lat,h \
+      --export append:E,N,HT --precision 4
+    expect_status 0
+    expect_err "Info: Complete (2 points)."
+    [[ "$(attr "$work/out.dbf" 0 E)" == 571666.447* ]] || fail "E: $(attr "$work/out.dbf" 0 E)"
+    [[ "$(attr "$work/out.dbf" 1 N)" == 5316300.2247* ]] || fail "N: $(attr "$work/out.dbf" 1 N)"
+    [[ "$(attr "$work/out.dbf" 0 HT)" == "123.400000" ]] || fail "HT: $(attr "$work/out.dbf" 0 HT)"
+    [[ "$(attr "$work/out.dbf" 2 NOTE)" == "empty" ]] || fail "NOTE not copied"
+    [[ "$(attr "$work/out.dbf" 2 E)" == "(null)" ]] || fail "empty record got E=$(attr "$work/out.dbf" 2 E)"
+    ;;
+  dbf_replace)
+    need_ogr
+    cp "$data/geo.dbf" "$work/geo.dbf"
+    run --source "$work/geo.dbf" --target "$work/out.dbf" --source-fields LON,LAT \
+      --export replace:LON,LAT
+    expect_status 0
+    # Integer fields take the nearest whole number.
+    [[ "$(attr "$work/out.dbf" 0 LON)" == "571666" ]] || fail "LON: $(attr "$work/out.dbf" 0 LON)"
+    [[ "$(attr "$work/out.dbf" 0 LAT)" == "5539110" ]] || fail "LAT: $(attr "$work/out.dbf" 0 LAT)"
+    [[ "$(attr "$work/out.dbf" 1 H)" == "-5.000000000000000" ]] || fail "H changed"
+    ;;
+  dbf_refusals)
+    cp "$data/geo.dbf" "$work/geo.dbf"
+    run --source "$work/geo.dbf" --target "$work/out.dbf" --export new:E,N
+    expect_status 2
+    expect_err "a dBase source needs --source-fields"
+    run --source "$work/geo.dbf" --target "$work/out.dbf" --source-fields LON,NOTE --export new:E,N
+    expect_status 2
+    expect_err "no integer or double field 'NOTE'"
+    run --source "$work/geo.dbf" --target "$work/out.dbf" --source-fields LON,LAT --export append:E,note
+    expect_status 2
+    expect_err "append:"
+    run --source "$work/geo.dbf" --target "$work/out.dbf" --source-fields LON,LAT --export sideways:E,N
+    expect_status 2
+    run --source "$work/geo.dbf" --target "$work/geo.dbf" --source-fields LON,LAT --export new:E,N
+    expect_status 2
+    cmp -s "$data/geo.dbf" "$work/geo.dbf" || fail "the source changed"
+    [[ ! -e "$work/out.dbf" ]] || fail "a refused run left a target"
+    ;;
+  shp_vs_ogr2ogr)
+    need_ogr
+    command -v python3 >/dev/null || { echo "python3 not installed"; exit 77; }
+    "$root/bench/dbf_shp_vs_ogr2ogr.sh" "$build" --check-only || fail "differs from ogr2ogr"
+    ;;
+  grid_clip)
+    printf 'ncols 3\nnrows 2\nxllcorner 9\nyllcorner 48\ncellsize 1\nNODATA_value -9999\n1 2 3\n4 -9999 6\n' \
+      >"$work/g.asc"
+    run --source "$work/g.asc" --target "$work/g.txt" --clip 8.5,47.5,9.5,49.5 \
+      --target-columns 1:12,14:12,27:6 --precision 2
+    expect_status 0
+    expected=$'   500000.00   5427455.78   1.00\n   500000.00   5316300.22   4.00\n'
+    [[ "$(cat "$work/g.txt"; echo x)" == "${expected}x" ]] || fail "target: $(cat "$work/g.txt")"
+    run --source "$work/g.asc" --target "$work/g.txt" --clip 1,2,3
+    expect_status 2
+    expect_err "--clip takes LEFT,BOTTOM,RIGHT,TOP"
+    ;;
+  spring_mesh)
+    printf 'mesh\nx\ny\nKOOR\n     1    10.000    50.000     2     9.000    48.000\nELEM\n' >"$work/m.net"
+    printf '3d' >"$work/m.3d"
+    run --source "$work/m.net" --target "$work/o.net"
+    expect_status 0
+    expect_err "Info: Complete (2 points)."
+    expected=$'mesh\nx\ny\nKOOR\n     1571666.4485539109.82     2500000.0005316300.22\nELEM\n'
+    [[ "$(cat "$work/o.net"; echo x)" == "${expected}x" ]] || fail "target: $(cat "$work/o.net")"
+    [[ "$(cat "$work/o.3d")" == "3d" ]] || fail "no .3d copy"
+    [[ ! -e "$work/o.dim" ]] || fail "a .dim appeared"
+    rm "$work/o.3d"
+    run --source "$work/m.net" --target "$work/o.net" --no-companions
+    expect_status 0
+    [[ ! -e "$work/o.3d" ]] || fail ".3d copied with --no-companions"
+    ;;
+  unknown_extension)
+    printf 'x' >"$work/a.xyz"
+    run --source "$work/a.xyz" --target "$work/b.xyz"
+    expect_status 2
+    expect_err "give --source-type"
+    ;;
+  *) fail "unknown case $case_name" ;;
+esac
+exit 0

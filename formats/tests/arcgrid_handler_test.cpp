@@ -189,7 +189,9 @@ TEST(ArcGridDialogRules, TextsAndLimits) {
     ArcGridSettings r;
     r.clipLeft = 99;
     EXPECT_EQ(AcceptArcGridLimits(c.clip, c.left, c.bottom, c.right, c.top, r), c.ok) << c.left;
-    if (!c.ok) EXPECT_EQ(r.clipLeft, 99);
+    if (!c.ok) {
+      EXPECT_EQ(r.clipLeft, 99);
+    }
     EXPECT_EQ(r.clip, c.ok && c.clip);
   }
   ArcGridSettings r;

@@ -1,0 +1,454 @@
+#include "params/dialog_par_model.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "params/database.h"
+
+namespace quarn {
+
+namespace {
+
+std::string Printf(const char* pattern, double value) {
+  char buf[512];  // "%lf" of the largest double is 316 characters
+  std::snprintf(buf, sizeof buf, pattern, value);
+  return buf;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+// Negates a number text without touching its digits.
+std::string Negated(const std::string& text) {
+  double v = 0;
+  if (!ReadNumberField(text, v) || v == 0) return text;
+  std::string t = Trimmed(text);
+  if (t[0] == '-') return t.substr(1);
+  if (t[0] == '+') return "-" + t.substr(1);
+  return "-" + t;
+}
+
+std::string Terminated8(const char* text) { return std::string(text).substr(0, 8); }
+
+bool ReadAxes(const DatumFields& f, int side, bool grid, double& a, double& second) {
+  if (!ReadNumberField(f.ellipsoid[side][0], a) || !ReadNumberField(f.ellipsoid[side][1], second)) {
+    return false;
+  }
+  // A usable ellipsoid: a > 0; in grid mode 0 < b <= a, otherwise 1/f is 0
+  // (sphere) or above 1 (b > 0).
+  if (!(a > 0)) return false;
+  return grid ? (second > 0 && second <= a) : (second == 0 || second > 1);
+}
+
+}  // namespace
+
+bool ReadNumberField(std::string_view text, double& value) {
+  const std::string t = Trimmed(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::string FormatNumberField(double value) {
+  std::string text = Printf("%lf", value);
+  double back = 0;
+  if (ReadNumberField(text, back) && back == value) return text;
+  for (int digits = 7; digits <= 17; ++digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    if (ReadNumberField(buf, back) && back == value) return buf;
+  }
+  return text;
+}
+
+bool ReadsAsDMS(std::string_view text) {
+  const std::string t(text);
+  int d = 0, m = 0;
+  char c1 = 0, c2 = 0;
+  double s = 0;
+  return std::sscanf(t.c_str(), "%d%c%d%c%lf", &d, &c1, &m, &c2, &s) == 5 && std::isfinite(s);
+}
+
+// --- DatumDialogModel ---------------------------------------------------------
+
+DatumDialogModel::DatumDialogModel(DatumDialogInput in)
+    : datums_(std::move(in.datums)),
+      ellipsoids_(std::move(in.ellipsoids)),
+      usesEllipsoid_{in.sourceUsesEllipsoid, in.targetUsesEllipsoid},
+      folder_(std::move(in.databaseFolder)),
+      connect_(in.connectEllipsoid) {
+  // Every list ends with its dialog-made entries; make sure they exist.
+  if (datums_.empty()) datums_.push_back(DATUMPARA::User());
+  while (ellipsoids_.size() < 2) ellipsoids_.push_back(ELLIPSOIDPARA::User());
+
+  const int last = static_cast<int>(datums_.size()) - 1;
+  const DATUMPARA& lastEntry = datums_.back();
+  singleScale_ = lastEntry.singleScale;
+  const int ec = EllipsoidChoiceCount();
+  for (int side = 0; side < 2; ++side) {
+    const int idx = side == 0 ? in.sourceEllipsoidIndex : in.targetEllipsoidIndex;
+    ellipsoidSel_[side] = idx >= 0 && idx < ec ? idx : -1;
+  }
+  FillUserFields();
+  gridFields_.gridScale = "3600";
+
+  if (in.datumIndex == last && lastEntry.IsGrid() && GridAllowed()) {
+    mode_ = DatumMode::kGrid;
+    gridFields_.gridPath = lastEntry.name;
+    gridFields_.gridBinary = lastEntry.positionVector;
+    gridFields_.gridSource = lastEntry.sourceDatum;
+    gridFields_.gridTarget = lastEntry.targetDatum;
+    gridFields_.gridScale = FormatNumberField(lastEntry.sx);
+    for (int side = 0; side < 2; ++side) {
+      const ELLIPSOIDPARA& e = ellipsoids_[ellipsoids_.size() - 2 + static_cast<size_t>(side)];
+      gridFields_.ellipsoid[side][0] = FormatNumberField(e.SemiMajorAxis());
+      gridFields_.ellipsoid[side][1] = FormatNumberField(e.InverseFlattening());
+    }
+    std::unique_ptr<QUARN_NTV2_FILE> grid;
+    if (OpenNtv2Grid(lastEntry.name, lastEntry.positionVector, true, grid) ==
+        Ntv2OpenResult::kLoaded) {
+      FillGridFields(*grid, Ntv2IsInverse(*grid, lastEntry.sourceDatum));
+    }
+    fields_ = gridFields_;
+  } else if (in.datumIndex == last) {
+    mode_ = DatumMode::kUser;
+    fields_ = userFields_;
+  } else {
+    mode_ = DatumMode::kDatabase;
+    datumSel_ = in.datumIndex >= 0 && in.datumIndex < DatabaseCount() ? in.datumIndex : -1;
+    ShowDatabaseNumbers();
+  }
+}
+
+int DatumDialogModel::DatabaseCount() const { return static_cast<int>(datums_.size()) - 1; }
+int DatumDialogModel::EllipsoidChoiceCount() const {
+  return static_cast<int>(ellipsoids_.size()) - 2;
+}
+
+void DatumDialogModel::FillUserFields() {
+  DatumFields& u = userFields_;
+  const DATUMPARA& d = datums_.back();
+  const size_t n = ellipsoids_.size();
+  for (int side = 0; side < 2; ++side) {
+    const ELLIPSOIDPARA& e = ellipsoids_[n - 2 + static_cast<size_t>(side)];
+    u.userEllipsoid[side] = e.Name();
+    // A grid's entries hold axes, not a flattening: start a user set afresh.
+    const bool byGrid = d.IsGrid();
+    u.ellipsoid[side][0] = FormatNumberField(byGrid ? 0.0 : e.SemiMajorAxis());
+    u.ellipsoid[side][1] = FormatNumberField(byGrid ? 0.0 : e.InverseFlattening());
+  }
+  if (d.IsGrid()) {
+    for (auto& v : u.values) v = "0.0";
+    return;
+  }
+  u.userRegion = d.name;
+  u.userSourceDatum = d.sourceDatum;
+  u.userTargetDatum = d.targetDatum;
+  const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
+  for (int i = 0; i < kDatumValueCount; ++i) u.values[i] = FormatNumberField(nums[i]);
+  u.method = d.smallAngles ? 0 : 1;
+  u.sign = d.positionVector ? 0 : 1;
+  u.rotationUnit = d.rotationUnit == UROT_DDEG ? 1 : 0;
+  u.scaleUnit = d.scaleInPpm ? 0 : 1;
+  u.scaleMethod = d.singleScale ? 0 : 1;
+}
+
+void DatumDialogModel::FillGridFields(const QUARN_NTV2_FILE& grid, bool swap) {
+  DatumFields& g = gridFields_;
+  const std::string from = Terminated8(grid.SYSTEM_F()), to = Terminated8(grid.SYSTEM_T());
+  const double axes[2][2] = {{grid.MAJOR_F(), grid.MINOR_F()}, {grid.MAJOR_T(), grid.MINOR_T()}};
+  const int s = swap ? 1 : 0;
+  g.gridSource = swap ? to : from;
+  g.gridTarget = swap ? from : to;
+  for (int side = 0; side < 2; ++side) {
+    const int k = side ^ s;
+    g.ellipsoid[side][0] = Printf("%lf", axes[k][0]);
+    g.ellipsoid[side][1] = Printf("%lf", axes[k][1]);
+  }
+  g.gridType = Terminated8(grid.GS_TYPE());
+  g.gridScale = "3600";
+}
+
+bool DatumDialogModel::SetMode(DatumMode mode) {
+  if (mode == DatumMode::kGrid && !GridAllowed()) return false;
+  if (mode == mode_) return true;
+  if (mode_ == DatumMode::kUser) userFields_ = fields_;
+  if (mode_ == DatumMode::kGrid) gridFields_ = fields_;
+  mode_ = mode;
+  if (mode == DatumMode::kUser) fields_ = userFields_;
+  if (mode == DatumMode::kGrid) fields_ = gridFields_;
+  if (mode == DatumMode::kDatabase) ShowDatabaseNumbers();
+  return true;
+}
+
+std::vector<std::string> DatumDialogModel::RegionEntries() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < DatabaseCount(); ++i) {
+    const DATUMPARA& d = datums_[static_cast<size_t>(i)];
+    out.push_back(d.name + " [" + d.description + "]");
+  }
+  return out;
+}
+
+std::vector<std::string> DatumDialogModel::SourceDatumEntries() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < DatabaseCount(); ++i) out.push_back(datums_[static_cast<size_t>(i)].sourceDatum);
+  return out;
+}
+
+std::vector<std::string> DatumDialogModel::TargetDatumEntries() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < DatabaseCount(); ++i) out.push_back(datums_[static_cast<size_t>(i)].targetDatum);
+  return out;
+}
+
+std::vector<std::string> DatumDialogModel::EllipsoidEntries() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < EllipsoidChoiceCount(); ++i) out.push_back(ellipsoids_[static_cast<size_t>(i)].Name());
+  return out;
+}
+
+void DatumDialogModel::ShowEllipsoid(int side) {
+  const int i = ellipsoidSel_[side];
+  if (i < 0) {
+    fields_.ellipsoid[side][0].clear();
+    fields_.ellipsoid[side][1].clear();
+    return;
+  }
+  const ELLIPSOIDPARA& e = ellipsoids_[static_cast<size_t>(i)];
+  fields_.ellipsoid[side][0] = Printf("%lf", e.SemiMajorAxis());
+  fields_.ellipsoid[side][1] = Printf("%13.9lf", e.InverseFlattening());
+}
+
+void DatumDialogModel::ShowDatabaseNumbers() {
+  DatumFields shown;
+  if (datumSel_ >= 0) {
+    const DATUMPARA& d = datums_[static_cast<size_t>(datumSel_)];
+    const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
+    for (int i = 0; i < kDatumValueCount; ++i) shown.values[i] = Printf("%lf", nums[i]);
+    shown.method = d.smallAngles ? 0 : 1;
+    shown.sign = d.positionVector ? 0 : 1;
+    shown.rotationUnit = d.rotationUnit == UROT_DDEG ? 1 : 0;
+    shown.scaleUnit = d.scaleInPpm ? 0 : 1;
+    shown.scaleMethod = d.singleScale ? 0 : 1;
+  }
+  fields_ = shown;
+  ShowEllipsoid(0);
+  ShowEllipsoid(1);
+}
+
+void DatumDialogModel::SelectDatum(int index) {
+  if (mode_ != DatumMode::kDatabase) return;
+  datumSel_ = index >= 0 && index < DatabaseCount() ? index : -1;
+  if (datumSel_ >= 0 && connect_) {
+    const DATUMPARA& d = datums_[static_cast<size_t>(datumSel_)];
+    const int ids[2] = {d.sourceEllipsoidId, d.targetEllipsoidId};
+    for (int side = 0; side < 2; ++side) {
+      const int found = FindEllipsoidById(ellipsoids_, ids[side]);
+      ellipsoidSel_[side] = found >= 0 && found < EllipsoidChoiceCount() ? found : -1;
+    }
+  }
+  ShowDatabaseNumbers();
+}
+
+void DatumDialogModel::SelectEllipsoid(int side, int index) {
+  if (mode_ != DatumMode::kDatabase) return;
+  ellipsoidSel_[side] = index >= 0 && index < EllipsoidChoiceCount() ? index : -1;
+  ShowEllipsoid(side);
+}
+
+bool DatumDialogModel::LoadGrid(const std::string& path, bool binary) {
+  std::unique_ptr<QUARN_NTV2_FILE> grid;
+  if (OpenNtv2Grid(path, binary, true, grid) != Ntv2OpenResult::kLoaded) return false;
+  if (mode_ == DatumMode::kGrid) gridFields_ = fields_;
+  gridFields_.gridPath = path;
+  gridFields_.gridBinary = binary;
+  FillGridFields(*grid, false);
+  if (mode_ == DatumMode::kGrid) fields_ = gridFields_;
+  return true;
+}
+
+std::unique_ptr<QUARN_NTV2_FILE> DatumDialogModel::ReadGridForInfo() const {
+  const DatumFields& g = mode_ == DatumMode::kGrid ? fields_ : gridFields_;
+  std::unique_ptr<QUARN_NTV2_FILE> grid;
+  if (g.gridPath.empty() ||
+      OpenNtv2Grid(g.gridPath, g.gridBinary, true, grid) != Ntv2OpenResult::kLoaded) {
+    return nullptr;
+  }
+  return grid;
+}
+
+void DatumDialogModel::Reverse() {
+  switch (mode_) {
+    case DatumMode::kDatabase:
+      for (int i = 0; i < DatabaseCount(); ++i) datums_[static_cast<size_t>(i)].Reverse();
+      // The linked ellipsoids changed sides with the datums.
+      if (datumSel_ >= 0 && connect_) {
+        SelectDatum(datumSel_);
+      } else {
+        ShowDatabaseNumbers();
+      }
+      break;
+    case DatumMode::kGrid:
+      std::swap(fields_.gridSource, fields_.gridTarget);
+      std::swap(fields_.ellipsoid[0], fields_.ellipsoid[1]);
+      break;
+    case DatumMode::kUser:
+      // The same first-order inverse a database entry gets.
+      std::swap(fields_.userSourceDatum, fields_.userTargetDatum);
+      if (GridAllowed()) {
+        std::swap(fields_.userEllipsoid[0], fields_.userEllipsoid[1]);
+        std::swap(fields_.ellipsoid[0], fields_.ellipsoid[1]);
+      }
+      for (auto& v : fields_.values) v = Negated(v);
+      break;
+  }
+}
+
+void DatumDialogModel::Reset() {
+  if (mode_ != DatumMode::kUser) return;
+  DatumFields& f = fields_;
+  f.userRegion = f.userSourceDatum = f.userTargetDatum = "User";
+  f.userEllipsoid[0] = f.userEllipsoid[1] = "User";
+  for (auto& side : f.ellipsoid) side[0] = side[1] = "0.0";
+  for (auto& v : f.values) v = "0.0";
+  f.method = f.sign = f.rotationUnit = f.scaleUnit = f.scaleMethod = 0;
+}
+
+bool DatumDialogModel::Accept(DatumDialogResult& out) const {
+  DatumDialogResult r;
+  r.mode = mode_;
+  r.datums = datums_;
+  r.ellipsoids = ellipsoids_;
+  r.connectEllipsoid = connect_;
+  const DatumFields& f = fields_;
+  const size_t en = r.ellipsoids.size();
+  const int lastDatum = static_cast<int>(r.datums.size()) - 1;
+  double axes[2][2] = {};
+
+  if (mode_ == DatumMode::kDatabase) {
+    if (datumSel_ < 0) return false;
+    for (int side = 0; side < 2; ++side) {
+      if (usesEllipsoid_[side] && ellipsoidSel_[side] < 0) return false;
+    }
+    const DATUMPARA& d = r.datums[static_cast<size_t>(datumSel_)];
+    r.datumIndex = datumSel_;
+    r.sourceEllipsoidIndex = ellipsoidSel_[0];
+    r.targetEllipsoidIndex = ellipsoidSel_[1];
+    r.region = d.name;
+    r.sourceDatum = d.sourceDatum;
+    r.targetDatum = d.targetDatum;
+    if (usesEllipsoid_[0]) r.sourceEllipsoid = r.ellipsoids[static_cast<size_t>(ellipsoidSel_[0])].Name();
+    if (usesEllipsoid_[1]) r.targetEllipsoid = r.ellipsoids[static_cast<size_t>(ellipsoidSel_[1])].Name();
+    out = std::move(r);
+    return true;
+  }
+
+  const bool grid = mode_ == DatumMode::kGrid;
+  for (int side = 0; side < 2; ++side) {
+    if (usesEllipsoid_[side] && !ReadAxes(f, side, grid, axes[side][0], axes[side][1])) return false;
+  }
+  DATUMPARA& d = r.datums[static_cast<size_t>(lastDatum)];
+  if (grid) {
+    double scale = 0;
+    // A grid without a file or with no unit could never run.
+    if (f.gridPath.empty() || !ReadNumberField(f.gridScale, scale) || !(scale > 0)) return false;
+    d.sourceDatum = f.gridSource;
+    d.targetDatum = f.gridTarget;
+    d.name = f.gridPath;
+    d.dx = d.dy = d.dz = d.rx = d.ry = d.rz = d.sy = d.sz = -1;
+    d.sx = scale;
+    d.smallAngles = true;
+    d.positionVector = f.gridBinary;
+    d.scaleInPpm = true;
+    d.rotationUnit = UROT_GRID;
+    d.singleScale = singleScale_;
+    // The ellipsoid names live in the user fields, kept per mode.
+    const DatumFields& u = userFields_;
+    for (int side = 0; side < 2; ++side) {
+      r.ellipsoids[en - 2 + static_cast<size_t>(side)].Set(-1, u.userEllipsoid[side], "By grid",
+                                                           axes[side][0], axes[side][1]);
+    }
+    r.region = f.gridPath;
+    r.sourceDatum = f.gridSource;
+    r.targetDatum = f.gridTarget;
+    r.sourceEllipsoid = r.targetEllipsoid = "By grid";
+  } else {
+    if (f.userRegion.empty() || f.userSourceDatum.empty() || f.userTargetDatum.empty()) return false;
+    for (int side = 0; side < 2; ++side) {
+      if (usesEllipsoid_[side] && f.userEllipsoid[side].empty()) return false;
+    }
+    const bool single = f.scaleMethod == 0;
+    double nums[kDatumValueCount] = {};
+    for (int i = 0; i < kDatumValueCount; ++i) {
+      if (single && (i == kSy || i == kSz)) continue;  // disabled fields
+      if (!ReadNumberField(f.values[i], nums[i])) return false;
+    }
+    // One scale means one scale for every axis in the run.
+    if (single) nums[kSy] = nums[kSz] = nums[kSx];
+    d.name = f.userRegion;
+    d.sourceDatum = f.userSourceDatum;
+    d.targetDatum = f.userTargetDatum;
+    d.dx = nums[kDx];
+    d.dy = nums[kDy];
+    d.dz = nums[kDz];
+    d.rx = nums[kRx];
+    d.ry = nums[kRy];
+    d.rz = nums[kRz];
+    d.sx = nums[kSx];
+    d.sy = nums[kSy];
+    d.sz = nums[kSz];
+    d.smallAngles = f.method == 0;
+    d.positionVector = f.sign == 0;
+    d.rotationUnit = f.rotationUnit == 1 ? UROT_DDEG : UROT_SEC;
+    d.scaleInPpm = f.scaleUnit == 0;
+    d.singleScale = single;
+    for (int side = 0; side < 2; ++side) {
+      if (!usesEllipsoid_[side]) continue;
+      r.ellipsoids[en - 2 + static_cast<size_t>(side)].Set(-1, f.userEllipsoid[side], "User",
+                                                           axes[side][0], axes[side][1]);
+    }
+    r.region = f.userRegion;
+    r.sourceDatum = f.userSourceDatum;
+    r.targetDatum = f.userTargetDatum;
+    if (usesEllipsoid_[0]) r.sourceEllipsoid = f.userEllipsoid[0];
+    if (usesEllipsoid_[1]) r.targetEllipsoid = f.userEllipsoid[1];
+  }
+  r.datumIndex = lastDatum;
+  r.sourceEllipsoidIndex = static_cast<int>(en) - 2;
+  r.targetEllipsoidIndex = static_cast<int>(en) - 1;
+  out = std::move(r);
+  return true;
+}
+
+// --- NTv2 information ----------------------------------------------------------
+
+std::vector<std::string> Ntv2HeaderTexts(const QUARN_NTV2_FILE& g) {
+  char count[32];
+  std::snprintf(count, sizeof count, "%d", g.NUM_FILE());
+  return {Terminated8(g.VERSION()),     Terminated8(g.SYSTEM_F()),  Terminated8(g.SYSTEM_T()),
+          Terminated8(g.GS_TYPE()),     Printf("%lf", g.MAJOR_F()), Printf("%lf", g.MINOR_F()),
+          Printf("%lf", g.MAJOR_T()),   Printf("%lf", g.MINOR_T()), count};
+}
+
+std::vector<std::string> Ntv2SubGridTexts(const QUARN_NTV2_FILE& g, int i) {
+  if (i < 0 || i >= g.NUM_FILE()) return {};
+  const QUARN_NTV2_SUBGRID& s = g.SubGrid(i);
+  char count[32];
+  std::snprintf(count, sizeof count, "%d", s.GS_COUNT());
+  return {Terminated8(s.SUB_NAME()), Terminated8(s.PARENT()),   Terminated8(s.CREATED()),
+          Terminated8(s.UPDATED()),  Printf("%lf", s.S_LAT()),  Printf("%lf", s.N_LAT()),
+          Printf("%lf", s.E_LONG()), Printf("%lf", s.W_LONG()), Printf("%lf", s.LAT_INC()),
+          Printf("%lf", s.LONG_INC()), count};
+}
+
+}  // namespace quarn

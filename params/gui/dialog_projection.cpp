@@ -1,0 +1,1 @@
+#include "params/gui/dialog_projection.h"

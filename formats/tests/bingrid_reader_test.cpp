@@ -1,0 +1,198 @@
+#include "formats/myfile_bingrid.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "formats/bingrid_settings.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RawGridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("quarn_bingrid_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A file of `size` zero bytes with `patches` written at their offsets.
+  std::string Write(const std::string& name, std::size_t size,
+                    const std::vector<std::pair<std::size_t, std::vector<unsigned char>>>& patches) {
+    const std::string path = (dir_ / name).string();
+    { std::ofstream(path, std::ios::binary); }
+    fs::resize_file(path, size);
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    for (const auto& p : patches) {
+      f.seekp(static_cast<std::streamoff>(p.first));
+      f.write(reinterpret_cast<const char*>(p.second.data()),
+              static_cast<std::streamsize>(p.second.size()));
+    }
+    return path;
+  }
+
+  static BinGridSettings Preset(int preset, const std::string& path, bool clip = false) {
+    BinGridForm form = MakeBinGridForm(preset, path, nullptr);
+    form.clip = clip;
+    BinGridSettings s;
+    EXPECT_TRUE(AcceptBinGridForm(form, s));
+    return s;
+  }
+
+  struct Point {
+    int index;
+    double x, y, value;
+  };
+  // Every point of a run, in order.
+  static std::vector<Point> ReadAll(MyFileBinGrid& grid, bool* ok = nullptr) {
+    std::vector<Point> points;
+    PointBlock block;
+    const int n = grid.GetPointCount();
+    bool good = true;
+    for (int i = 0; i < n && good; ++i) {
+      good = grid.ReadPoint(i, block, true);
+      if (good && block.count == 1) {
+        points.push_back({i, block.coords[0], block.coords[1], block.values[0]});
+      }
+    }
+    if (ok) *ok = good;
+    grid.Close(true);
+    return points;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RawGridTest, SrtmTileSamplesAndNoData) {
+  constexpr std::size_t kRow = 1201 * 2;
+  // First sample 0x0102 (big-endian 258), second is no data, last is -2.
+  const std::string path = Write("N47E011.hgt", 1201 * kRow,
+                                 {{0, {0x01, 0x02, 0x80, 0x00}}, {1201 * kRow - 2, {0xFF, 0xFE}}});
+  MyFileBinGrid grid(false, path);
+  EXPECT_FALSE(grid.IsValid());  // no layout yet
+  grid.SetSettings(Preset(kGridSrtm, path));
+  ASSERT_TRUE(grid.IsValid());
+  EXPECT_EQ(grid.GetPointCount(), 1201 * 1201);
+  Extent e;
+  ASSERT_TRUE(grid.GetBoundingBox(e, nullptr));
+  EXPECT_NEAR(e.minFirst, 11, 1e-9);
+  EXPECT_NEAR(e.minSecond, 47, 1e-9);
+  EXPECT_NEAR(e.maxFirst, 12, 1e-9);
+  EXPECT_NEAR(e.maxSecond, 48, 1e-9);
+
+  bool ok = false;
+  const std::vector<Point> points = ReadAll(grid, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(points.size(), 1201u * 1201u - 1);  // the -32768 sample gives no point
+  EXPECT_EQ(points[0].index, 0);
+  EXPECT_NEAR(points[0].x, 11, 1e-12);
+  EXPECT_NEAR(points[0].y, 48, 1e-12);
+  EXPECT_EQ(points[0].value, 258);
+  EXPECT_EQ(points[1].index, 2);
+  EXPECT_NEAR(points.back().x, 12, 1e-9);
+  EXPECT_NEAR(points.back().y, 47, 1e-9);
+  EXPECT_EQ(points.back().value, -2);
+}
+
+TEST_F(RawGridTest, ByteOrderAndThisValueOnly) {
+  // A user grid of 2 x 2 samples: 258 at [0], 513 at [1] when big-endian.
+  const std::string path = Write("g.raw", 8, {{0, {0x01, 0x02, 0x02, 0x01, 0x01, 0x02}}});
+  BinGridForm f = MakeBinGridForm(kGridUser, path, nullptr);
+  f.insertX = "0";
+  f.insertY = "10";
+  f.cellX = f.cellY = "1";
+  f.rows = f.columns = "2";
+  f.bits = "16";
+  f.inside = false;
+  f.evaluation = kGridEvalThisValue;
+  f.value = "258";
+  struct Case {
+    bool bigEndian;
+    std::vector<int> indices;
+  } cases[] = {{true, {0, 2}}, {false, {1}}};
+  for (const Case& c : cases) {
+    f.bigEndian = c.bigEndian;
+    BinGridSettings s;
+    ASSERT_TRUE(AcceptBinGridForm(f, s));
+    MyFileBinGrid grid(false, path);
+    grid.SetSettings(s);
+    std::vector<int> got;
+    for (const Point& p : ReadAll(grid)) got.push_back(p.index);
+    EXPECT_EQ(got, c.indices) << (c.bigEndian ? "big" : "little");
+  }
+}
+
+TEST_F(RawGridTest, ClipKeepsTheCountAndDropsCellsOutside) {
+  const std::string path = Write("N47E011.hgt", 1201 * 1201 * 2, {});
+  BinGridSettings s = Preset(kGridSrtm, path);
+  s.clip = true;
+  // The north-west quarter of the tile (both edges included).
+  s.clipLeft = 11;
+  s.clipRight = 11.5;
+  s.clipBottom = 47.5;
+  s.clipTop = 48.5;
+  MyFileBinGrid grid(false, path);
+  grid.SetSettings(s);
+  EXPECT_EQ(grid.GetPointCount(), 1201 * 1201);
+  EXPECT_EQ(grid.Settings()->clippedCount, 601 * 601);
+  EXPECT_EQ(ReadAll(grid).size(), 601u * 601u);
+  Extent e;
+  ASSERT_TRUE(grid.GetBoundingBox(e, nullptr));
+  EXPECT_EQ(e.maxSecond, 48.5);
+}
+
+TEST_F(RawGridTest, ShortOrMissingFileFailsTheFirstStep) {
+  const std::string shortPath = Write("N47E011.hgt", 1201 * 1201 * 2 - 1, {});
+  for (const std::string& path : {shortPath, (dir_ / "missing.hgt").string()}) {
+    MyFileBinGrid grid(false, path);
+    grid.SetSettings(Preset(kGridSrtm, "N47E011.hgt"));
+    PointBlock block;
+    EXPECT_FALSE(grid.ReadPoint(0, block, true)) << path;
+    EXPECT_EQ(block.count, 0);
+  }
+}
+
+TEST_F(RawGridTest, StepsMustFollowOneAnother) {
+  const std::string path = Write("W020N40.DEM", 6000u * 4800u * 2u, {});
+  MyFileBinGrid grid(false, path);
+  grid.SetSettings(Preset(kGridGtopo30, path));
+  PointBlock block;
+  EXPECT_FALSE(grid.ReadPoint(5, block, true));  // the file is read in order
+  ASSERT_TRUE(grid.ReadPoint(0, block, true));
+  EXPECT_EQ(block.count, 1);  // zero is a height here, not the -9999 no-data
+  EXPECT_NEAR(block.coords[0], -20 + 15.0 / 3600, 1e-12);
+  EXPECT_FALSE(grid.ReadPoint(2, block, true));
+}
+
+TEST_F(RawGridTest, EightBitSamplesAreUnsigned) {
+  const std::string path = Write("g.raw", 3, {{0, {0xFF, 0x00, 0x80}}});
+  BinGridForm f = MakeBinGridForm(kGridUser, path, nullptr);
+  f.insertX = f.insertY = "0";
+  f.cellX = f.cellY = "1";
+  f.rows = "1";
+  f.columns = "3";
+  f.bits = "8";
+  f.value = "0";
+  BinGridSettings s;
+  ASSERT_TRUE(AcceptBinGridForm(f, s));
+  MyFileBinGrid grid(false, path);
+  grid.SetSettings(s);
+  const std::vector<Point> points = ReadAll(grid);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].value, 255);
+  EXPECT_EQ(points[1].value, 128);
+}
+
+}  // namespace
+}  // namespace quarn

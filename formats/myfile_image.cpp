@@ -379,8 +379,9 @@ bool MyFileImage::ReadGridRow(int row, PointBlock& block, bool wantValues) {
     }
     const Magick::PixelPacket& px = p[c];
     const unsigned red16 = Sample16(px.red);
-    // Samples stored as signed integers come back as their 16-bit pattern.
-    const int v = signedSamples_ && depth_ == 16 ? static_cast<int16_t>(red16)
+    // The library stores signed 16-bit samples shifted by 32768; shift them
+    // back so negative heights and no-data values compare as written.
+    const int v = signedSamples_ && depth_ == 16 ? static_cast<int>(red16) - 32768
                                                  : static_cast<int>(red16);
     const int r8 = static_cast<int>(red16 >> 8);
     const int g8 = static_cast<int>(Sample16(px.green) >> 8);

@@ -1,0 +1,357 @@
+#include "formats/myfile_image.h"
+
+#include <Magick++.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "formats/bingrid_settings.h"
+#include "formats/world_file.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DataPath(const std::string& name) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  const fs::path base = root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  return (base / "formats" / "tests" / "data" / name).string();
+}
+
+// --- Geo-reference of real files made by gdal_translate ------------------------
+
+struct GeoCase {
+  const char* file;
+  bool isGeoTiff;
+  bool hasNoData;
+  double left, top, right, bottom;
+};
+
+class ImageGeoReference : public ::testing::TestWithParam<GeoCase> {};
+
+TEST_P(ImageGeoReference, FromTagsOrWorldFile) {
+  const GeoCase& c = GetParam();
+  MyFileImage image(false, DataPath(c.file));
+  ASSERT_TRUE(image.IsValid());
+  EXPECT_EQ(image.Width(), 4);
+  EXPECT_EQ(image.Height(), 3);
+  EXPECT_EQ(image.GetPointCount(), 3);
+  EXPECT_EQ(image.IsGeoTiff(), c.isGeoTiff);
+  EXPECT_EQ(image.HasNoData(), c.hasNoData);
+  if (c.hasNoData) EXPECT_EQ(image.NoData(), -9999);
+  // The tag's pixel scale is positive; rows still run south.
+  EXPECT_EQ(image.PixelSizeY(), -10);
+  Extent e;
+  ASSERT_TRUE(image.GetBoundingBox(e, nullptr));
+  EXPECT_DOUBLE_EQ(e.minFirst, c.left);
+  EXPECT_DOUBLE_EQ(e.maxSecond, c.top);
+  EXPECT_DOUBLE_EQ(e.maxFirst, c.right);
+  EXPECT_DOUBLE_EQ(e.minSecond, c.bottom);
+  double a[2], b[2];
+  EXPECT_FALSE(image.GetFirstCoordinates(a, b));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ImageGeoReference,
+    ::testing::Values(
+        GeoCase{"geotiff_nodata.tif", true, true, 500000, 5300030, 500040, 5300000},
+        GeoCase{"geotiff_plain.tif", true, false, 500000, 5300030, 500040, 5300000},
+        GeoCase{"geotiff_bigendian.tif", true, true, 500000, 5300030, 500040, 5300000},
+        GeoCase{"geotiff_rgb.tif", true, false, 500000, 5300030, 500040, 5300000},
+        // world files give the position of the first pixel as it stands
+        GeoCase{"world.png", false, false, 500005, 5300025, 500045, 5299995}));
+
+TEST(ImageGeoReference, ScanForTheGridDialog) {
+  const struct {
+    const char* file;
+    bool isGeoTiff, bigEndian;
+    int depth;
+  } cases[] = {{"geotiff_nodata.tif", true, false, 16},
+               {"geotiff_bigendian.tif", true, true, 16},
+               {"world.png", false, false, 8}};
+  for (const auto& c : cases) {
+    GeoTiffScan scan;
+    ASSERT_TRUE(ScanGeoTiff(DataPath(c.file), scan)) << c.file;
+    EXPECT_EQ(scan.isGeoTiff, c.isGeoTiff) << c.file;
+    EXPECT_EQ(scan.bigEndian, c.bigEndian) << c.file;
+    EXPECT_EQ(scan.depth, c.depth) << c.file;
+    EXPECT_EQ(MakeBinGridForm(kGridGeoTiff, DataPath(c.file), &scan).notGeoTiff, !c.isGeoTiff);
+  }
+  GeoTiffScan scan;
+  EXPECT_FALSE(ScanGeoTiff(DataPath("world.pgw"), scan));
+}
+
+TEST(ImageFormat, ByExtensionOrFilter) {
+  EXPECT_EQ(ImageFormatFromPath("/a/b.TIF"), kImageTiff);
+  EXPECT_EQ(ImageFormatFromPath("b.jpg"), kImageJpeg);
+  EXPECT_EQ(ImageFormatFromPath("b.Png"), kImagePng);
+  EXPECT_EQ(ImageFormatFromPath("b.bmp"), kImageBmp);
+  EXPECT_EQ(ImageFormatFromPath("b.jpeg"), -1);
+  EXPECT_EQ(ImageFormatFromPath("dir.tif/b"), -1);
+  EXPECT_EQ(ImageFormatForSelection(0, "b.gif"), -1);
+  EXPECT_EQ(ImageFormatForSelection(0, "b.png"), kImagePng);
+  EXPECT_EQ(ImageFormatForSelection(2, "b.gif"), kImageJpeg);
+}
+
+// --- GeoTIFF grids ------------------------------------------------------------
+
+struct Kept {
+  double x, y, value;
+  bool operator==(const Kept& o) const { return x == o.x && y == o.y && value == o.value; }
+};
+std::ostream& operator<<(std::ostream& os, const Kept& k) {
+  return os << "(" << k.x << ", " << k.y << ", " << k.value << ")";
+}
+
+std::vector<Kept> GridRow(MyFileImage& image, int row) {
+  PointBlock block;
+  EXPECT_TRUE(image.ReadPoint(row, block, true));
+  std::vector<Kept> kept;
+  for (int i = 0; i < block.count; ++i) {
+    kept.push_back({block.coords[2 * i], block.coords[2 * i + 1], block.values[i]});
+  }
+  return kept;
+}
+
+TEST(GeoTiffGrid, SignedValuesWithoutNoDataCells) {
+  for (const char* file : {"geotiff_nodata.tif", "geotiff_bigendian.tif"}) {
+    const std::string path = DataPath(file);
+    GeoTiffScan scan;
+    ASSERT_TRUE(ScanGeoTiff(path, scan));
+    BinGridSettings s;
+    ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, path, &scan), s));
+    EXPECT_EQ(s.value, -9999);
+    MyFileImage image(false, path);
+    image.SetGridSettings(s);
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500000, 5300030, 1},
+                                                    {500010, 5300030, 2},
+                                                    {500020, 5300030, 3}}))
+        << file;
+    EXPECT_EQ(GridRow(image, 1), (std::vector<Kept>{{500000, 5300020, 5},
+                                                    {500020, 5300020, 7},
+                                                    {500030, 5300020, 8}}))
+        << file;
+
+    // Only -9999, clipped to the right half.
+    s.evaluation = kGridEvalThisValue;
+    s.clip = true;
+    s.clipLeft = 500015;
+    s.clipRight = 1e9;
+    s.clipBottom = -1e9;
+    s.clipTop = 1e9;
+    image.SetGridSettings(s);
+    EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, -9999}})) << file;
+    EXPECT_TRUE(GridRow(image, 1).empty()) << file;
+  }
+}
+
+TEST(GeoTiffGrid, ColourFilterAndIgnore) {
+  // geotiff_rgb.tif holds grey levels (r = g = b); row 0 is 240, 240, 240, 0.
+  const std::string path = DataPath("geotiff_rgb.tif");
+  MyFileImage image(false, path);
+  ASSERT_TRUE(image.IsValid());
+  BinGridSettings s;
+  s.preset = kGridGeoTiff;
+  s.evaluation = kGridEvalFilter;
+  s.channelR = s.channelG = s.channelB = 235;
+  s.accuracyR = s.accuracyG = s.accuracyB = 5;
+  image.SetGridSettings(s);
+  const double grey = 240.0 * 65536 + 240 * 256 + 240;
+  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500000, 5300030, grey},
+                                                  {500010, 5300030, grey},
+                                                  {500020, 5300030, grey}}));
+  s.evaluation = kGridEvalIgnore;
+  image.SetGridSettings(s);
+  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
+}
+
+// --- Warping --------------------------------------------------------------------
+
+class ImageWarpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitImageLibrary();
+    dir_ = fs::temp_directory_path() /
+           ("quarn_image_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A w x h PNG whose every pixel has its own colour, placed by a world file
+  // with 2 m pixels and its first pixel at (1000, 5000).
+  std::string MakeSource(int w, int h) {
+    Magick::Image img(Magick::Geometry(w, h), Magick::ColorRGB(0, 0, 0));
+    img.modifyImage();
+    Magick::PixelPacket* p = img.getPixels(0, 0, w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        p[y * w + x].red = static_cast<Magick::Quantum>(x * 257);
+        p[y * w + x].green = static_cast<Magick::Quantum>(y * 257);
+        p[y * w + x].blue = static_cast<Magick::Quantum>(((x * 7 + y) % 256) * 257);
+      }
+    }
+    img.syncPixels();
+    const std::string path = (dir_ / "src.png").string();
+    img.write(path);
+    WorldFile wf;
+    wf.pixelSizeX = 2;
+    wf.pixelSizeY = -2;
+    wf.left = 1000;
+    wf.top = 5000;
+    EXPECT_TRUE(WriteWorldFile(WorldFilePath(path), wf));
+    return path;
+  }
+
+  // Runs the steps as the driver does, with `f` as the transformation.
+  static bool Warp(MyFileImage& source, MyFileImage& target,
+                   const std::function<void(double&, double&)>& f) {
+    if (!source.IsValid() || !target.OpenTarget(source, nullptr)) return false;
+    PointBlock block;
+    for (int step = 0; step < source.GetPointCount(); ++step) {
+      if (!source.ReadPoint(step, block, true)) return false;
+      EXPECT_FALSE(block.HasValues());
+      for (int i = 0; i < block.count; ++i) f(block.coords[2 * i], block.coords[2 * i + 1]);
+      if (step == 0 && !target.StartTarget(source, block)) return false;
+      if (!target.WriteRow(source, step, block)) return false;
+    }
+    return target.CommitTarget();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ImageWarpTest, OutlineThenRows) {
+  MyFileImage source(false, MakeSource(4, 3));
+  ASSERT_TRUE(source.IsValid());
+  PointBlock b;
+  ASSERT_TRUE(source.ReadPoint(0, b, true));
+  ASSERT_EQ(b.count, 2 * 4 + 2 * 3 - 4);
+  const std::vector<double> outline = {1000, 5000, 1002, 5000, 1004, 5000,  // top
+                                       1008, 5000, 1008, 4998, 1008, 4996,  // right
+                                       1004, 4994, 1006, 4994,              // bottom
+                                       1000, 4994, 1000, 4996};             // left
+  EXPECT_EQ(b.coords, outline);
+  ASSERT_TRUE(source.ReadPoint(2, b, true));
+  EXPECT_EQ(b.coords, (std::vector<double>{1000, 4996, 1002, 4996, 1004, 4996, 1006, 4996}));
+  EXPECT_FALSE(source.ReadPoint(3, b, true));
+}
+
+TEST_F(ImageWarpTest, TranslationKeepsEveryPixel) {
+  const std::string src = MakeSource(100, 50);
+  const std::string dst = (dir_ / "out.tif").string();
+  MyFileImage source(false, src);
+  MyFileImage target(true, dst);
+  ASSERT_TRUE(Warp(source, target, [](double& x, double& y) {
+    x += 12345.6;
+    y -= 789.1;
+  }));
+  target.Close(true);
+  Magick::Image in(src), out(dst);
+  ASSERT_EQ(out.columns(), 100u);
+  ASSERT_EQ(out.rows(), 50u);
+  const Magick::PixelPacket* a = in.getConstPixels(0, 0, 100, 50);
+  const Magick::PixelPacket* b = out.getConstPixels(0, 0, 100, 50);
+  int differing = 0;
+  for (int i = 0; i < 100 * 50; ++i) {
+    differing += a[i].red != b[i].red || a[i].green != b[i].green || a[i].blue != b[i].blue;
+  }
+  EXPECT_EQ(differing, 0);
+  WorldFile w;
+  ASSERT_TRUE(ReadWorldFile(WorldFilePath(dst), w));
+  EXPECT_NEAR(w.pixelSizeX, 2, 1e-9);
+  EXPECT_NEAR(w.pixelSizeY, -2, 1e-9);
+  EXPECT_NEAR(w.left, 1000 + 12345.6, 1e-6);
+  EXPECT_NEAR(w.top, 5000 - 789.1, 1e-6);
+}
+
+TEST_F(ImageWarpTest, ScaledSizesAndJpegWorldFile) {
+  const struct {
+    double sx, sy;
+    unsigned width, height;
+  } cases[] = {{2, 1, 100, 25}, {1, 2, 50, 50}, {0.5, 0.5, 100, 50}};
+  const std::string src = MakeSource(100, 50);
+  for (const auto& c : cases) {
+    const std::string dst = (dir_ / "out.jpeg").string();
+    MyFileImage source(false, src);
+    MyFileImage target(true, dst);
+    ASSERT_TRUE(Warp(source, target, [&](double& x, double& y) {
+      x *= c.sx;
+      y *= c.sy;
+    }));
+    target.Close(true);
+    Magick::Image out;
+    out.ping(dst);
+    EXPECT_EQ(out.columns(), c.width) << c.sx << " " << c.sy;
+    EXPECT_EQ(out.rows(), c.height) << c.sx << " " << c.sy;
+    EXPECT_EQ(out.magick(), "JPEG");
+    EXPECT_TRUE(fs::exists(dir_ / "out.jgw"));
+  }
+}
+
+TEST_F(ImageWarpTest, BackgroundFillsWhatNoPixelReaches) {
+  const std::string src = MakeSource(20, 20);
+  const std::string dst = (dir_ / "rot.png").string();
+  MyFileImage source(false, src);
+  const ImageColour blue{0, 0, 255};
+  MyFileImage target(true, dst, &blue);
+  // 45 degrees about the first pixel: the corners of the square target stay empty.
+  ASSERT_TRUE(Warp(source, target, [](double& x, double& y) {
+    const double dx = x - 1000, dy = y - 5000, k = std::sqrt(0.5);
+    x = 1000 + k * (dx - dy);
+    y = 5000 + k * (dx + dy);
+  }));
+  target.Close(true);
+  Magick::Image out(dst);
+  const Magick::ColorRGB corner = out.pixelColor(0, 0);
+  EXPECT_EQ(corner.red(), 0);
+  EXPECT_EQ(corner.blue(), 1);
+}
+
+TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
+  const std::string src = MakeSource(10, 5);
+  const std::string dst = (dir_ / "out.png").string();
+  {
+    // Every point to one place: no extent for the target.
+    MyFileImage source(false, src);
+    MyFileImage target(true, dst);
+    EXPECT_FALSE(Warp(source, target, [](double& x, double& y) { x = y = 7; }));
+    target.Close(false);
+  }
+  EXPECT_FALSE(fs::exists(dst));
+  {
+    // A row reaching left of the target fails, the rest is still written.
+    MyFileImage source(false, src);
+    MyFileImage target(true, dst);
+    ASSERT_TRUE(source.IsValid());
+    ASSERT_TRUE(target.OpenTarget(source, nullptr));
+    PointBlock b;
+    ASSERT_TRUE(source.ReadPoint(0, b, true));
+    ASSERT_TRUE(target.StartTarget(source, b));
+    ASSERT_TRUE(source.ReadPoint(1, b, true));
+    b.coords[0] = 900;
+    EXPECT_FALSE(target.WriteRow(source, 1, b));
+    target.Close(false);  // a cancelled run
+  }
+  EXPECT_FALSE(fs::exists(dst));
+  // Files that are no image, or an image without geo-reference.
+  std::ofstream(dir_ / "junk.png") << "not an image";
+  MyFileImage junk(false, (dir_ / "junk.png").string());
+  EXPECT_FALSE(junk.IsValid());
+  fs::remove(WorldFilePath(src));
+  MyFileImage bare(false, src);
+  EXPECT_FALSE(bare.IsValid());
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,11 +1,13 @@
 #include "engine/driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_dbf.h"
+#include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
 
@@ -39,9 +41,11 @@ struct RunState {
   // How far the step index moves after this step; a hand-over that counts
   // steps differently (SPRING) changes it.
   int stepAdvance = 1;
+  int stepCount = 0;
 };
 
-enum class HandOver { kOk, kWriteFailed };
+// kInvalidParameters: the first image row leaves the target no extent.
+enum class HandOver { kOk, kWriteFailed, kInvalidParameters };
 
 // Gives one step's transformed points to the target. New writable types get
 // a case here (and in the two switches below); the loop stays as it is.
@@ -89,6 +93,24 @@ HandOver HandOverStep(RunState& run) {
       // Structure files count coordinate lines, meshes count nodes.
       run.stepAdvance = source.IsStructure() ? (b.count > 0 ? 1 : 0) : b.count;
       run.written += b.count;
+      return HandOver::kOk;
+    }
+    case kFileImage: {
+      if (run.sourceType != kFileImage) return HandOver::kWriteFailed;
+      auto& source = static_cast<MyFileImage&>(run.source);
+      auto& target = static_cast<MyFileImage&>(run.target);
+      // Step 0 carries the outline; the target is sized from it.
+      if (!target.HasTarget() && !target.StartTarget(source, b)) {
+        return HandOver::kInvalidParameters;
+      }
+      const int count = std::min(b.count, source.Width());
+      // A row that misses the target is reported and the run goes on.
+      if (!target.WriteRow(source, run.step, b)) {
+        run.reporter.MessageBox(std::to_string(run.step) + "," + std::to_string(count), "Message",
+                                false);
+      }
+      run.written += count;
+      if (run.step + 1 == run.stepCount) run.progress.SetMessage("Writing bitmap...");
       return HandOver::kOk;
     }
     default:
@@ -186,6 +208,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
   };
 
   const int stepCount = source.GetPointCount();
+  run.stepCount = stepCount;
   if (target.Type() != targetType || source.Type() != sourceType ||
       !target.OpenTarget(source, progress.get())) {
     return fail(DriverError::kPrepare);
@@ -240,7 +263,18 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     if (canceled) break;
     if (b.count > 0 || HandsOverEmptySteps(targetType)) {
       // A target that cannot take the points cannot be completed.
-      if (HandOverStep(run) != HandOver::kOk) return fail(DriverError::kFinish);
+      const HandOver handed = HandOverStep(run);
+      if (handed == HandOver::kInvalidParameters) {
+        reporter.Log("Error: Invalid transformation parameters!");
+        progress.reset();
+        reporter.MessageBox("Invalid transformation parameters!", "Error", true);
+        source.Close(true);
+        target.Close(false);
+        result.outcome = RunOutcome::kFailed;
+        result.written = run.written;
+        return result;
+      }
+      if (handed != HandOver::kOk) return fail(DriverError::kFinish);
     }
     step += run.stepAdvance;
   }

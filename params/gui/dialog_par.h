@@ -69,15 +69,16 @@ class DialogPar : public wxDialog {
   void ShowModel();
   void ShowMode();
 
+  std::string folder_;
   DatumDialogModel model_;
   DatumDialogResult result_;
-  bool updating_ = false;
 
   wxRadioButton* modes_[3] = {};
-  wxStaticBoxSizer* gridBox_ = nullptr;
-  wxStaticBoxSizer* gridDatumBox_ = nullptr;
-  wxStaticBoxSizer* sevenBox_ = nullptr;
+  wxWindow* gridPanel_ = nullptr;
+  wxWindow* gridInfoPanel_ = nullptr;
+  wxWindow* sevenPanel_ = nullptr;
   wxWindow* databasePanel_ = nullptr;
+  wxStaticBoxSizer* paramBox_ = nullptr;
   wxWindow* userPanel_ = nullptr;
   wxCheckBox* binary_ = nullptr;
   wxTextCtrl* gridPath_ = nullptr;

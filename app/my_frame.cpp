@@ -1,0 +1,987 @@
+#include "app/my_frame.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include <wx/artprov.h>
+#include <wx/busyinfo.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/config.h>
+#include <wx/display.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stdpaths.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+#include "app/dialog_progress.h"
+#include "app/gui_reporter.h"
+#include "common/wxtext.h"
+#include "engine/start_transformation.h"
+#include "formats/gui/dialog_arcgrid.h"
+#include "formats/gui/dialog_dbf.h"
+#include "formats/gui/map_icon.h"
+#include "formats/myfile_arcgrid.h"
+#include "formats/myfile_ascii.h"
+#include "formats/myfile_dbf.h"
+#include "formats/myfile_shp.h"
+#include "formats/myfile_spring.h"
+#include "geodesy/coord_types.h"
+#include "params/database.h"
+#ifdef QUARN_HAVE_PARAMS_GUI
+#include "params/gui/dialog_par.h"
+#include "params/gui/dialog_projection.h"
+#endif
+#ifdef QUARN_HAVE_DIALOG_PRN
+#include "formats/gui/dialog_prn.h"
+#endif
+
+namespace quarn {
+
+namespace {
+
+constexpr int kSource = 0;
+constexpr int kTarget = 1;
+
+bool IsFolder(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_directory(p, ec);
+}
+
+bool IsExecutableFile(const std::string& p) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+std::string ToUtf8(const wxString& s) {
+  const wxScopedCharBuffer b = s.utf8_str();
+  return std::string(b.data(), b.length());
+}
+
+// Paths travel as the file system's bytes (UTF-8 on Linux).
+std::string PathBytes(const wxString& s) { return std::string(s.fn_str()); }
+wxString PathText(const std::string& s) { return wxString(s.c_str(), *wxConvFileName); }
+
+wxTextCtrl* Field(wxWindow* parent, bool editable, int width = 150) {
+  auto* f = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(width, -1),
+                           editable ? 0 : wxTE_READONLY);
+  f->SetBackgroundColour(FieldBackground(editable));
+  return f;
+}
+
+wxButton* ArtButton(wxWindow* parent, const wxString& label, const wxArtID& art) {
+  auto* b = new wxButton(parent, wxID_ANY, label);
+  b->SetBitmap(wxArtProvider::GetBitmap(art, wxART_BUTTON));
+  return b;
+}
+
+ConfigStore StoreOf(wxConfigBase* c) {
+  ConfigStore s;
+  if (!c) return s;
+  s.readInt = [c](const char* k, long& v) { return c->Read(k, &v); };
+  s.readString = [c](const char* k, std::string& v) {
+    wxString text;
+    if (!c->Read(k, &text)) return false;
+    v = PathBytes(text);
+    return true;
+  };
+  s.writeInt = [c](const char* k, long v) { c->Write(k, v); };
+  s.writeString = [c](const char* k, const std::string& v) { c->Write(k, PathText(v)); };
+  return s;
+}
+
+std::string Environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+MyFrame::MyFrame(const wxString& programPath, wxConfigBase* config)
+    : wxFrame(nullptr, wxID_ANY, kFrameTitle, wxPoint(50, 50), wxSize(799, 603),
+              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN),
+      store_(config ? config : wxConfigBase::Get()),
+      programPath_(programPath) {
+  SetIcon(MapIcon());
+  BuildMenu();
+  BuildPanel();
+  ReadConfiguration();
+  SetTitle(kFrameTitle);
+  DetectAngleCalculator();
+  LoadDatabases();
+  settings_.allowPre = config_.allowPre;
+  settings_.allowPost = config_.allowPost;
+  RefreshFileButtons();
+  RefreshProjectionButtons();
+  CheckReadiness();
+  logSection_->GetStaticBox()->Show(config_.showLog);
+  panelSizer_->Show(logSection_, config_.showLog, true);
+  Relayout();
+}
+
+MyFrame::~MyFrame() {
+  if (angleCalculatorPid_ > 0) wxKill(angleCalculatorPid_, wxSIGTERM);
+  WriteConfiguration();
+}
+
+// --- Building -----------------------------------------------------------------
+
+void MyFrame::BuildMenu() {
+  auto* project = new wxMenu;
+  loadItem_ = project->Append(kIdLoadSettings, "Load transformation settings...\tCtrl-O");
+  saveItem_ = project->Append(kIdSaveSettings, "Save transformation settings...\tCtrl-S");
+  project->AppendSeparator();
+  project->Append(wxID_EXIT, "Quit\tCtrl-Q");
+  auto* options = new wxMenu;
+  options->Append(kIdOptionsMain, "Main transformation settings...");
+  options->Append(kIdOptionsLayout, "Layout settings...");
+  options->Append(kIdOptionsFile, "File specific settings...");
+  options->AppendSeparator();
+  options->Append(kIdResetAll, "Reset all settings");
+  auto* help = new wxMenu;
+  help->Append(kIdAngleCalculator, "Angle calculator...\tC");
+  help->AppendSeparator();
+  help->Append(kIdUpdates, "Look for updates...");
+  help->AppendSeparator();
+  help->Append(wxID_ABOUT, "About");
+  auto* bar = new wxMenuBar;
+  bar->Append(project, "Project");
+  bar->Append(options, "Options");
+  bar->Append(help, "?");
+  SetMenuBar(bar);
+  // The options dialogs and the update check come with their own window code.
+  for (int id : {int(kIdOptionsMain), int(kIdOptionsLayout), int(kIdOptionsFile), int(kIdUpdates)}) {
+    bar->Enable(id, false);
+  }
+
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { LoadTransformationSettings(); }, kIdLoadSettings);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveTransformationSettings(); }, kIdSaveSettings);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(true); }, wxID_EXIT);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResetAllSettings(); }, kIdResetAll);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { StartAngleCalculator(); }, kIdAngleCalculator);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, wxID_ABOUT);
+}
+
+wxStaticBoxSizer* MyFrame::BuildFileSection(bool target) {
+  const int s = target ? kTarget : kSource;
+  auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel_, target ? "Filename (target)" : "Filename (source)");
+  wxWindow* p = box->GetStaticBox();
+  path_[s] = Field(p, false, 420);
+  browse_[s] = ArtButton(p, "Browse...", wxART_FILE_OPEN);
+  previewToggle_[s] = new wxToggleButton(p, wxID_ANY, "Show/Hide preview");
+  box->Add(path_[s], 1, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  box->Add(browse_[s], 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  box->Add(previewToggle_[s], 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  browse_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) {
+    if (target) SelectTarget(); else SelectSource();
+  });
+  previewToggle_[s]->Bind(wxEVT_TOGGLEBUTTON, [this, s](wxCommandEvent&) {
+    panelSizer_->Show(previewSection_[s], previewToggle_[s]->GetValue(), true);
+    Relayout();
+  });
+  return box;
+}
+
+wxStaticBoxSizer* MyFrame::BuildPreviewSection(bool target) {
+  const int s = target ? kTarget : kSource;
+  auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel_, "Preview");
+  wxWindow* p = box->GetStaticBox();
+  showMap_[s] = new wxButton(p, wxID_ANY, "Show map...");
+  firstCoordinates_[s] = new wxButton(p, wxID_ANY, "Show first coordinates");
+  boundingBox_[s] = new wxButton(p, wxID_ANY, "Calculate bounding box");
+  for (auto& f : previewField_[s]) f = Field(p, false, 110);
+  auto* grid = new wxFlexGridSizer(2, 5, 4, 4);
+  grid->Add(firstCoordinates_[s], 0, wxEXPAND);
+  grid->Add(previewField_[s][0]);
+  grid->Add(new wxStaticText(p, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(previewField_[s][1]);
+  grid->AddSpacer(1);
+  grid->Add(boundingBox_[s], 0, wxEXPAND);
+  grid->Add(previewField_[s][2]);
+  grid->Add(new wxStaticText(p, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
+  grid->Add(previewField_[s][3]);
+  grid->AddSpacer(1);
+  box->Add(showMap_[s], 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  box->Add(grid, 0, wxALL, 4);
+  firstCoordinates_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowFirstCoordinates(target); });
+  boundingBox_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowBoundingBox(target); });
+  return box;
+}
+
+wxStaticBoxSizer* MyFrame::BuildProjectionSection(bool target) {
+  const int s = target ? kTarget : kSource;
+  auto* box = new wxStaticBoxSizer(wxVERTICAL, panel_, target ? "Projection (target)" : "Projection (source)");
+  wxWindow* p = box->GetStaticBox();
+  projection_[s] = new wxChoice(p, wxID_ANY);
+  for (int t = 0; t < kCoordTypeCount; ++t) projection_[s]->Append(FromFileBytes(CoordTypeLongName(t)));
+  box->Add(projection_[s], 0, wxEXPAND | wxALL, 4);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(p, wxID_ANY, "Parameters:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  parameters_[s] = Field(p, false);
+  row->Add(parameters_[s], 1, wxALIGN_CENTER_VERTICAL);
+  box->Add(row, 0, wxEXPAND | wxALL, 4);
+  editProjection_[s] = ArtButton(p, "Edit projection parameters...", wxART_EDIT);
+  box->Add(editProjection_[s], 0, wxALIGN_RIGHT | wxALL, 4);
+  projection_[s]->Bind(wxEVT_CHOICE, [this, target](wxCommandEvent& e) {
+    ChooseProjectionType(target, e.GetSelection());
+  });
+  editProjection_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { EditProjectionParameters(target); });
+  return box;
+}
+
+void MyFrame::BuildPanel() {
+  panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+  panelSizer_ = new wxBoxSizer(wxVERTICAL);
+
+  auto* types = new wxBoxSizer(wxHORIZONTAL);
+  auto* srcType = new wxStaticBoxSizer(wxVERTICAL, panel_, "Filetype (source)");
+  sourceType_ = new wxChoice(srcType->GetStaticBox(), wxID_ANY);
+  for (int t = 0; t < kFileTypeCount; ++t) sourceType_->Append(wxString(std::string(FileTypeName(t))));
+  srcType->Add(sourceType_, 0, wxEXPAND | wxALL, 4);
+  auto* tgtType = new wxStaticBoxSizer(wxVERTICAL, panel_, "Filetype (target)");
+  targetType_ = new wxChoice(tgtType->GetStaticBox(), wxID_ANY);
+  tgtType->Add(targetType_, 0, wxEXPAND | wxALL, 4);
+  types->Add(srcType, 1, wxEXPAND | wxRIGHT, 4);
+  types->Add(tgtType, 1, wxEXPAND | wxLEFT, 4);
+  panelSizer_->Add(types, 0, wxEXPAND | wxALL, 4);
+  sourceType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { ChooseSourceFileType(e.GetSelection()); });
+
+  for (bool target : {false, true}) {
+    const int s = target ? kTarget : kSource;
+    fileSection_[s] = BuildFileSection(target);
+    previewSection_[s] = BuildPreviewSection(target);
+    panelSizer_->Add(fileSection_[s], 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    panelSizer_->Add(previewSection_[s], 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  }
+
+  auto* projections = new wxBoxSizer(wxHORIZONTAL);
+  projections->Add(BuildProjectionSection(false), 1, wxEXPAND | wxRIGHT, 4);
+  projections->Add(BuildProjectionSection(true), 1, wxEXPAND | wxLEFT, 4);
+  panelSizer_->Add(projections, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+
+  auto* datumBox = new wxStaticBoxSizer(wxVERTICAL, panel_, "Datum parameters");
+  wxWindow* dp = datumBox->GetStaticBox();
+  auto* datumRow = new wxBoxSizer(wxHORIZONTAL);
+  datum_ = Field(dp, false);
+  editDatum_ = ArtButton(dp, "Edit transformation parameters...", wxART_EDIT);
+  datumRow->Add(datum_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  datumRow->Add(editDatum_, 0, wxALIGN_CENTER_VERTICAL);
+  datumBox->Add(datumRow, 0, wxEXPAND | wxALL, 4);
+  auto* sides = new wxBoxSizer(wxHORIZONTAL);
+  for (int s : {kSource, kTarget}) {
+    auto* side = new wxStaticBoxSizer(wxVERTICAL, dp, s == kSource ? "Source" : "Target");
+    wxWindow* sp = side->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 4, 6);
+    grid->AddGrowableCol(1);
+    grid->Add(new wxStaticText(sp, wxID_ANY, "Datum:"), 0, wxALIGN_CENTER_VERTICAL);
+    datumName_[s] = Field(sp, false);
+    grid->Add(datumName_[s], 1, wxEXPAND);
+    ellipsoidLabel_[s] = new wxStaticText(sp, wxID_ANY, "Ellipsoid:");
+    grid->Add(ellipsoidLabel_[s], 0, wxALIGN_CENTER_VERTICAL);
+    ellipsoid_[s] = Field(sp, false);
+    grid->Add(ellipsoid_[s], 1, wxEXPAND);
+    side->Add(grid, 0, wxEXPAND | wxALL, 4);
+    sides->Add(side, 1, wxEXPAND | (s == kSource ? wxRIGHT : wxLEFT), 4);
+  }
+  datumBox->Add(sides, 0, wxEXPAND | wxALL, 4);
+  panelSizer_->Add(datumBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  editDatum_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditTransformationParameters(); });
+
+  pointSection_ = new wxStaticBoxSizer(wxHORIZONTAL, panel_, "Single point transformation");
+  wxWindow* pp = pointSection_->GetStaticBox();
+  for (int s : {kSource, kTarget}) {
+    auto* side = new wxStaticBoxSizer(wxVERTICAL, pp, s == kSource ? "Source" : "Target");
+    wxWindow* sp = side->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, 4, 6);
+    grid->AddGrowableCol(1);
+    for (int i = 0; i < 3; ++i) {
+      auto* label = new wxStaticText(sp, wxID_ANY, wxString::FromUTF8(SinglePointLabels(2)[i]));
+      auto* field = Field(sp, s == kSource, 170);
+      grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+      grid->Add(field, 1, wxEXPAND);
+      if (s == kSource) {
+        pointInLabel_[i] = label;
+        pointIn_[i] = field;
+        field->Bind(wxEVT_TEXT, [this, i](wxCommandEvent&) { OnPointInput(i); });
+      } else {
+        pointOutLabel_[i] = label;
+        pointOut_[i] = field;
+      }
+    }
+    side->Add(grid, 1, wxEXPAND | wxALL, 4);
+    pointSection_->Add(side, 1, wxEXPAND | wxALL, 4);
+  }
+  panelSizer_->Add(pointSection_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+
+  startRow_ = new wxPanel(panel_);
+  auto* startSizer = new wxBoxSizer(wxHORIZONTAL);
+  start_ = ArtButton(startRow_, "Start transformation...", wxART_GO_FORWARD);
+  startTrailer_ = new wxStaticText(startRow_, wxID_ANY, "to start transformation");
+  startSizer->AddStretchSpacer();
+  startSizer->Add(new wxStaticText(startRow_, wxID_ANY, "Push "), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  startSizer->Add(start_, 0, wxALIGN_CENTER_VERTICAL);
+  startSizer->Add(startTrailer_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
+  startSizer->AddStretchSpacer();
+  startRow_->SetSizer(startSizer);
+  panelSizer_->Add(startRow_, 0, wxEXPAND | wxALL, 6);
+  start_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartTransformation(); });
+
+  logSection_ = new wxStaticBoxSizer(wxVERTICAL, panel_, "Log");
+  log_ = new wxTextCtrl(logSection_->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
+                        wxSize(-1, 110), wxTE_MULTILINE);
+  log_->SetBackgroundColour(FieldBackground(true));
+  logSection_->Add(log_, 1, wxEXPAND | wxALL, 4);
+  panelSizer_->Add(logSection_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  log_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnLogText(); });
+
+  panel_->SetSizer(panelSizer_);
+  auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+  frameSizer->Add(panel_, 1, wxEXPAND);
+  SetSizer(frameSizer);
+
+  // At start only the type choices, the systems, the datum and the log show.
+  for (int s : {kSource, kTarget}) {
+    panelSizer_->Show(fileSection_[s], false, true);
+    panelSizer_->Show(previewSection_[s], false, true);
+  }
+  panelSizer_->Show(pointSection_, false, true);
+}
+
+void MyFrame::Relayout() {
+  panel_->Layout();
+  GetSizer()->SetSizeHints(this);
+  Fit();
+  Layout();
+}
+
+// --- Configuration and start-up ------------------------------------------------
+
+void MyFrame::ReadConfiguration() {
+  const ConfigStore store = StoreOf(store_);
+  config_ = ReadAppConfig(store, Environment("QUARNdata"));
+  Move(config_.appX, config_.appY);
+  settings_.lccTolerance = config_.lccTolerance;
+  settings_.lccMaxIterations = config_.lccMaxIterations;
+  settings_.osTolerance = config_.osTolerance;
+  settings_.osMaxIterations = config_.osMaxIterations;
+  settings_.swissTolerance = config_.swissTolerance;
+  settings_.swissMaxIterations = config_.swissMaxIterations;
+  settings_.allowPre = config_.allowPre;
+  settings_.allowPost = config_.allowPost;
+  settings_.shpCopyDbase = config_.shpCopyDbase;
+  settings_.springCopy3dDim = config_.springCopy3dDim;
+  settings_.outputPrecision = config_.outputPrecision;
+  settings_.transformHeights = false;
+
+  const FolderChoice folder =
+      ChooseDatabaseFolder(config_.paraDir, Environment("QUARNdata"), ShippedDatabaseFolder(), IsFolder);
+  if (!folder.warning.empty()) Log(folder.warning);
+  databaseFolder_ = folder.folder;
+  if (!config_.transParDir.empty() && !IsFolder(config_.transParDir)) {
+    Log("Warning: Invalid directory for transformation settings!");
+  }
+}
+
+void MyFrame::WriteConfiguration() {
+  if (!store_) return;
+  const wxPoint pos = GetPosition();
+  config_.appX = pos.x;
+  config_.appY = pos.y;
+  config_.allowPre = settings_.allowPre;
+  config_.allowPost = settings_.allowPost;
+  config_.lccTolerance = settings_.lccTolerance;
+  config_.lccMaxIterations = settings_.lccMaxIterations;
+  config_.osTolerance = settings_.osTolerance;
+  config_.osMaxIterations = settings_.osMaxIterations;
+  config_.swissTolerance = settings_.swissTolerance;
+  config_.swissMaxIterations = settings_.swissMaxIterations;
+  config_.shpCopyDbase = settings_.shpCopyDbase;
+  config_.springCopy3dDim = settings_.springCopy3dDim;
+  config_.outputPrecision = settings_.outputPrecision;
+  WriteAppConfig(StoreOf(store_), config_);
+  store_->Flush();
+}
+
+void MyFrame::LoadDatabases() {
+  LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& line) { Log(line); });
+}
+
+void MyFrame::DetectAngleCalculator() {
+  const std::string exeFolder = PathBytes(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+  angleCalculator_ = FindAngleCalculator(std::getenv("PATH"), exeFolder, IsExecutableFile);
+  if (angleCalculator_.empty()) {
+    GetMenuBar()->SetLabel(kIdAngleCalculator, "Angle calculator (not installed)");
+    GetMenuBar()->Enable(kIdAngleCalculator, false);
+  }
+}
+
+void MyFrame::StartAngleCalculator() {
+  if (angleCalculator_.empty()) return;
+  const long pid = wxExecute(PathText(angleCalculator_), wxEXEC_ASYNC);
+  if (pid > 0) angleCalculatorPid_ = pid;
+}
+
+// --- Log ------------------------------------------------------------------------
+
+void MyFrame::Log(const std::string& text) { AddInfo(FromEngineText(text)); }
+
+void MyFrame::AddInfo(const wxString& message) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  wxString text = log_->GetValue();
+  if (!text.empty()) text += "\n";
+  text += wxString::FromUTF8(FormatLogLine(local, ToUtf8(message)));
+  settingLog_ = true;
+  log_->ChangeValue(text);
+  settingLog_ = false;
+  log_->SetInsertionPointEnd();
+  log_->ShowPosition(log_->GetLastPosition());
+  if (config_.showLog && IsWarning(ToUtf8(message))) wxBell();
+}
+
+void MyFrame::OnLogText() {
+  if (settingLog_) return;
+  const auto line = LastCompleteLine(ToUtf8(log_->GetValue()));
+  if (line) RunCommand(*line);
+}
+
+void MyFrame::RunCommand(const std::string& line) {
+  switch (ParseLogCommand(line)) {
+    case LogCommand::kHelp:
+      AddInfo("> test_all");
+      break;
+    case LogCommand::kDisableFileMenu:
+      fileMenuDisabled_ = true;
+      loadItem_->Enable(false);
+      saveItem_->Enable(false);
+      AddInfo("Info: Done.");
+      break;
+    case LogCommand::kTestAll:
+    case LogCommand::kTestWeb:
+      AddInfo("Info: The self-test is run by quarn-cli selftest.");
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Readiness and sections -------------------------------------------------------
+
+int MyFrame::SourceFileType() const { return sourceType_->GetSelection(); }
+
+bool MyFrame::SinglePointShown() const {
+  return SinglePointMode() && settings_.source.type >= 0 && settings_.target.type >= 0;
+}
+
+void MyFrame::CheckReadiness() {
+  ReadinessInput in;
+  in.singlePoint = SinglePointMode();
+  in.sourceType = settings_.source.type;
+  in.targetType = settings_.target.type;
+  in.sourceParameters = ToUtf8(parameters_[kSource]->GetValue());
+  in.targetParameters = ToUtf8(parameters_[kTarget]->GetValue());
+  in.sourceEllipsoid = ToUtf8(ellipsoid_[kSource]->GetValue());
+  in.targetEllipsoid = ToUtf8(ellipsoid_[kTarget]->GetValue());
+  in.datum = ToUtf8(datum_->GetValue());
+  in.sourcePath = ToUtf8(path_[kSource]->GetValue());
+  in.targetPath = ToUtf8(path_[kTarget]->GetValue());
+  for (int i = 0; i < 3; ++i) in.pointInput[i] = ToUtf8(pointIn_[i]->GetValue());
+  in.transformHeights = settings_.transformHeights;
+  const Readiness r = quarn::CheckReadiness(in);
+
+  editDatum_->Enable(r.parametersShown);
+  ellipsoidLabel_[kSource]->Enable(r.sourceEllipsoidEnabled);
+  ellipsoid_[kSource]->Enable(r.sourceEllipsoidEnabled);
+  ellipsoidLabel_[kTarget]->Enable(r.targetEllipsoidEnabled);
+  ellipsoid_[kTarget]->Enable(r.targetEllipsoidEnabled);
+  const std::string transition = ReadinessTransition(startEnabled_, r.ready);
+  if (!transition.empty()) Log(transition);
+  startEnabled_ = r.ready;
+  startRow_->Enable(r.ready);
+  startTrailer_->Enable(r.ready);
+  start_->Enable(r.ready);
+  saveItem_->Enable(r.canSave && !fileMenuDisabled_);
+}
+
+void MyFrame::UpdateSinglePointSection() {
+  const bool shown = SinglePointShown();
+  const bool heights = settings_.transformHeights;
+  const auto inLabels = SinglePointLabels(settings_.source.type);
+  const auto outLabels = SinglePointLabels(settings_.target.type);
+  for (int i = 0; i < 3; ++i) {
+    pointInLabel_[i]->SetLabel(wxString::FromUTF8(inLabels[i]));
+    pointOutLabel_[i]->SetLabel(wxString::FromUTF8(outLabels[i]));
+  }
+  for (wxWindow* w : {static_cast<wxWindow*>(pointInLabel_[2]), static_cast<wxWindow*>(pointIn_[2]),
+                      static_cast<wxWindow*>(pointOutLabel_[2]), static_cast<wxWindow*>(pointOut_[2])}) {
+    w->Show(heights);
+  }
+  const char letter = inLabels[0][0];
+  panelSizer_->Show(pointSection_, shown, true);
+  if (shown) {
+    // Show(sizer, true, recursive) also showed the hidden height row.
+    for (wxWindow* w : {static_cast<wxWindow*>(pointInLabel_[2]), static_cast<wxWindow*>(pointIn_[2]),
+                        static_cast<wxWindow*>(pointOutLabel_[2]), static_cast<wxWindow*>(pointOut_[2])}) {
+      w->Show(heights);
+    }
+  }
+  if (shown != lastSectionShown_ || heights != lastHeightsShown_ || letter != lastLabelLetter_) {
+    lastSectionShown_ = shown;
+    lastHeightsShown_ = heights;
+    lastLabelLetter_ = letter;
+    Relayout();
+  }
+}
+
+void MyFrame::OnPointInput(int i) {
+  std::string text = ToUtf8(pointIn_[i]->GetValue());
+  if (FixDecimalComma(text)) {
+    pointIn_[i]->ChangeValue(wxString::FromUTF8(text));
+    pointIn_[i]->SetInsertionPointEnd();
+  }
+  CheckReadiness();
+}
+
+void MyFrame::ClearPointOutput() {
+  for (auto* f : pointOut_) f->ChangeValue(wxEmptyString);
+}
+
+void MyFrame::PlaceDialog(int mode, wxDialog& dialog) {
+  const wxRect f = GetRect();
+  const wxSize d = dialog.GetSize();
+  int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea();
+  const auto p = quarn::PlaceDialog(mode, Rect{f.x, f.y, f.width, f.height}, d.x, d.y,
+                                    Rect{area.x, area.y, area.width, area.height});
+  dialog.Move(p[0], p[1]);
+}
+
+// --- File types and files ------------------------------------------------------------
+
+void MyFrame::ChooseSourceFileType(int type) {
+  if (sourceType_->GetSelection() != type) sourceType_->SetSelection(type);
+  const bool single = type == kFileSinglePoint;
+  for (int s : {kSource, kTarget}) {
+    panelSizer_->Show(fileSection_[s], !single, true);
+    panelSizer_->Show(previewSection_[s], !single && previewToggle_[s]->GetValue(), true);
+  }
+  targetType_->Clear();
+  const FileType targetType = TargetTypeFor(type);
+  if (!single && targetType >= 0) {
+    targetType_->Append(wxString(std::string(FileTypeName(targetType))));
+    targetType_->SetSelection(0);
+  }
+  path_[kSource]->ChangeValue(wxEmptyString);
+  path_[kTarget]->ChangeValue(wxEmptyString);
+  source_.reset();
+  target_.reset();
+  browse_[kTarget]->Enable(false);
+  RefreshFileButtons();
+  UpdateSinglePointSection();
+  Relayout();
+  CheckReadiness();
+}
+
+void MyFrame::RefreshFileButtons() {
+  for (int s : {kSource, kTarget}) {
+    MyFile* file = s == kSource ? source_.get() : target_.get();
+    const bool has = file != nullptr;
+    firstCoordinates_[s]->Enable(has && !file->HasHeaderExtent());
+    boundingBox_[s]->Enable(has);
+    // Preview maps come with the preview windows; until then the button stays off.
+    showMap_[s]->Enable(false);
+  }
+  browse_[kTarget]->Enable(source_ != nullptr);
+}
+
+bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* filterIndex,
+                         std::string& chosen) {
+  bool structure = false;
+  if (!open && fileType == kFileSpring && source_) {
+    if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) {
+      structure = spring->Settings().kind == kStrPlain || spring->Settings().kind == kStrXml;
+    }
+  }
+  wxFileDialog dialog(this, wxEmptyString, PathText(directory), wxEmptyString,
+                      wxString::FromUTF8(FileDialogWildcard(fileType, open, structure)),
+                      open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
+  if (filterIndex && *filterIndex >= 0) dialog.SetFilterIndex(*filterIndex);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  const std::string path = PathBytes(dialog.GetPath());
+  if (!open && source_ && (path == source_->Path() || IsSameFile(path, source_->Path()))) {
+    wxMessageBox("Overwriting of source file is forbidden.", "QUARN", wxOK | wxICON_ERROR, this);
+    return false;
+  }
+  if (filterIndex) *filterIndex = dialog.GetFilterIndex();
+  directory = PathBytes(wxFileName(dialog.GetPath()).GetPath());
+  chosen = path;
+  return true;
+}
+
+void MyFrame::SelectSource() {
+  const int type = SourceFileType();
+  if (type < 0 || type == kFileSinglePoint) return;
+  if (type == kFileImage || type == kFileBinaryGrid) {
+    AddInfo("Warning: This file type cannot be read by this version!");
+    return;
+  }
+  std::string path;
+  if (!ChooseFile(config_.sourceDir, type, true, &filterIndex_[type], path)) return;
+  if (!config_.rememberTarget) config_.targetDir = config_.sourceDir;
+  std::unique_ptr<MyFile> file;
+  switch (type) {
+    case kFileAsciiTable: {
+      const PrnSettings* defaults = config_.sourceLayout ? &*config_.sourceLayout : nullptr;
+      auto ascii = std::make_unique<MyFileASCII>(false, path, defaults, settings_.outputPrecision);
+#ifdef QUARN_HAVE_DIALOG_PRN
+      DialogPRN dialog(this, path, ascii->Settings(), false, settings_.outputPrecision);
+      PlaceDialog(kPlaceCentred, dialog);
+      if (dialog.ShowModal() != wxID_OK) return;
+      ascii->SetSettings(dialog.Result());
+      if (dialog.Result().saveAsDefault) config_.sourceLayout = dialog.Result();
+#else
+      if (!ascii->Settings()) {
+        AddInfo("Warning: No table layout defined!");
+        return;
+      }
+#endif
+      file = std::move(ascii);
+      break;
+    }
+    case kFileAsciiGrid: {
+      auto grid = std::make_unique<MyFileArcGrid>(false, path);
+      DialogArcGrid dialog(this, path, clip_, clipLimits_);
+      PlaceDialog(kPlaceCentred, dialog);
+      if (dialog.ShowModal() != wxID_OK) return;
+      grid->SetSettings(dialog.Settings());
+      if (dialog.Settings().clip) {
+        clip_ = true;
+        clipLimits_[0] = dialog.Settings().clipLeft;
+        clipLimits_[1] = dialog.Settings().clipBottom;
+        clipLimits_[2] = dialog.Settings().clipRight;
+        clipLimits_[3] = dialog.Settings().clipTop;
+      }
+      file = std::move(grid);
+      break;
+    }
+    case kFileDbase: {
+      auto dbf = std::make_unique<MyFileDBF>(false, path);
+      DialogDBF dialog(this, path, false, settings_.transformHeights, nullptr);
+      PlaceDialog(kPlaceCentred, dialog);
+      if (dialog.ShowModal() != wxID_OK) return;
+      dbf->SetSettings(dialog.Result());
+      file = std::move(dbf);
+      break;
+    }
+    case kFileShape:
+      file = std::make_unique<MyFileSHP>(false, path);
+      break;
+    case kFileSpring:
+      file = std::make_unique<MyFileSPRING>(false, path);
+      break;
+    default:
+      return;
+  }
+  bool valid;
+  {
+    wxBusyInfo busy("Scanning file...", this);
+    valid = file->IsValid();
+  }
+  target_.reset();
+  path_[kTarget]->ChangeValue(wxEmptyString);
+  if (valid) {
+    source_ = std::move(file);
+    path_[kSource]->ChangeValue(PathText(path));
+    AddInfo("Info: File is valid.");
+  } else {
+    source_.reset();
+    path_[kSource]->ChangeValue(wxEmptyString);
+    AddInfo("Warning: File is invalid!");
+  }
+  RefreshFileButtons();
+  CheckReadiness();
+}
+
+void MyFrame::SelectTarget() {
+  if (!source_) return;
+  const int type = TargetTypeFor(SourceFileType());
+  if (type < 0) return;
+  std::string& folder = config_.rememberTarget ? config_.targetDir : config_.sourceDir;
+  std::string start = folder.empty() ? config_.sourceDir : folder;
+  std::string path;
+  if (!ChooseFile(start, type, false, nullptr, path)) return;
+  if (config_.rememberTarget) config_.targetDir = start;
+  std::unique_ptr<MyFile> file;
+  switch (type) {
+    case kFileAsciiTable: {
+      const PrnSettings* defaults = config_.targetLayout ? &*config_.targetLayout : nullptr;
+      auto ascii = std::make_unique<MyFileASCII>(true, path, defaults, settings_.outputPrecision);
+#ifdef QUARN_HAVE_DIALOG_PRN
+      DialogPRN dialog(this, path, ascii->Settings(), true, settings_.outputPrecision);
+      PlaceDialog(kPlaceCentred, dialog);
+      if (dialog.ShowModal() != wxID_OK) return;
+      ascii->SetSettings(dialog.Result());
+      if (dialog.Result().saveAsDefault) config_.targetLayout = dialog.Result();
+#else
+      if (!ascii->Settings()) {
+        AddInfo("Warning: No table layout defined!");
+        return;
+      }
+#endif
+      file = std::move(ascii);
+      break;
+    }
+    case kFileDbase: {
+      auto dbf = std::make_unique<MyFileDBF>(true, path);
+      DialogDBF dialog(this, path, true, settings_.transformHeights,
+                       dynamic_cast<const MyFileDBF*>(source_.get()));
+      PlaceDialog(kPlaceCentred, dialog);
+      if (dialog.ShowModal() != wxID_OK) return;
+      dbf->SetSettings(dialog.Result());
+      file = std::move(dbf);
+      break;
+    }
+    case kFileShape:
+      file = std::make_unique<MyFileSHP>(true, path);
+      break;
+    case kFileSpring: {
+      int variant = kStrPlain;
+      if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) {
+        if (spring->Settings().kind == kStrXml) variant = kStrXml;
+      }
+      file = std::make_unique<MyFileSPRING>(true, path, variant);
+      break;
+    }
+    default:
+      AddInfo("Warning: This file type cannot be written by this version!");
+      return;
+  }
+  target_ = std::move(file);
+  path_[kTarget]->ChangeValue(PathText(path));
+  RefreshFileButtons();
+  CheckReadiness();
+}
+
+void MyFrame::ShowFirstCoordinates(bool target) {
+  MyFile* file = target ? target_.get() : source_.get();
+  if (!file || !file->IsValid()) return;
+  double first[2] = {0, 0}, second[2] = {0, 0};
+  if (!file->GetFirstCoordinates(first, second)) return;
+  const int s = target ? kTarget : kSource;
+  const double values[4] = {first[0], first[1], second[0], second[1]};
+  for (int i = 0; i < 4; ++i) previewField_[s][i]->ChangeValue(wxString::Format("%lf", values[i]));
+}
+
+void MyFrame::ShowBoundingBox(bool target) {
+  MyFile* file = target ? target_.get() : source_.get();
+  if (!file) return;
+  bool valid;
+  if (!target) {
+    wxBusyInfo busy("Scanning file...", this);
+    valid = file->IsValid();
+  } else {
+    valid = file->ExtentKnown() || file->IsValid();
+  }
+  if (!valid) return;
+  std::unique_ptr<DialogProgress> progress;
+  if (!file->HasHeaderExtent() && !file->ExtentKnown()) {
+    progress = std::make_unique<DialogProgress>(this, "Computing bounding box...", "");
+  }
+  Extent extent;
+  const bool ok = file->GetBoundingBox(extent, progress.get());
+  progress.reset();
+  if (!ok) return;
+  const int s = target ? kTarget : kSource;
+  const double values[4] = {extent.minFirst, extent.minSecond, extent.maxFirst, extent.maxSecond};
+  for (int i = 0; i < 4; ++i) previewField_[s][i]->ChangeValue(wxString::Format("%lf", values[i]));
+}
+
+// --- Coordinate systems and datum --------------------------------------------------
+
+void MyFrame::RefreshProjectionButtons() {
+  editProjection_[kSource]->Enable(ProjectionEditEnabled(settings_.source.type, settings_.allowPre));
+  editProjection_[kTarget]->Enable(ProjectionEditEnabled(settings_.target.type, settings_.allowPost));
+}
+
+void MyFrame::ShowSideParameters(bool target) {
+  const SystemSide& side = target ? settings_.target : settings_.source;
+  wxString text;
+  if (const PARASET* set = side.SelectedProjectionSet()) {
+    text = FromFileBytes(set->name);
+  } else if (side.type >= 0 && side.type < 3) {
+    text = FromFileBytes(CoordTypeShortName(side.type));
+  }
+  parameters_[target ? kTarget : kSource]->ChangeValue(text);
+}
+
+void MyFrame::ChooseProjectionType(bool target, int type) {
+  const int s = target ? kTarget : kSource;
+  if (projection_[s]->GetSelection() != type) projection_[s]->SetSelection(type);
+  parameters_[s]->ChangeValue(wxEmptyString);
+  SystemSide& side = target ? settings_.target : settings_.source;
+  SelectSideType(side, type, databaseFolder_, [this](const std::string& line) { Log(line); });
+  side.projectionIndex = -1;
+  RefreshProjectionButtons();
+  UpdateSinglePointSection();
+  EditProjectionParameters(target);
+}
+
+void MyFrame::EditProjectionParameters(bool target) {
+  SystemSide& side = target ? settings_.target : settings_.source;
+  const bool allow = target ? settings_.allowPost : settings_.allowPre;
+  if (side.type < 0) return;
+  if (side.type < 3 && !allow) {
+    ShowSideParameters(target);
+    RefreshProjectionButtons();
+    CheckReadiness();
+    return;
+  }
+#ifdef QUARN_HAVE_PARAMS_GUI
+  DialogProjection dialog(this, ProjectionDialogInputFrom(side, target, allow));
+  PlaceDialog(target ? kPlaceRight : kPlaceLeft, dialog);
+  if (dialog.ShowModal() != wxID_OK) {
+    CheckReadiness();
+    return;
+  }
+  ClearPointOutput();
+  ApplyProjectionDialogResult(dialog.Result(), side);
+#endif
+  ShowSideParameters(target);
+  CheckReadiness();
+}
+
+void MyFrame::ShowSettingsSummary() {
+  const DATUMPARA* datum = settings_.SelectedDatum();
+  if (datum) {
+    if (datum->IsGrid()) {
+      datum_->ChangeValue(PathText(datum->name));
+    } else if (datum->description == "User") {
+      datum_->ChangeValue(FromFileBytes(datum->name) + " [User]");
+    } else {
+      datum_->ChangeValue(FromFileBytes(datum->name));
+    }
+    datumName_[kSource]->ChangeValue(FromFileBytes(datum->sourceDatum));
+    datumName_[kTarget]->ChangeValue(FromFileBytes(datum->targetDatum));
+  }
+  for (int s : {kSource, kTarget}) {
+    const SystemSide& side = s == kSource ? settings_.source : settings_.target;
+    const ELLIPSOIDPARA* e = settings_.SelectedEllipsoid(side);
+    wxString name;
+    if (datum && datum->IsGrid()) name = "By grid";
+    else if (e && side.type > 0) name = FromFileBytes(e->Name());
+    ellipsoid_[s]->ChangeValue(name);
+    if (side.type >= 0) projection_[s]->SetSelection(side.type);
+    ShowSideParameters(s == kTarget);
+  }
+}
+
+void MyFrame::EditTransformationParameters() {
+#ifdef QUARN_HAVE_PARAMS_GUI
+  DialogPar dialog(this, DatumDialogInputFrom(settings_, databaseFolder_));
+  PlaceDialog(kPlaceTop, dialog);
+  if (dialog.ShowModal() != wxID_OK) return;
+  ClearPointOutput();
+  const DatumDialogResult& r = dialog.Result();
+  ApplyDatumDialogResult(r, settings_);
+  datum_->ChangeValue(FromFileBytes(r.region));
+  datumName_[kSource]->ChangeValue(FromFileBytes(r.sourceDatum));
+  datumName_[kTarget]->ChangeValue(FromFileBytes(r.targetDatum));
+  ellipsoid_[kSource]->ChangeValue(settings_.source.type == 0 ? wxString() : FromFileBytes(r.sourceEllipsoid));
+  ellipsoid_[kTarget]->ChangeValue(settings_.target.type == 0 ? wxString() : FromFileBytes(r.targetEllipsoid));
+#endif
+  RefreshFileButtons();
+  CheckReadiness();
+}
+
+// --- Runs -----------------------------------------------------------------------------
+
+void MyFrame::StartTransformation() {
+  GuiReporter reporter(*this);
+  if (SinglePointMode()) {
+    SinglePointFields fields;
+    for (int i = 0; i < 3; ++i) fields.input[i] = ToUtf8(pointIn_[i]->GetValue());
+    StartSinglePointTransformation(settings_, fields, reporter);
+    for (int i = 0; i < 3; ++i) {
+      if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
+    }
+    return;
+  }
+  if (!source_ || !target_) return;
+  DriverOptions options;
+  if (auto* dbf = dynamic_cast<MyFileDBF*>(target_.get())) {
+    options.twoStepDbase = dbf->Settings() && dbf->Settings()->CopiesSourceFields();
+  }
+  quarn::StartTransformation(settings_, *source_, SourceFileType(), *target_,
+                             TargetTypeFor(SourceFileType()), reporter, options);
+}
+
+// --- Settings files ------------------------------------------------------------------
+
+std::string MyFrame::SettingsDialogFolder() const {
+  return SettingsFileFolder(config_.transParDir, config_.targetDir, IsFolder);
+}
+
+void MyFrame::SaveTransformationSettings() {
+  wxFileDialog dialog(this, wxEmptyString, PathText(SettingsDialogFolder()), wxEmptyString,
+                      kSettingsWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string box;
+  const bool ok = SaveSettingsFile(settings_, PathBytes(dialog.GetPath()),
+                                   [this](const std::string& l) { Log(l); }, box);
+  if (!ok && !box.empty()) wxMessageBox(FromEngineText(box), "Error", wxOK | wxICON_ERROR, this);
+  if (!ok && box.empty()) wxBell();
+}
+
+void MyFrame::LoadTransformationSettings() {
+  wxFileDialog dialog(this, wxEmptyString, PathText(SettingsDialogFolder()), wxEmptyString,
+                      kSettingsWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string box;
+  const bool ok = LoadSettingsFile(settings_, PathBytes(dialog.GetPath()), databaseFolder_,
+                                   [this](const std::string& l) { Log(l); }, box);
+  if (!ok) {
+    if (!box.empty()) wxMessageBox(FromEngineText(box), "QUARN", wxOK | wxICON_ERROR, this);
+    else wxBell();
+    return;
+  }
+  ClearPointOutput();
+  ShowSettingsSummary();
+  RefreshProjectionButtons();
+  UpdateSinglePointSection();
+  CheckReadiness();
+}
+
+void MyFrame::ResetAllSettings() {
+  const std::string env = Environment("QUARNdata");
+  if (!env.empty()) databaseFolder_ = config_.paraDir = env;
+  if (LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& l) { Log(l); })) {
+    settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
+  }
+  config_.transParDir.clear();
+  config_.mapWidth = config_.mapHeight = 400;
+  config_.showLog = true;
+  settings_.ResetSwitches();
+}
+
+// --- About ----------------------------------------------------------------------------
+
+void MyFrame::ShowAbout() {
+  DialogAbout dialog(this);
+  PlaceDialog(kPlaceCentred, dialog);
+  dialog.ShowModal();
+}
+
+}  // namespace quarn

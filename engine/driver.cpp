@@ -233,6 +233,11 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     run.step = step;
     if (!source.ReadPoint(step, run.block, true)) return fail(DriverError::kRead);
     PointBlock& b = run.block;
+    // A block that does not hold what it claims is a failed read, not a crash.
+    const auto count = static_cast<std::size_t>(b.count);
+    if (b.count < 0 || b.coords.size() < 2 * count || (b.HasValues() && b.values.size() < count)) {
+      return fail(DriverError::kRead);
+    }
     double* third = b.HasValues() ? b.values.data() : nullptr;
     for (int j = 0; j < b.count; ++j) {
       if (!progress->IsRunning()) {

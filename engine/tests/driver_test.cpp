@@ -196,6 +196,25 @@ TEST_F(DriverTest, ReadErrorStopsAndRemovesThePartialTarget) {
   EXPECT_EQ(FileCount(), 0u);
 }
 
+// A handler that claims more points than its block holds.
+class OverclaimingSource : public ScriptedSource {
+ public:
+  OverclaimingSource() : ScriptedSource({1, 1}) {}
+  bool ReadPoint(int index, PointBlock& block, bool wantValues) override {
+    ScriptedSource::ReadPoint(index, block, wantValues);
+    if (index == 1) block.count = 1000;
+    return true;
+  }
+};
+
+TEST_F(DriverTest, BlockThatDoesNotHoldItsPointsIsAFailedRead) {
+  OverclaimingSource source;
+  EXPECT_EQ(Run(source).outcome, RunOutcome::kFailed);
+  EXPECT_EQ(reporter_.boxes,
+            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5845)!"}));
+  EXPECT_FALSE(fs::exists(targetPath_));
+}
+
 TEST_F(DriverTest, TargetThatCannotBeOpenedStopsBeforeTheFirstStep) {
   ScriptedSource source({1});
   targetPath_ = (dir_ / "missing" / "out.txt").string();

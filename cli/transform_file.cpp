@@ -315,6 +315,12 @@ int RunTransformFileMode(int argc, char** argv) {
                     o.targetLayout, o.targetColumnsGiven, decimals, handlers)) {
     return kNotComplete;
   }
+  if (handlers.geographicSource && settings.source.type != kGeographic) {
+    std::fprintf(stderr,
+                 "quarn-cli transform: the grid is laid out in degrees; the settings' source "
+                 "coordinates must be geographic\n");
+    return kNotComplete;
+  }
   MyFile& source = *handlers.source;
   MyFile& target = *handlers.target;
   settings.shpCopyDbase = o.handlers.copyDbf;

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string_view>
 
 #include "formats/arcgrid_settings.h"
+#include "formats/bingrid_settings.h"
 #include "formats/dbf_settings.h"
 #include "formats/myfile_arcgrid.h"
 #include "formats/myfile_ascii.h"
+#include "formats/myfile_bingrid.h"
 #include "formats/myfile_dbf.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
@@ -58,6 +61,89 @@ int FindField(const std::vector<DbfFieldInfo>& fields, const std::string& name) 
   return -1;
 }
 
+// The index of `value` in `names`, or -1.
+int Pick(const std::string& value, std::initializer_list<const char*> names) {
+  int k = 0;
+  for (const char* n : names) {
+    if (value == n) return k;
+    ++k;
+  }
+  return -1;
+}
+
+// Two comma-separated parts, both non-empty.
+bool Pair(const std::string& value, std::string& a, std::string& b) {
+  const std::vector<std::string> parts = SplitCommas(value);
+  if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) return false;
+  a = parts[0];
+  b = parts[1];
+  return true;
+}
+
+bool IsGridExtension(const std::string& path) {
+  return HasExtension(path, ".hgt") || HasExtension(path, ".dem") || HasExtension(path, ".dac");
+}
+
+bool IsImageExtension(const std::string& path) { return ImageFormatFromPath(path) > 0; }
+
+// The preset a grid source gets without --grid-preset.
+int PresetByExtension(const std::string& path) {
+  if (HasExtension(path, ".hgt")) return kGridSrtm;
+  if (HasExtension(path, ".dem")) return kGridGtopo30;
+  if (HasExtension(path, ".dac")) return kGridEgm96;
+  if (HasExtension(path, ".tif")) return kGridGeoTiff;
+  return kGridUser;
+}
+
+// The grid dialog as the options fill it.
+bool MakeGridSettings(const HandlerOptions& o, const std::string& source, BinGridSettings& s) {
+  const int preset = o.gridPreset >= 0 ? o.gridPreset : PresetByExtension(source);
+  GeoTiffScan scan;
+  if (preset == kGridGeoTiff && !ScanGeoTiff(source, scan)) {
+    return Fail("'%s' is not a readable image", source);
+  }
+  if (preset == kGridGeoTiff && !scan.isGeoTiff) {
+    std::fprintf(stderr, "quarn-cli transform: warning: This is not a GeoTIFF!\n");
+  }
+  BinGridForm form = MakeBinGridForm(preset, source, &scan);
+  const bool layout = !o.gridOrigin.empty() || !o.gridCells.empty() || !o.gridSize.empty() ||
+                      !o.gridBits.empty() || o.gridPosition >= 0 || o.gridInside >= 0 ||
+                      o.gridBigEndian;
+  if (form.preset != kGridUser && layout) {
+    return Fail("--grid-origin, --grid-cells, --grid-size, --grid-bits, --grid-position, "
+                "--grid-points and --grid-big-endian are for --grid-preset user");
+  }
+  if (form.preset == kGridUser) {
+    if (o.gridOrigin.empty() || o.gridCells.empty() || o.gridSize.empty() || o.gridBits.empty()) {
+      return Fail("a user-defined grid needs --grid-origin, --grid-cells, --grid-size and "
+                  "--grid-bits");
+    }
+    Pair(o.gridOrigin, form.insertX, form.insertY);
+    Pair(o.gridCells, form.rows, form.columns);
+    Pair(o.gridSize, form.cellX, form.cellY);
+    form.bits = o.gridBits;
+    form.bigEndian = o.gridBigEndian;
+    if (o.gridPosition >= 0) form.position = o.gridPosition;
+    if (o.gridInside >= 0) form.inside = o.gridInside == 1;
+    if (form.value.empty()) form.value = "0";
+  }
+  if (!o.gridValue.empty()) form.value = o.gridValue;
+  if (o.gridEvaluation >= 0) form.evaluation = o.gridEvaluation;
+  if (!AcceptBinGridForm(form, s)) {
+    return Fail("the grid layout of '%s' is incomplete or invalid (positive whole rows, columns "
+                "and bits of whole bytes, positive cell sizes, a whole --grid-value)",
+                source);
+  }
+  if (o.clip) {
+    s.clip = true;
+    s.clipLeft = o.clipLimits[0];
+    s.clipBottom = o.clipLimits[1];
+    s.clipRight = o.clipLimits[2];
+    s.clipTop = o.clipLimits[3];
+  }
+  return true;
+}
+
 }  // namespace
 
 int ParseHandlerOption(int argc, char** argv, int& i, HandlerOptions& o) {
@@ -70,25 +156,103 @@ int ParseHandlerOption(int argc, char** argv, int& i, HandlerOptions& o) {
     o.copyCompanions = false;
     return 1;
   }
-  if (a != "--source-type" && a != "--source-fields" && a != "--export" && a != "--clip") return 0;
+  if (a == "--grid-big-endian") {
+    o.gridBigEndian = true;
+    return 1;
+  }
+  static const char* const kWithValue[] = {
+      "--source-type",  "--source-fields", "--export",        "--clip",         "--background",
+      "--grid-preset",  "--grid-origin",   "--grid-cells",    "--grid-size",    "--grid-bits",
+      "--grid-position", "--grid-points",  "--grid-value",    "--grid-evaluation"};
+  bool known = false;
+  for (const char* name : kWithValue) known = known || a == name;
+  if (!known) return 0;
   if (i + 1 >= argc) {
     Fail("%s needs a value", argv[i]);
     return -1;
   }
   const std::string value = argv[++i];
+  if (a == "--background") {
+    const std::vector<std::string> parts = SplitCommas(value);
+    long rgb[3] = {-1, -1, -1};
+    bool ok = parts.size() == 3;
+    for (std::size_t k = 0; ok && k < 3; ++k) {
+      char* end = nullptr;
+      rgb[k] = std::strtol(parts[k].c_str(), &end, 10);
+      ok = !parts[k].empty() && *end == '\0' && rgb[k] >= 0 && rgb[k] <= 255;
+    }
+    if (!ok) {
+      Fail("--background takes R,G,B (each 0 to 255), got '%s'", value);
+      return -1;
+    }
+    o.background = {static_cast<int>(rgb[0]), static_cast<int>(rgb[1]), static_cast<int>(rgb[2])};
+    o.backgroundGiven = true;
+    return 1;
+  }
+  if (a == "--grid-preset") {
+    o.gridPreset = Pick(value, {"geotiff", "srtm", "gtopo30", "egm96", "user"});
+    if (o.gridPreset < 0) {
+      Fail("--grid-preset takes geotiff, srtm, gtopo30, egm96 or user, got '%s'", value);
+      return -1;
+    }
+    return 1;
+  }
+  if (a == "--grid-position") {
+    // In the order of the grid layout's corner codes.
+    o.gridPosition = Pick(value, {"upper-left", "lower-left", "upper-right", "lower-right"});
+    if (o.gridPosition < 0) {
+      Fail("--grid-position takes upper-left, lower-left, upper-right or lower-right, got '%s'",
+           value);
+      return -1;
+    }
+    return 1;
+  }
+  if (a == "--grid-points") {
+    const int k = Pick(value, {"corner", "inside"});
+    if (k < 0) {
+      Fail("--grid-points takes inside or corner, got '%s'", value);
+      return -1;
+    }
+    o.gridInside = k;
+    return 1;
+  }
+  if (a == "--grid-evaluation") {
+    o.gridEvaluation = Pick(value, {"nodata", "filter", "ignore", "only"});
+    if (o.gridEvaluation != kGridEvalNoData && o.gridEvaluation != kGridEvalThisValue) {
+      Fail("--grid-evaluation takes nodata or only, got '%s'", value);
+      return -1;
+    }
+    return 1;
+  }
+  if (a == "--grid-origin" || a == "--grid-cells" || a == "--grid-size") {
+    std::string first, second;
+    if (!Pair(value, first, second)) {
+      Fail(a == "--grid-cells" ? "--grid-cells takes ROWS,COLUMNS, got '%s'"
+                               : "this option takes two numbers X,Y, got '%s'",
+           value);
+      return -1;
+    }
+    (a == "--grid-origin" ? o.gridOrigin : a == "--grid-cells" ? o.gridCells : o.gridSize) = value;
+    return 1;
+  }
+  if (a == "--grid-bits" || a == "--grid-value") {
+    (a == "--grid-bits" ? o.gridBits : o.gridValue) = value;
+    return 1;
+  }
   if (a == "--source-type") {
     static const struct {
       const char* name;
       int type;
     } kTypes[] = {{"ascii", kFileAsciiTable}, {"grid", kFileAsciiGrid}, {"dbf", kFileDbase},
-                  {"shp", kFileShape},        {"spring", kFileSpring}};
+                  {"shp", kFileShape},        {"spring", kFileSpring}, {"image", kFileImage},
+                  {"bingrid", kFileBinaryGrid}};
     for (const auto& t : kTypes) {
       if (value == t.name) {
         o.sourceType = t.type;
         return 1;
       }
     }
-    Fail("--source-type takes ascii, grid, dbf, shp or spring, got '%s'", value);
+    Fail("--source-type takes ascii, grid, dbf, shp, spring, image or bingrid, got '%s'", value);
     return -1;
   }
   if (a == "--source-fields") {
@@ -137,6 +301,9 @@ int ResolveSourceType(const std::string& source, const HandlerOptions& o) {
   if (HasExtension(source, ".dbf")) return kFileDbase;
   if (HasExtension(source, ".shp")) return kFileShape;
   if (HasExtension(source, ".net") || HasExtension(source, ".str")) return kFileSpring;
+  // A GeoTIFF is an image unless a grid preset asks for its values.
+  if (o.gridPreset >= 0 || IsGridExtension(source)) return kFileBinaryGrid;
+  if (IsImageExtension(source)) return kFileImage;
   return -1;
 }
 
@@ -156,7 +323,10 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
   if (type != kFileDbase && (!o.sourceFields.empty() || o.exportMode >= 0)) {
     return Fail("--source-fields and --export are for dBase sources");
   }
-  if (type != kFileAsciiGrid && o.clip) return Fail("--clip is for ASCII grid sources");
+  if (type != kFileAsciiGrid && type != kFileBinaryGrid && o.clip) {
+    return Fail("--clip is for grid sources");
+  }
+  if (type != kFileImage && o.backgroundGiven) return Fail("--background is for image sources");
 
   switch (type) {
     case kFileAsciiTable: {
@@ -247,6 +417,32 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
       (void)valid;
       return true;
     }
+    case kFileImage: {
+      if (!IsImageExtension(target)) {
+        return Fail("an image is written to a .tif, .jpg, .png or .bmp target, not '%s'", target);
+      }
+      auto src = std::make_unique<MyFileImage>(false, source);
+      src->SetFormat(ImageFormatFromPath(source));
+      ImageColour background = o.background;
+      // A GeoTIFF's no-data grey fills what no pixel reaches, unless told otherwise.
+      if (!o.backgroundGiven && src->IsValid() && src->HasNoData()) {
+        const int grey = static_cast<int>(std::fmin(255.0, std::fmax(0.0, src->NoData())));
+        background = {grey, grey, grey};
+      }
+      out.target = std::make_unique<MyFileImage>(true, target, &background);
+      out.source = std::move(src);
+      return true;
+    }
+    case kFileBinaryGrid: {
+      if (!targetLayoutGiven) return Fail("an ASCII table target needs --target-columns");
+      BinGridSettings s;
+      if (!MakeGridSettings(o, source, s)) return false;
+      out.source = MakeGridSource(source, s);
+      // A GeoTIFF grid is read by the image handler; the driver goes by the handler.
+      out.sourceType = out.source->Type();
+      out.geographicSource = GridFixesGeographicSource(*out.source);
+      break;
+    }
     default:
       return Fail("this source type cannot be transformed from the command line");
   }
@@ -266,6 +462,25 @@ const char* HandlerOptionsHelp() {
          "  --clip L,B,R,T           grid: only cells inside these limits\n"
          "  --no-copy-dbf            shape: do not copy the attribute table to the target\n"
          "  --no-companions          SPRING: do not copy the .3d and .dim files\n"
+         "Images (.tif .jpg .png .bmp, placed by GeoTIFF tags or a world file) are warped\n"
+         "to an image target; its world file is written beside it.\n"
+         "  --background R,G,B       image: colour of target pixels no source pixel reaches\n"
+         "                           (default white, or a GeoTIFF's no-data grey)\n"
+         "Binary grids (.hgt SRTM, .dem GTOPO30, .dac EGM96, or any file with --grid-preset)\n"
+         "are written to an ASCII table; the sample value is the third column:\n"
+         "  --grid-preset P          geotiff, srtm, gtopo30, egm96 or user\n"
+         "  --grid-origin X,Y        user: the insertion point\n"
+         "  --grid-position CORNER   user: upper-left (default), lower-left, upper-right,\n"
+         "                           lower-right: the corner the insertion point marks\n"
+         "  --grid-points KIND       user: inside (default; cell centres) or corner\n"
+         "  --grid-cells ROWS,COLS   user: the number of rows and columns\n"
+         "  --grid-size CX,CY        user: the cell size along X and Y\n"
+         "  --grid-bits N            user: bits per sample (8, 16, ...)\n"
+         "  --grid-big-endian        user: samples are big-endian (default little-endian)\n"
+         "  --grid-value N           the no-data value, or the one value kept with\n"
+         "  --grid-evaluation E      nodata (default: drop the value) or only (keep it alone)\n"
+         "SRTM, GTOPO30 and EGM96 grids are in degrees: the settings' source must be\n"
+         "geographic."
          "A grid is written to an ASCII table (--target-columns; the cell value is the\n"
          "third column). A shape file keeps its parts and M values; only X, Y and Z change.\n"
          "\n"
@@ -274,7 +489,11 @@ const char* HandlerOptionsHelp() {
          "      --source-fields RW,HW --export append:E_UTM,N_UTM\n"
          "  quarn-cli transform gk_to_utm.par --source roads.shp --target roads_utm.shp\n"
          "  quarn-cli transform gk_to_utm.par --source dem.asc --target dem.txt \\\n"
-         "      --clip 3500000,5400000,3510000,5410000 --target-columns 1:14,16:14,32:10 --heights\n";
+         "      --clip 3500000,5400000,3510000,5410000 --target-columns 1:14,16:14,32:10 --heights\n"
+         "  quarn-cli transform utm_to_gk.par --source ortho.tif --target ortho_gk.tif \\\n"
+         "      --background 0,0,0\n"
+         "  quarn-cli transform wgs84_to_gk.par --source N47E011.hgt --target n47e011.txt \\\n"
+         "      --target-columns 1:14,16:14,32:8 --clip 11,47,11.5,47.5\n";
 }
 
 }  // namespace quarn::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/myfile.h"
+#include "formats/myfile_image.h"
 #include "formats/prn_settings.h"
 
 namespace quarn::cli {
@@ -20,6 +21,17 @@ struct HandlerOptions {
   double clipLimits[4] = {0, 0, 0, 0};
   bool copyDbf = true;         // --no-copy-dbf
   bool copyCompanions = true;  // --no-companions
+  // Images and binary grids.
+  bool backgroundGiven = false;  // --background R,G,B
+  ImageColour background;
+  int gridPreset = -1;  // --grid-preset; -1: by extension
+  // The user layout (--grid-origin X,Y --grid-cells ROWS,COLUMNS --grid-size
+  // CX,CY --grid-bits N --grid-position --grid-points) and the evaluation.
+  std::string gridOrigin, gridCells, gridSize, gridBits, gridValue;
+  int gridPosition = -1;
+  int gridInside = -1;
+  bool gridBigEndian = false;
+  int gridEvaluation = -1;
 };
 
 // Takes the option at argv[i] (and its value, moving i on) when it is one of
@@ -36,6 +48,8 @@ struct Handlers {
   int sourceType = -1;
   int targetType = -1;
   bool twoStepDbase = false;
+  // A raw grid laid out in degrees: the source coordinates are geographic.
+  bool geographicSource = false;
 };
 
 // Builds both handlers with their settings; false (reported on standard

@@ -1,7 +1,10 @@
 #include "formats/myfile_bingrid.h"
 
+#include "formats/myfile_image.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -113,6 +116,25 @@ bool MyFileBinGrid::ReadPoint(int index, PointBlock& block, bool wantValues) {
   if (wantValues) block.values.push_back(value);
   block.count = 1;
   return true;
+}
+
+std::unique_ptr<MyFile> MakeGridSource(const std::string& path, const BinGridSettings& settings) {
+  if (settings.IsRaw()) {
+    auto grid = std::make_unique<MyFileBinGrid>(false, path);
+    grid->SetSettings(settings);
+    return grid;
+  }
+  const int grey = std::clamp(settings.value, 0, 255);
+  const ImageColour background{grey, grey, grey};
+  auto image = std::make_unique<MyFileImage>(false, path, &background);
+  image->SetGridSettings(settings);
+  return image;
+}
+
+bool GridFixesGeographicSource(const MyFile& source) {
+  if (source.Type() != kFileBinaryGrid) return false;
+  const BinGridSettings* s = static_cast<const MyFileBinGrid&>(source).Settings();
+  return s != nullptr && s->IsRaw() && s->IsDegreeUnit();
 }
 
 }  // namespace quarn

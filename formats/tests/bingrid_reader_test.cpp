@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "formats/bingrid_settings.h"
+#include "formats/myfile_image.h"
 
 namespace quarn {
 namespace {
@@ -192,6 +193,45 @@ TEST_F(RawGridTest, EightBitSamplesAreUnsigned) {
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[0].value, 255);
   EXPECT_EQ(points[1].value, 128);
+}
+
+TEST(GridSelection, HandlerAndGeographicSource) {
+  BinGridSettings srtm;
+  ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridSrtm, "N47E011.hgt", nullptr), srtm));
+  const auto raw = MakeGridSource("N47E011.hgt", srtm);
+  EXPECT_EQ(raw->Type(), kFileBinaryGrid);
+  EXPECT_TRUE(GridFixesGeographicSource(*raw));
+
+  BinGridForm user = MakeBinGridForm(kGridUser, "g.raw", nullptr);
+  user.insertX = user.insertY = "0";
+  user.cellX = user.cellY = "1";
+  user.rows = user.columns = "2";
+  user.bits = "16";
+  user.value = "0";
+  BinGridSettings plain;
+  ASSERT_TRUE(AcceptBinGridForm(user, plain));
+  EXPECT_FALSE(GridFixesGeographicSource(*MakeGridSource("g.raw", plain)));
+
+  GeoTiffScan scan;
+  scan.width = scan.height = 2;
+  scan.right = scan.top = 2;
+  scan.depth = 16;
+  scan.hasNoData = true;
+  const struct {
+    double noData;
+    int grey;
+  } greys[] = {{-9999, 0}, {128, 128}, {70000, 255}};
+  for (const auto& g : greys) {
+    scan.noData = g.noData;
+    BinGridSettings geotiff;
+    ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, "g.tif", &scan), geotiff));
+    const auto image = MakeGridSource("g.tif", geotiff);
+    ASSERT_EQ(image->Type(), kFileImage);
+    EXPECT_FALSE(GridFixesGeographicSource(*image));
+    const auto& handler = static_cast<const MyFileImage&>(*image);
+    ASSERT_NE(handler.GridSettings(), nullptr);
+    EXPECT_EQ(handler.Background().green, g.grey) << g.noData;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,334 @@
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "formats/gui/map_icon.h"
+#include "geodesy/angles.h"
+#include "params/gui/dialog_ntvinfo.h"
+#include "params/gui/dialog_par.h"
+#include "params/gui/dialog_projection.h"
+#include "params/tests/ntv2_fixture.h"
+#include "testsupport/gui_test.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// With QUARN_SCREENSHOT_DIR set, each dialog is shown and saved as a PNG for
+// a look at its layout.
+void Screenshot(wxDialog& dlg, const char* name) {
+  const char* dir = std::getenv("QUARN_SCREENSHOT_DIR");
+  if (!dir) return;
+  dlg.Show();
+  dlg.Raise();
+  quarn::testing::FlushEvents();
+  wxMilliSleep(300);
+  quarn::testing::FlushEvents();
+  wxWindowDC dc(&dlg);
+  const wxSize size = dlg.GetSize();
+  wxBitmap bmp(size);
+  wxMemoryDC mem(bmp);
+  mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+  mem.SelectObject(wxNullBitmap);
+  bmp.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+  dlg.Hide();
+}
+
+std::string Str(const wxTextCtrl* f) { return std::string(f->GetValue().utf8_str()); }
+
+DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, int dstId) {
+  DATUMPARA d;
+  d.name = name;
+  d.description = "EPSG";
+  d.sourceDatum = from;
+  d.targetDatum = to;
+  d.sourceEllipsoidId = srcId;
+  d.targetEllipsoidId = dstId;
+  d.dx = 598.1;
+  d.dy = 73.7;
+  d.dz = 418.2;
+  d.rx = 0.202;
+  d.ry = 0.045;
+  d.rz = -2.455;
+  d.sx = d.sy = d.sz = 6.7;
+  return d;
+}
+
+// Settings as the frame holds them: geographic source, TM target.
+TransformationSettings Settings() {
+  TransformationSettings s;
+  s.datums = {Entry("Germany", "DHDN", "WGS84", 7, 8), Entry("Austria", "MGI", "WGS84", 7, -1),
+              DATUMPARA::User()};
+  s.datumIndex = 0;
+  s.ellipsoids = {ELLIPSOIDPARA(7, "Bessel 1841", "db", 6377397.155, 299.1528128),
+                  ELLIPSOIDPARA(8, "WGS 84", "db", 6378137.0, 298.257223563),
+                  ELLIPSOIDPARA::User(), ELLIPSOIDPARA::User()};
+  s.source.type = kGeographic;
+  s.source.ellipsoidIndex = 0;
+  s.target.type = kTransverseMercator;
+  s.target.ellipsoidIndex = 1;
+  return s;
+}
+
+bool SameDatumState(const TransformationSettings& a, const TransformationSettings& b) {
+  return a.datums == b.datums && a.datumIndex == b.datumIndex && a.ellipsoids == b.ellipsoids &&
+         a.source.ellipsoidIndex == b.source.ellipsoidIndex &&
+         a.target.ellipsoidIndex == b.target.ellipsoidIndex &&
+         a.connectEllipsoid == b.connectEllipsoid;
+}
+
+// The frame's part: open the dialog modally, apply the result only on OK.
+template <class Expectation>
+bool EditDatum(TransformationSettings& s, const Expectation& expect) {
+  DialogPar dlg(nullptr, DatumDialogInputFrom(s, ""));
+  int rc = wxID_NONE;
+  wxTEST_DIALOG(rc = dlg.ShowModal(), expect);
+  if (rc != wxID_OK) return false;
+  ApplyDatumDialogResult(dlg.Result(), s);
+  return true;
+}
+
+// Answers a modal dialog of type T with what `f` returns.
+template <class T>
+class Expect : public wxExpectModalBase<T, Expect<T>> {
+ public:
+  explicit Expect(std::function<int(T*)> f) : f_(std::move(f)) {}
+
+ protected:
+  int OnInvoked(T* dlg) const override { return f_(dlg); }
+
+ private:
+  std::function<int(T*)> f_;
+};
+using ExpectDatum = Expect<DialogPar>;
+using ExpectProjection = Expect<DialogProjection>;
+
+class GridDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (fs::temp_directory_path() / ("quarn_pargui_" + std::to_string(::getpid()) + ".gsb")).string();
+    ASSERT_TRUE(testing::WriteTestGsb(path_));
+  }
+  void TearDown() override { fs::remove(path_); }
+  std::string path_;
+};
+
+TEST(DialogParTest, DatabaseChoiceThroughTheModalDialogConnectsEllipsoids) {
+  TransformationSettings s = Settings();
+  const bool ok = EditDatum(s, ExpectDatum([](DialogPar* dlg) {
+    EXPECT_EQ(dlg->GetTitle(), "Datum parameters");
+    EXPECT_TRUE(dlg->ModeButton(DatumMode::kDatabase)->GetValue());
+    EXPECT_EQ(dlg->RegionChoice()->GetString(0), "Germany [EPSG]");
+    EXPECT_EQ(dlg->RegionChoice()->GetCount(), 2u);
+    // Database numbers are shown read-only.
+    EXPECT_EQ(Str(dlg->ValueField(kDx)), "598.100000");
+    EXPECT_FALSE(dlg->ValueField(kDx)->IsEditable());
+    EXPECT_EQ(dlg->ValueField(kDx)->GetBackgroundColour(), wxColour(200, 200, 200));
+    EXPECT_FALSE(dlg->RadioBox(0)->IsEnabled());
+    dlg->ConnectBox()->SetValue(true);
+    dlg->ChooseDatum(1);  // Austria: target ellipsoid id -1
+    EXPECT_EQ(dlg->DatumChoice(0)->GetSelection(), 1);
+    EXPECT_EQ(dlg->DatumChoice(1)->GetSelection(), 1);
+    EXPECT_EQ(dlg->EllipsoidChoice(1)->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(Str(dlg->EllipsoidField(1, 0)), "");
+    EXPECT_FALSE(dlg->Accept());  // no target ellipsoid: stays open
+    dlg->ChooseEllipsoid(1, 1);
+    EXPECT_EQ(Str(dlg->EllipsoidField(1, 1)), "298.257223563");
+    Screenshot(*dlg, "dialog_par_database");
+    return dlg->Accept() ? wxID_OK : wxID_CANCEL;
+  }));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(s.datumIndex, 1);
+  EXPECT_EQ(s.source.ellipsoidIndex, 0);
+  EXPECT_EQ(s.target.ellipsoidIndex, 1);
+}
+
+TEST(DialogParTest, CancelAfterEditingLeavesTheSettings) {
+  TransformationSettings s = Settings();
+  const TransformationSettings before = s;
+  EXPECT_FALSE(EditDatum(s, ExpectDatum([](DialogPar* dlg) {
+    dlg->Reverse();
+    dlg->SelectMode(DatumMode::kUser);
+    dlg->UserRegionField()->ChangeValue("Changed");
+    return wxID_CANCEL;
+  })));
+  EXPECT_TRUE(SameDatumState(s, before));
+}
+
+TEST(DialogParTest, UserModeEditsTheUserEntryWithOneScale) {
+  TransformationSettings s = Settings();
+  s.source.type = kCartesian;  // no source ellipsoid
+  ASSERT_TRUE(EditDatum(s, ExpectDatum([](DialogPar* dlg) {
+    EXPECT_FALSE(dlg->ModeButton(DatumMode::kGrid)->IsEnabled());
+    dlg->SelectMode(DatumMode::kUser);
+    EXPECT_FALSE(dlg->UserEllipsoidField(0)->IsShown());
+    EXPECT_TRUE(dlg->UserEllipsoidField(1)->IsShown());
+    dlg->Reset();
+    EXPECT_EQ(Str(dlg->ValueField(kRz)), "0.0");
+    EXPECT_TRUE(dlg->ValueField(kRz)->IsEditable());
+    EXPECT_EQ(dlg->ValueField(kRz)->GetBackgroundColour(), wxColour(255, 255, 255));
+    EXPECT_FALSE(dlg->ValueField(kSy)->IsEnabled());  // one scale for all axes
+    dlg->UserRegionField()->ChangeValue(wxString::FromUTF8("Zone 5\xC2\xB0"));
+    dlg->ValueField(kDx)->ChangeValue("12.5");
+    dlg->ValueField(kSx)->ChangeValue("3.25");
+    dlg->EllipsoidField(1, 0)->ChangeValue("6378137");
+    dlg->EllipsoidField(1, 1)->ChangeValue("0.5");  // no ellipsoid: stays open
+    EXPECT_FALSE(dlg->Accept());
+    dlg->EllipsoidField(1, 1)->ChangeValue("298.257223563");
+    Screenshot(*dlg, "dialog_par_user");
+    return dlg->Accept() ? wxID_OK : wxID_CANCEL;
+  })));
+  EXPECT_EQ(s.datumIndex, 2);
+  EXPECT_EQ(s.target.ellipsoidIndex, 3);
+  const DATUMPARA& d = s.datums[2];
+  EXPECT_EQ(d.name, "Zone 5\xB0");  // single-byte, as the files keep it
+  EXPECT_EQ(d.dx, 12.5);
+  EXPECT_EQ(d.sz, 3.25);
+  EXPECT_EQ(s.ellipsoids[3].SemiMajorAxis(), 6378137.0);
+}
+
+TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
+  TransformationSettings s = Settings();
+  DATUMPARA& grid = s.datums.back();
+  grid.rotationUnit = UROT_GRID;
+  grid.name = path_;
+  grid.positionVector = true;
+  grid.sourceDatum = "ETRS89  ";  // stored in the reverse direction
+  grid.sx = 3600;
+  s.datumIndex = 2;
+  DialogPar dlg(nullptr, DatumDialogInputFrom(s, ""));
+  EXPECT_TRUE(dlg.ModeButton(DatumMode::kGrid)->GetValue());
+  EXPECT_EQ(Str(dlg.GridPathField()), path_);
+  EXPECT_TRUE(dlg.BinaryBox()->GetValue());
+  EXPECT_EQ(Str(dlg.GridDatumField(0)), "ETRS89  ");
+  EXPECT_EQ(Str(dlg.GridDatumField(1)), "DHDN90  ");
+  EXPECT_EQ(Str(dlg.EllipsoidField(0, 1)), "6356752.314000");
+  EXPECT_EQ(Str(dlg.GridTypeField()), "SECONDS ");
+  EXPECT_FALSE(dlg.ValueField(kDx)->IsShownOnScreen());
+  Screenshot(dlg, "dialog_par_grid");
+
+  int shown = 0;
+  wxTEST_DIALOG(dlg.ShowGridInfo(),
+                Expect<DialogNTVinfo>([&shown](DialogNTVinfo* info) {
+                  ++shown;
+                  EXPECT_EQ(info->GetTitle(), "NTV2 file informations");
+                  EXPECT_EQ(Str(info->HeaderField(0)), "BETA02  ");
+                  EXPECT_EQ(Str(info->HeaderField(8)), "2");
+                  EXPECT_EQ(Str(info->SubGridField(0)), "GERMANY ");
+                  info->ShowSubGrid(1);
+                  EXPECT_EQ(info->SubGridChoice()->GetSelection(), 1);
+                  EXPECT_EQ(Str(info->SubGridField(1)), "GERMANY ");
+                  EXPECT_EQ(Str(info->SubGridField(10)), "4");
+                  EXPECT_EQ(info->SubGridField(4)->GetBackgroundColour(), wxColour(200, 200, 200));
+                  Screenshot(*info, "dialog_ntvinfo");
+                  return wxID_CANCEL;
+                }));
+  EXPECT_EQ(shown, 1);
+
+  dlg.Reverse();
+  EXPECT_EQ(Str(dlg.GridDatumField(0)), "DHDN90  ");
+  ASSERT_TRUE(dlg.Accept());
+  EXPECT_EQ(dlg.Result().datums.back().sourceDatum, "DHDN90  ");
+  EXPECT_EQ(dlg.Result().sourceEllipsoid, "By grid");
+
+  // A file that cannot be read changes nothing.
+  EXPECT_FALSE(dlg.BrowseGrid(path_ + ".missing"));
+  EXPECT_EQ(Str(dlg.GridPathField()), path_);
+}
+
+// A type 4 side with two database sets and the trailing user set.
+SystemSide LaeaSide(int index) {
+  SystemSide side;
+  side.type = kLAEA;
+  side.projectionSets.emplace(kLAEA);
+  side.projectionSets->Append(PARASET("ETRS-LAEA", "EPSG", {4321000, 3210000, 52, 10}));
+  side.projectionSets->Append(PARASET("Other", "EPSG", {0, 0, 45, 5}));
+  side.projectionSets->Append(PARASET::User(4));
+  side.projectionIndex = index;
+  side.offsetScaling = MakeOffsetList(kLAEA);
+  return side;
+}
+
+TEST(DialogProjectionTest, UserSetFromAPredefinedOneWithAnAngleTypedAsText) {
+  SystemSide side = LaeaSide(0);
+  DialogProjection dlg(nullptr, ProjectionDialogInputFrom(side, false, true));
+  int rc = wxID_NONE;
+  wxTEST_DIALOG(rc = dlg.ShowModal(), ExpectProjection([](DialogProjection* d) {
+    EXPECT_EQ(d->GetTitle(), "Projection parameters (source)");
+    EXPECT_TRUE(d->PredefinedButton()->GetValue());
+    EXPECT_EQ(d->SetChoice()->GetCount(), 2u);
+    EXPECT_FALSE(d->ParameterField(0)->IsEditable());
+    EXPECT_EQ(d->ParameterField(0)->GetBackgroundColour(), wxColour(200, 200, 200));
+    EXPECT_FALSE(d->NameField()->IsEnabled());
+    // Source side: the offsets come before the projection.
+    EXPECT_LT(d->OffsetField(0)->GetScreenPosition().y, d->ParameterField(0)->GetScreenPosition().y);
+    d->SelectSet(1);
+    EXPECT_EQ(Str(d->ParameterField(2)), "45" "\xC2\xB0" "0'0.000000\"");
+    d->ChooseUser();
+    EXPECT_TRUE(d->ParameterField(0)->IsEditable());
+    EXPECT_FALSE(d->SetChoice()->IsEnabled());
+    EXPECT_EQ(Str(d->ParameterField(0)), "0.000000");  // the database set is the start
+    d->ParameterField(3)->ChangeValue("12 30 0");
+    d->ParameterField(0)->ChangeValue("1,5");
+    EXPECT_FALSE(d->Accept());  // decimal comma: beep, stays open
+    d->ParameterField(0)->ChangeValue("1.5");
+    d->NameField()->ChangeValue("Mine");
+    d->OffsetField(2)->ChangeValue("1.0001");
+    Screenshot(*d, "dialog_projection_source");
+    return d->Accept() ? wxID_OK : wxID_CANCEL;
+  }));
+  ASSERT_EQ(rc, wxID_OK);
+  ApplyProjectionDialogResult(dlg.Result(), side);
+  EXPECT_EQ(side.projectionIndex, 2);
+  EXPECT_EQ(side.projectionSets->Entry(2).name, "Mine");
+  EXPECT_EQ(side.projectionSets->Entry(2).values, (std::vector<double>{1.5, 0, 45, 12.5}));
+  EXPECT_EQ(side.offsetScaling.Entry(0).values, (std::vector<double>{0, 0, 1.0001, 1}));
+}
+
+TEST(DialogProjectionTest, TargetWithoutOffsetsAndCancelChangesNothing) {
+  SystemSide side = LaeaSide(2);
+  DialogProjection dlg(nullptr, ProjectionDialogInputFrom(side, true, false));
+  EXPECT_EQ(dlg.GetTitle(), "Projection parameters (target)");
+  EXPECT_EQ(dlg.OffsetField(0), nullptr);
+  EXPECT_TRUE(dlg.UserButton()->GetValue());
+  EXPECT_TRUE(dlg.ParameterField(0)->IsEditable());
+  Screenshot(dlg, "dialog_projection_target");
+  int rc = wxID_NONE;
+  wxTEST_DIALOG(rc = dlg.ShowModal(), ExpectProjection([](DialogProjection* d) {
+    d->ParameterField(0)->ChangeValue("99");
+    return wxID_CANCEL;
+  }));
+  EXPECT_EQ(rc, wxID_CANCEL);
+  EXPECT_EQ(side.projectionSets->Entry(2).values, (std::vector<double>{0, 0, 0, 0}));
+}
+
+TEST(DialogProjectionTest, OffsetsOnlyForAGeographicTarget) {
+  SystemSide side;
+  side.type = kGeographic;
+  side.offsetScaling = MakeOffsetList(kGeographic);
+  DialogProjection dlg(nullptr, ProjectionDialogInputFrom(side, true, true));
+  ASSERT_NE(dlg.OffsetField(0), nullptr);
+  EXPECT_EQ(dlg.OffsetField(0)->GetValue(), wxString::FromUTF8("0\xC2\xB0" "0'0.000000\""));
+  dlg.OffsetField(1)->ChangeValue("0 1 0");
+  Screenshot(dlg, "dialog_projection_offsets");
+  ASSERT_TRUE(dlg.Accept());
+  ApplyProjectionDialogResult(dlg.Result(), side);
+  EXPECT_DOUBLE_EQ(side.offsetScaling.Entry(0).values[1], 1.0 / 60);
+  EXPECT_FALSE(side.projectionSets.has_value());
+}
+
+}  // namespace
+}  // namespace quarn

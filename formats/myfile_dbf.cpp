@@ -117,6 +117,8 @@ bool MyFileDBF::GetBoundingBox(Extent& extent, Progress* progress) {
       progress->Update(pc, pc);
     }
   }
+  // Without a single point there is no extent to show (not one at 0, 0).
+  if (!started) return false;
   SetExtent(found, records);
   extent = extent_;
   return true;

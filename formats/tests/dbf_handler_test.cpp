@@ -358,6 +358,12 @@ TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {
   Extent e;
   ASSERT_TRUE(source.GetBoundingBox(e, nullptr));
   EXPECT_EQ(e.minSecond, 20);  // the gap does not pull the extent to 0
+  const std::string blank = Path("blank.dbf");
+  MakeTable(blank, {{"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}}, {{"", ""}});
+  MyFileDBF noPoints(false, blank);
+  noPoints.SetSettings(Import(0, 1));
+  EXPECT_FALSE(noPoints.GetBoundingBox(e, nullptr));
+  EXPECT_EQ(noPoints.GetPointCount(), 1);
 
   for (const int mode : {kDbfExportNew, kDbfExportReplace}) {
     std::vector<DbfFieldInfo> fields;

@@ -7,10 +7,13 @@
 #include <unistd.h>
 #include <wx/image.h>
 
+#include <Magick++.h>
+
 #include "common/handles.h"
 #include "formats/gui/preview_frame.h"
 #include "formats/gui/preview_geometry.h"
 #include "formats/myfile_ascii.h"
+#include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
 #include "testsupport/gui_test.h"
 
@@ -202,12 +205,33 @@ TEST_F(PreviewDrawTest, ATwoPartPolygonDrawsTwoFilledPolygons) {
   EXPECT_EQ(PixelAt(image, 240, 100), green);
 }
 
+TEST_F(PreviewDrawTest, AnImageIsScaledToTheLimitsInItsOwnColours) {
+  InitImageLibrary();
+  const std::string path = Path("halves.png");
+  {
+    Magick::Image picture(Magick::Geometry(200, 100), Magick::ColorRGB(1, 0, 0));
+    picture.fillColor(Magick::ColorRGB(0, 0, 1));
+    picture.draw(Magick::DrawableRectangle(100, 0, 199, 99));
+    picture.write(path);
+  }
+  std::ofstream(Path("halves.pgw")) << "1\n0\n0\n-1\n0.5\n99.5\n";
+  MyFileImage handler(false, path);
+  const wxImage image = Render(handler, 400, 400);
+  ASSERT_TRUE(image.IsOk());
+  ASSERT_EQ(image.GetWidth(), 400);
+  ASSERT_EQ(image.GetHeight(), 200);
+  EXPECT_EQ(PixelAt(image, 20, 20), wxColour(255, 0, 0));
+  EXPECT_EQ(PixelAt(image, 380, 180), wxColour(0, 0, 255));
+}
+
 TEST_F(PreviewDrawTest, AFileThatCannotBeOpenedLeavesNoPreview) {
   const PrnSettings columns = Columns();
   MyFileASCII ascii(false, Path("missing.txt"), &columns, 3);
   MyFileSHP shape(false, Path("missing.shp"));
+  std::ofstream(Path("broken.png")) << "not a picture";
+  MyFileImage image(false, Path("broken.png"));
   WxPreviewFactory factory;
-  for (MyFile* handler : std::vector<MyFile*>{&ascii, &shape}) {
+  for (MyFile* handler : std::vector<MyFile*>{&ascii, &shape, &image}) {
     EXPECT_FALSE(handler->ShowMap(factory, nullptr, 400, 400));
     EXPECT_EQ(handler->Preview(), nullptr);
   }

@@ -455,7 +455,9 @@ void MyFrame::AddInfo(const wxString& message) {
 void MyFrame::OnLogText() {
   if (settingLog_) return;
   const auto line = LastCompleteLine(ToUtf8(log_->GetValue()));
-  if (line) RunCommand(*line);
+  // Run after the control has finished its own change: rewriting the text
+  // from inside its change event breaks the text buffer.
+  if (line) CallAfter([this, command = *line] { RunCommand(command); });
 }
 
 void MyFrame::RunCommand(const std::string& line) {

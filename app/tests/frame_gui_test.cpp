@@ -1,0 +1,348 @@
+// The main window under Xvfb: a configuration file of its own per test, the
+// shipped parameter database, dialogs answered through wxTEST_DIALOG.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/fileconf.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/testing.h>
+
+#include "app/dialog_progress.h"
+#include "app/my_frame.h"
+#include "testsupport/gui_test.h"
+#ifdef QUARN_HAVE_PARAMS_GUI
+#include "params/gui/dialog_par.h"
+#include "params/gui/dialog_projection.h"
+#endif
+#ifdef QUARN_HAVE_DIALOG_PRN
+#include "formats/gui/dialog_prn.h"
+#endif
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quarn_frame_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    unsetenv("QUARNdata");
+    OpenConfig();
+  }
+  void TearDown() override {
+    CloseFrame();
+    config_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void OpenConfig() {
+    config_ = std::make_unique<wxFileConfig>("quarn", wxEmptyString, ConfigPath(), wxEmptyString,
+                                             wxCONFIG_USE_LOCAL_FILE);
+  }
+  std::string ConfigPath() const { return dir_ + "/quarn.conf"; }
+  MyFrame& Frame() {
+    if (!frame_) {
+      frame_ = new MyFrame("quarn", config_.get());
+      frame_->Show();
+      testing::FlushEvents();
+    }
+    return *frame_;
+  }
+  void CloseFrame() {
+    delete frame_;  // writes the configuration
+    frame_ = nullptr;
+  }
+  std::string LogText() { return std::string(Frame().LogField()->GetValue().utf8_str()); }
+
+  std::string dir_;
+  std::unique_ptr<wxFileConfig> config_;
+  MyFrame* frame_ = nullptr;
+};
+
+TEST_F(FrameTest, StartsWithTheShippedDatabaseAndNothingToStart) {
+  MyFrame& f = Frame();
+  EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
+  const std::string log = LogText();
+  EXPECT_NE(log.find("quarn_para_7.dbf> loaded."), std::string::npos) << log;
+  EXPECT_NE(log.find("quarn_para_el.dbf> loaded."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Warning"), std::string::npos) << log;
+  EXPECT_GT(f.Settings().DatumCount(), 1);
+  EXPECT_FALSE(f.StartButton()->IsEnabled());
+  EXPECT_FALSE(f.EditDatumButton()->IsEnabled());
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  EXPECT_FALSE(f.SinglePointShown());
+}
+
+TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
+  config_->Write("/Layout/AppX", -20L);
+  config_->Write("/Layout/AppY", 20000L);
+  config_->Write("/Transformation/itOS", "abc");
+  config_->Write("/Transformation/itLCC2S", "1.0e-12");
+  config_->Write("/Transformation/AllowPre", 0L);
+  config_->Write("/Transformation/ParaDir", "/no/such/folder");
+  MyFrame& f = Frame();
+  EXPECT_EQ(f.Config().appX, 5);
+  EXPECT_EQ(f.Config().appY, 5);
+  EXPECT_DOUBLE_EQ(f.Settings().osTolerance, 1e-9);
+  EXPECT_DOUBLE_EQ(f.Settings().lccTolerance, 1e-12);
+  EXPECT_FALSE(f.Settings().allowPre);
+  EXPECT_TRUE(f.Settings().allowPost);
+  EXPECT_NE(LogText().find("Warning: Invalid database folder </no/such/folder>! Using defaults."),
+            std::string::npos);
+  // The shipped database is used instead.
+  EXPECT_NE(LogText().find("quarn_para_el.dbf> loaded."), std::string::npos);
+  f.Move(120, 130);
+  CloseFrame();
+  config_.reset();
+
+  OpenConfig();
+  long v = 0;
+  EXPECT_TRUE(config_->Read("/Layout/AppX", &v));
+  EXPECT_EQ(v, 120);
+  EXPECT_TRUE(config_->Read("/Transformation/AllowPre", &v));
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(config_->Read("/Transformation/itLCC2S", wxString()), "1.0e-12");
+  EXPECT_EQ(config_->Read("/Transformation/itOS", wxString()), "1.0e-09");
+  // And the next start reads what was written.
+  EXPECT_EQ(Frame().Config().appX, 120);
+  EXPECT_FALSE(Frame().Settings().allowPre);
+}
+
+TEST_F(FrameTest, LogCommandsAndDecimalComma) {
+  MyFrame& f = Frame();
+  f.LogField()->AppendText("\nCommand:disable_file_menu\n");
+  testing::FlushEvents();
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdLoadSettings));
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  EXPECT_NE(LogText().find("Command:disable_file_menu"), std::string::npos);
+  EXPECT_NE(LogText().find("Info: Done."), std::string::npos);
+
+  f.ChooseSourceFileType(kFileSinglePoint);
+  f.PointInput(0)->SetValue("12,5");
+  testing::FlushEvents();
+  EXPECT_EQ(f.PointInput(0)->GetValue(), "12.5");
+}
+
+// Collects the texts of the About box and closes it.
+class ExpectAbout : public wxExpectModalBase<DialogAbout> {
+ public:
+  explicit ExpectAbout(std::string* texts) : texts_(texts) {}
+
+ protected:
+  int OnInvoked(DialogAbout* d) const override {
+    for (wxWindow* w : d->GetChildren()) {
+      if (auto* t = dynamic_cast<wxStaticText*>(w)) *texts_ += std::string(t->GetLabel().utf8_str()) + "\n";
+    }
+    return wxID_CANCEL;
+  }
+
+ private:
+  std::string* texts_;
+};
+
+TEST_F(FrameTest, AboutBoxNamesReleaseAndLibraries) {
+  std::string texts;
+  wxTEST_DIALOG(Frame().ShowAbout(), ExpectAbout(&texts));
+  EXPECT_NE(texts.find("QUARN - Orvandel R1.51"), std::string::npos) << texts;
+  for (const char* lib : {"  ImageMagick 6.", "  Shapelib ", "  wxWidgets 3.2."}) {
+    EXPECT_NE(texts.find(lib), std::string::npos) << lib << " in " << texts;
+  }
+}
+
+#ifdef QUARN_HAVE_PARAMS_GUI
+
+// Picks a projection set by name (none for types without sets) and confirms.
+class ExpectProjection : public wxExpectModalBase<DialogProjection> {
+ public:
+  explicit ExpectProjection(std::string set) : set_(std::move(set)) {}
+
+ protected:
+  int OnInvoked(DialogProjection* d) const override {
+    if (!set_.empty()) {
+      const auto entries = d->Model().ChoiceEntries();
+      for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == set_) {
+          d->ChoosePredefined();
+          d->SelectSet(static_cast<int>(i));
+        }
+      }
+    }
+    return d->Accept() ? wxID_OK : wxID_CANCEL;
+  }
+
+ private:
+  std::string set_;
+};
+
+// Picks a datum shift of the database by name and confirms.
+class ExpectDatum : public wxExpectModalBase<DialogPar> {
+ public:
+  ExpectDatum(std::string name, int index) : name_(std::move(name)), index_(index) {}
+
+ protected:
+  int OnInvoked(DialogPar* d) const override {
+    d->SelectMode(DatumMode::kDatabase);
+    d->ChooseDatum(index_);
+    return d->Accept() ? wxID_OK : wxID_CANCEL;
+  }
+
+ private:
+  std::string name_;
+  int index_;
+};
+
+class RunTest : public FrameTest {
+ protected:
+  // Geographic source, UTM zone 32N target, a shift of zero between two
+  // WGS 84 datums.
+  void ChooseGeographicToUtm32() {
+    MyFrame& f = Frame();
+    wxTEST_DIALOG(f.ChooseProjectionType(false, 1), ExpectProjection(""));
+    wxTEST_DIALOG(f.ChooseProjectionType(true, 10), ExpectProjection("UTM zone 32N"));
+    ASSERT_EQ(f.ParametersField(true)->GetValue(), "UTM zone 32N");
+    int neutral = -1;
+    for (int i = 0; i < f.Settings().DatumCount(); ++i) {
+      const DATUMPARA& d = f.Settings().datums[i];
+      if (d.sourceDatum == "Hartebeesthoek94" && d.targetDatum == "WGS 84" && d.dx == 0) neutral = i;
+    }
+    ASSERT_GE(neutral, 0);
+    wxTEST_DIALOG(f.EditTransformationParameters(), ExpectDatum("", neutral));
+    EXPECT_EQ(f.DatumNameField(false)->GetValue(), "Hartebeesthoek94");
+    EXPECT_FALSE(f.DatumField()->GetValue().empty());
+    EXPECT_EQ(f.EllipsoidField(true)->GetValue(), "WGS 84");
+  }
+};
+
+TEST_F(RunTest, SinglePointGeographicToUtm) {
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileSinglePoint);
+  ChooseGeographicToUtm32();
+  EXPECT_TRUE(f.SinglePointShown());
+  EXPECT_EQ(std::string(f.PointInputLabel(0)->GetLabel().utf8_str()), "Longitude [d.dd\u00B0]:");
+  EXPECT_FALSE(f.StartButton()->IsEnabled());
+  f.PointInput(0)->SetValue("10");
+  f.PointInput(1)->SetValue("50");
+  testing::FlushEvents();
+  ASSERT_TRUE(f.StartButton()->IsEnabled());
+  EXPECT_NE(LogText().find("Info: Ready for transformation."), std::string::npos);
+  f.StartTransformation();
+  double x = 0, y = 0;
+  ASSERT_TRUE(f.PointOutput(0)->GetValue().ToCDouble(&x)) << f.PointOutput(0)->GetValue();
+  ASSERT_TRUE(f.PointOutput(1)->GetValue().ToCDouble(&y));
+  EXPECT_NEAR(x, 571666.4475, 5e-4);
+  EXPECT_NEAR(y, 5539109.8157, 5e-4);
+  // Emptying an input takes the start button away again.
+  f.PointInput(1)->SetValue("");
+  testing::FlushEvents();
+  EXPECT_FALSE(f.StartButton()->IsEnabled());
+  EXPECT_NE(LogText().find("Info: Continue your input."), std::string::npos);
+}
+
+TEST_F(RunTest, CartesianSourceNeedsNoEllipsoid) {
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileSinglePoint);
+  wxTEST_DIALOG(f.ChooseProjectionType(false, 0), ExpectProjection(""));
+  EXPECT_EQ(std::string(f.PointInputLabel(0)->GetLabel().utf8_str()), "X [m]:");
+  EXPECT_FALSE(f.EllipsoidField(false)->IsEnabled());
+}
+
+// Writes a table of `count` points, longitude in columns 1-12, latitude 14-25.
+std::string WriteTable(const std::string& path, int count) {
+  std::ofstream out(path);
+  for (int i = 0; i < count; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%12.6f %12.6f\n", 10.0 + i * 1e-5, 50.0);
+    out << line;
+  }
+  return path;
+}
+
+// Sets the default table layouts so the dialog opens filled in.
+void WriteDefaultLayouts(wxConfigBase& c) {
+  const long values[8] = {1, 14, 0, 12, 12, 0, 1, '.'};
+  for (bool target : {false, true}) {
+    const PrnConfigKeys& keys = PrnDefaultKeys(target);
+    c.Write(keys.flag, 1L);
+    for (int i = 0; i < 8; ++i) c.Write(keys.values[i], values[i]);
+  }
+}
+
+#ifdef QUARN_HAVE_DIALOG_PRN
+class ExpectPrn : public wxExpectModalBase<DialogPRN> {
+ protected:
+  int OnInvoked(DialogPRN* d) const override { return d->Accept() ? wxID_OK : wxID_CANCEL; }
+};
+#define QUARN_WITH_PRN(code, ...) wxTEST_DIALOG(code, __VA_ARGS__, ExpectPrn())
+#else
+#define QUARN_WITH_PRN(code, ...) wxTEST_DIALOG(code, __VA_ARGS__)
+#endif
+
+TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
+  WriteDefaultLayouts(*config_);
+  const std::string src = WriteTable(dir_ + "/in.txt", 3);
+  const std::string dst = dir_ + "/out.txt";
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileAsciiTable);
+  EXPECT_EQ(f.TargetTypeChoice()->GetStringSelection(), "ASCII Table file");
+  QUARN_WITH_PRN(f.SelectSource(), wxExpectModal<wxFileDialog>(src));
+  ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  EXPECT_NE(LogText().find("Info: File is valid."), std::string::npos);
+  // The source itself is refused as target.
+  wxTEST_DIALOG(f.SelectTarget(), wxExpectModal<wxFileDialog>(src),
+                wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Overwriting of source file is forbidden."));
+  EXPECT_EQ(f.TargetFile(), nullptr);
+  QUARN_WITH_PRN(f.SelectTarget(), wxExpectModal<wxFileDialog>(dst));
+  ASSERT_NE(f.TargetFile(), nullptr);
+  ChooseGeographicToUtm32();
+  ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
+  f.StartTransformation();
+  EXPECT_NE(LogText().find("Info: Complete (3 points)."), std::string::npos) << LogText();
+  std::ifstream in(dst);
+  double x = 0, y = 0;
+  ASSERT_TRUE(in >> x >> y);
+  EXPECT_NEAR(x, 571666.4475, 1e-5 * 10);
+  EXPECT_NEAR(y, 5539109.8157, 1e-5 * 10);
+  EXPECT_TRUE(f.IsEnabled());  // the progress dialog gave the window back
+  EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
+}
+
+TEST_F(RunTest, CancelledRunLeavesNoTarget) {
+  WriteDefaultLayouts(*config_);
+  const std::string src = WriteTable(dir_ + "/in.txt", 60000);
+  const std::string dst = dir_ + "/out.txt";
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileAsciiTable);
+  QUARN_WITH_PRN(f.SelectSource(), wxExpectModal<wxFileDialog>(src));
+  QUARN_WITH_PRN(f.SelectTarget(), wxExpectModal<wxFileDialog>(dst));
+  ChooseGeographicToUtm32();
+  ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
+  // The press arrives while the run yields at its first progress update.
+  f.CallAfter([] {
+    for (wxWindow* w : wxTopLevelWindows) {
+      if (auto* p = dynamic_cast<DialogProgress*>(w)) p->Cancel();
+    }
+  });
+  f.StartTransformation();
+  EXPECT_NE(LogText().find("Info: Canceled."), std::string::npos) << LogText();
+  EXPECT_FALSE(fs::exists(dst));
+  EXPECT_TRUE(f.IsEnabled());
+}
+
+#endif  // QUARN_HAVE_PARAMS_GUI
+
+}  // namespace
+}  // namespace quarn

@@ -1,6 +1,7 @@
 #include "formats/gui/dialog_prn.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -169,6 +170,13 @@ void DialogPRN::OnNumberText(wxTextCtrl* field) {
 void DialogPRN::UpdateCurrent() {
   if (isTarget_) return;
   const std::string first = ToFileBytes(firstLine_->GetValue());
+  // The sample line is the first one imported; mark it in the preview.
+  const long n = std::strtol(first.c_str(), nullptr, 10);
+  if (n >= 1 && n <= static_cast<long>(preview_->GetCount())) {
+    preview_->SetSelection(static_cast<int>(n - 1));
+  } else {
+    preview_->SetSelection(wxNOT_FOUND);
+  }
   for (int v = 0; v < 3; ++v) {
     const bool shown = v < 2 || useZ_->GetValue();
     const std::string text =

@@ -1,0 +1,158 @@
+#include "app/options_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace quarn {
+namespace {
+
+constexpr int kPrecisionItems = 15;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool ReadWhole(std::string_view text, long& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool ReadDecimal(std::string_view text, double& value) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                         std::chars_format::general);
+  return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+LayoutCheck CheckLayoutLimits(std::string& widthText, std::string& heightText, int& width,
+                              int& height) {
+  long w = 0, h = 0;
+  if (!ReadWhole(widthText, w) || !ReadWhole(heightText, h)) return LayoutCheck::kNotNumbers;
+  if (w < kMinimumMapLimit || h < kMinimumMapLimit) {
+    widthText = heightText = "100";
+    return LayoutCheck::kBelowMinimum;
+  }
+  // Beyond any screen: not a limit worth a bitmap of that size.
+  constexpr long kMaximum = 100000;
+  if (w > kMaximum || h > kMaximum) return LayoutCheck::kNotNumbers;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return LayoutCheck::kAccept;
+}
+
+std::vector<std::string> PrecisionItems() {
+  std::vector<std::string> items;
+  char text[8];
+  for (int p = 1; p <= kPrecisionItems; ++p) {
+    std::snprintf(text, sizeof text, "%2d", p);
+    items.emplace_back(text);
+  }
+  return items;
+}
+
+int PrecisionFromItem(int index) { return std::clamp(index, 0, kPrecisionItems - 1) + 1; }
+
+int ItemFromPrecision(int precision) { return std::clamp(precision, 1, kPrecisionItems) - 1; }
+
+FileOptions FileOptionsFrom(const AppConfig& config, const TransformationSettings& settings) {
+  FileOptions o;
+  o.targetFromSource = !config.rememberTarget;
+  o.outputPrecision = settings.outputPrecision;
+  o.shpCopyDbase = settings.shpCopyDbase;
+  o.springCopy3dDim = settings.springCopy3dDim;
+  o.bitmapBackground = config.bitmapBackground;
+  return o;
+}
+
+void ResetFileOptions(FileOptions& options) {
+  options.targetFromSource = false;
+  options.outputPrecision = 6;
+  options.shpCopyDbase = true;
+}
+
+void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
+                         TransformationSettings& settings) {
+  config.rememberTarget = !options.targetFromSource;
+  config.shpCopyDbase = settings.shpCopyDbase = options.shpCopyDbase;
+  config.springCopy3dDim = settings.springCopy3dDim = options.springCopy3dDim;
+  config.outputPrecision = settings.outputPrecision = PrecisionFromItem(
+      ItemFromPrecision(options.outputPrecision));
+  config.bitmapBackground = options.bitmapBackground;
+  if (config.targetLayout) BuildOutputFormats(*config.targetLayout, settings.outputPrecision);
+}
+
+IterationTexts IterationTextsFrom(const TransformationSettings& s) {
+  return {FormatTolerance(s.lccTolerance),   std::to_string(s.lccMaxIterations),
+          FormatTolerance(s.osTolerance),    std::to_string(s.osMaxIterations),
+          FormatTolerance(s.swissTolerance), std::to_string(s.swissMaxIterations)};
+}
+
+IterationTexts DefaultIterationTexts() { return IterationTextsFrom(TransformationSettings()); }
+
+int ValidateIterationTexts(IterationTexts& texts, IterationValues& values) {
+  for (int row = 0; row < 3; ++row) {
+    double tolerance = 0.0;
+    if (!ReadDecimal(texts[2 * row], tolerance) || !(tolerance > 0)) {
+      texts[2 * row].clear();
+      return 2 * row;
+    }
+    long count = 0;
+    if (!ReadWhole(texts[2 * row + 1], count) || count < 1 || count > 1000000) {
+      texts[2 * row + 1].clear();
+      return 2 * row + 1;
+    }
+    values.tolerance[row] = tolerance;
+    values.maxIterations[row] = static_cast<int>(count);
+  }
+  return -1;
+}
+
+void TakeOverMainOptions(const MainOptions& o, AppConfig& config,
+                         TransformationSettings& settings) {
+  config.paraDir = o.databaseFolder;
+  config.transParDir = o.useSettingsFolder ? o.settingsFolder : std::string();
+  settings.transformHeights = o.transformHeights;
+  config.lccTolerance = settings.lccTolerance = o.iterations.tolerance[0];
+  config.lccMaxIterations = settings.lccMaxIterations = o.iterations.maxIterations[0];
+  config.osTolerance = settings.osTolerance = o.iterations.tolerance[1];
+  config.osMaxIterations = settings.osMaxIterations = o.iterations.maxIterations[1];
+  config.swissTolerance = settings.swissTolerance = o.iterations.tolerance[2];
+  config.swissMaxIterations = settings.swissMaxIterations = o.iterations.maxIterations[2];
+  config.allowPre = settings.allowPre = o.allowPre;
+  config.allowPost = settings.allowPost = o.allowPost;
+}
+
+std::string DefaultDatabaseFolder(const std::string& documentsFolder) {
+  if (documentsFolder.empty()) return std::string();
+  std::string folder = documentsFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder + "/QUARN";
+}
+
+void ResetAllSettings(AppConfig& config, TransformationSettings& settings,
+                      const char* quarnDataEnvironment) {
+  if (quarnDataEnvironment && *quarnDataEnvironment) config.paraDir = quarnDataEnvironment;
+  config.transParDir.clear();
+  config.mapWidth = config.mapHeight = kDefaultMapLimit;
+  settings.transformHeights = false;
+  config.allowPre = settings.allowPre = true;
+  config.allowPost = settings.allowPost = true;
+  config.showLog = true;
+  config.shpCopyDbase = settings.shpCopyDbase = true;
+  config.springCopy3dDim = settings.springCopy3dDim = true;
+  config.outputPrecision = settings.outputPrecision = 6;
+}
+
+}  // namespace quarn

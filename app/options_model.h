@@ -1,0 +1,96 @@
+#pragma once
+// The rules of the three options dialogs and of "Reset all settings", apart
+// from their controls: field checks, defaults and what OK takes over.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/app_model.h"
+#include "engine/settings.h"
+
+namespace quarn {
+
+// --- "Layout settings" ----------------------------------------------------------
+
+inline constexpr int kDefaultMapLimit = 400;
+inline constexpr int kMinimumMapLimit = 51;
+
+enum class LayoutCheck {
+  kAccept,
+  kNotNumbers,    // a field is empty or no whole number: the dialog stays open
+  kBelowMinimum,  // both fields were set to "100": the dialog stays open
+};
+
+// The OK rule of the two preview map limits. On kAccept `width` and `height`
+// hold the values; below the minimum both texts become "100".
+LayoutCheck CheckLayoutLimits(std::string& widthText, std::string& heightText, int& width,
+                              int& height);
+
+// --- "File specific settings" ---------------------------------------------------
+
+// " 1" to " 9" and "10" to "15".
+std::vector<std::string> PrecisionItems();
+int PrecisionFromItem(int index);  // item index + 1, kept within 1..15
+int ItemFromPrecision(int precision);
+
+// The values the dialog edits.
+struct FileOptions {
+  bool targetFromSource = false;  // "Get target directory from source file" = not rememberTarget
+  int outputPrecision = 6;
+  bool shpCopyDbase = true;
+  bool springCopy3dDim = true;
+  std::array<int, 3> bitmapBackground{255, 255, 255};
+};
+FileOptions FileOptionsFrom(const AppConfig& config, const TransformationSettings& settings);
+// "Reset to defaults": the SPRING switch and the colour stay as they are.
+void ResetFileOptions(FileOptions& options);
+// OK: into the configuration and the settings; the default ASCII target
+// layout's output formats are rebuilt for the new precision.
+void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
+                         TransformationSettings& settings);
+
+// --- "Main transformation settings" ---------------------------------------------
+
+// The six iteration fields in dialog order: LCC limit, LCC count, oblique
+// stereographic limit, count, Swiss limit, count.
+using IterationTexts = std::array<std::string, 6>;
+IterationTexts IterationTextsFrom(const TransformationSettings& settings);
+IterationTexts DefaultIterationTexts();
+
+struct IterationValues {
+  std::array<double, 3> tolerance{};  // radians
+  std::array<int, 3> maxIterations{};
+};
+// Checks the fields in order; the first that fails is emptied and its index
+// returned (the dialog stays open). -1 when all are valid. A limit must be a
+// positive decimal number, a count a whole number of 1 or more.
+int ValidateIterationTexts(IterationTexts& texts, IterationValues& values);
+
+struct MainOptions {
+  std::string databaseFolder;
+  bool reload = false;
+  bool useSettingsFolder = false;  // "Use directory:" checked
+  std::string settingsFolder;
+  IterationValues iterations;
+  bool transformHeights = false;
+  bool allowPre = true;
+  bool allowPost = true;
+};
+// OK: into the configuration and the settings (transformHeights only into
+// the settings: it lasts for this session).
+void TakeOverMainOptions(const MainOptions& options, AppConfig& config,
+                         TransformationSettings& settings);
+
+// The "Reset to defaults" database folder: the documents folder followed by
+// "/QUARN"; empty (keep the field) when there is no documents folder.
+std::string DefaultDatabaseFolder(const std::string& documentsFolder);
+
+// --- "Reset all settings" ---------------------------------------------------------
+
+// Steps 1 and 3: "QUARNdata" (when set and not empty) becomes the database
+// folder; the settings folder, map limits, switches and precision go back to
+// their defaults. The caller reloads the databases from config.paraDir.
+void ResetAllSettings(AppConfig& config, TransformationSettings& settings,
+                      const char* quarnDataEnvironment);
+
+}  // namespace quarn

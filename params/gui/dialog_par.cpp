@@ -335,7 +335,9 @@ void DialogPar::BuildControls() {
 
   // Buttons.
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(PictureButton(this, wxID_OK, wxART_TICK_MARK, "Ok"), 0, wxRIGHT, 6);
+  auto* ok = PictureButton(this, wxID_OK, wxART_TICK_MARK, "Ok");
+  ok->SetDefault();  // Enter means OK
+  buttons->Add(ok, 0, wxRIGHT, 6);
   buttons->Add(PictureButton(this, kReverseId, wxART_REDO, "Reverse"), 0, wxRIGHT, 6);
   reset_ = PictureButton(this, kResetId, wxART_UNDO, "Reset");
   buttons->Add(reset_, 0, wxRIGHT, 6);

@@ -60,7 +60,9 @@ DialogProjection::DialogProjection(wxWindow* parent, ProjectionDialogInput input
   top->Add(sideBox, 1, wxEXPAND | wxALL, 8);
 
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  buttons->Add(PictureButton(this, wxID_OK, wxART_TICK_MARK, "Ok"), 0, wxRIGHT, 6);
+  auto* ok = PictureButton(this, wxID_OK, wxART_TICK_MARK, "Ok");
+  ok->SetDefault();  // Enter means OK
+  buttons->Add(ok, 0, wxRIGHT, 6);
   buttons->Add(PictureButton(this, wxID_CANCEL, wxART_CROSS_MARK, "Cancel"), 0);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
   SetSizerAndFit(top);

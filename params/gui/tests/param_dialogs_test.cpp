@@ -49,6 +49,22 @@ void Screenshot(wxDialog& dlg, const char* name) {
 
 std::string Str(const wxTextCtrl* f) { return std::string(f->GetValue().utf8_str()); }
 
+// What a click on a choice or a check box sends.
+void Pick(wxChoice* c, int index) {
+  c->SetSelection(index);
+  wxCommandEvent e(wxEVT_CHOICE, c->GetId());
+  e.SetEventObject(c);
+  e.SetInt(index);
+  c->GetEventHandler()->ProcessEvent(e);
+}
+void Click(wxCheckBox* b, bool value) {
+  b->SetValue(value);
+  wxCommandEvent e(wxEVT_CHECKBOX, b->GetId());
+  e.SetEventObject(b);
+  e.SetInt(value);
+  b->GetEventHandler()->ProcessEvent(e);
+}
+
 DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, int dstId) {
   DATUMPARA d;
   d.name = name;
@@ -138,14 +154,15 @@ TEST(DialogParTest, DatabaseChoiceThroughTheModalDialogConnectsEllipsoids) {
     EXPECT_FALSE(dlg->ValueField(kDx)->IsEditable());
     EXPECT_EQ(dlg->ValueField(kDx)->GetBackgroundColour(), wxColour(200, 200, 200));
     EXPECT_FALSE(dlg->RadioBox(0)->IsEnabled());
-    dlg->ConnectBox()->SetValue(true);
-    dlg->ChooseDatum(1);  // Austria: target ellipsoid id -1
+    Click(dlg->ConnectBox(), true);
+    Pick(dlg->DatumChoice(1), 1);  // Austria: target ellipsoid id -1
+    EXPECT_EQ(dlg->RegionChoice()->GetSelection(), 1);
     EXPECT_EQ(dlg->DatumChoice(0)->GetSelection(), 1);
     EXPECT_EQ(dlg->DatumChoice(1)->GetSelection(), 1);
     EXPECT_EQ(dlg->EllipsoidChoice(1)->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(Str(dlg->EllipsoidField(1, 0)), "");
     EXPECT_FALSE(dlg->Accept());  // no target ellipsoid: stays open
-    dlg->ChooseEllipsoid(1, 1);
+    Pick(dlg->EllipsoidChoice(1), 1);
     EXPECT_EQ(Str(dlg->EllipsoidField(1, 1)), "298.257223563");
     Screenshot(*dlg, "dialog_par_database");
     return dlg->Accept() ? wxID_OK : wxID_CANCEL;
@@ -237,6 +254,10 @@ TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
                   return wxID_CANCEL;
                 }));
   EXPECT_EQ(shown, 1);
+
+  // The file is binary: reading it as text fails and the box goes back.
+  Click(dlg.BinaryBox(), false);
+  EXPECT_TRUE(dlg.BinaryBox()->GetValue());
 
   dlg.Reverse();
   EXPECT_EQ(Str(dlg.GridDatumField(0)), "DHDN90  ");

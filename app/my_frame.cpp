@@ -114,6 +114,16 @@ MyFrame::MyFrame(const wxString& programPath, wxConfigBase* config)
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN),
       store_(config ? config : wxConfigBase::Get()),
       programPath_(programPath) {
+  fileChooser_ = [this](const wxString& folder, const wxString& wildcard, bool open, int& filter,
+                        wxString& path) {
+    wxFileDialog dialog(this, wxEmptyString, folder, wxEmptyString, wildcard,
+                        open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
+    if (filter >= 0) dialog.SetFilterIndex(filter);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    filter = dialog.GetFilterIndex();
+    path = dialog.GetPath();
+    return true;
+  };
   SetIcon(MapIcon());
   BuildMenu();
   BuildPanel();
@@ -617,18 +627,19 @@ bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* f
       structure = spring->Settings().kind == kStrPlain || spring->Settings().kind == kStrXml;
     }
   }
-  wxFileDialog dialog(this, wxEmptyString, PathText(directory), wxEmptyString,
-                      wxString::FromUTF8(FileDialogWildcard(fileType, open, structure)),
-                      open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
-  if (filterIndex && *filterIndex >= 0) dialog.SetFilterIndex(*filterIndex);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  const std::string path = PathBytes(dialog.GetPath());
+  wxString chosenPath;
+  int filter = filterIndex ? *filterIndex : -1;
+  if (!fileChooser_(PathText(directory), wxString::FromUTF8(FileDialogWildcard(fileType, open, structure)),
+                    open, filter, chosenPath)) {
+    return false;
+  }
+  const std::string path = PathBytes(chosenPath);
   if (!open && source_ && (path == source_->Path() || IsSameFile(path, source_->Path()))) {
     wxMessageBox("Overwriting of source file is forbidden.", "QUARN", wxOK | wxICON_ERROR, this);
     return false;
   }
-  if (filterIndex) *filterIndex = dialog.GetFilterIndex();
-  directory = PathBytes(wxFileName(dialog.GetPath()).GetPath());
+  if (filterIndex) *filterIndex = filter;
+  directory = PathBytes(wxFileName(chosenPath).GetPath());
   chosen = path;
   return true;
 }
@@ -937,22 +948,22 @@ std::string MyFrame::SettingsDialogFolder() const {
 }
 
 void MyFrame::SaveTransformationSettings() {
-  wxFileDialog dialog(this, wxEmptyString, PathText(SettingsDialogFolder()), wxEmptyString,
-                      kSettingsWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return;
+  wxString chosen;
+  int filter = -1;
+  if (!fileChooser_(PathText(SettingsDialogFolder()), kSettingsWildcard, false, filter, chosen)) return;
   std::string box;
-  const bool ok = SaveSettingsFile(settings_, PathBytes(dialog.GetPath()),
+  const bool ok = SaveSettingsFile(settings_, PathBytes(chosen),
                                    [this](const std::string& l) { Log(l); }, box);
   if (!ok && !box.empty()) wxMessageBox(FromEngineText(box), "Error", wxOK | wxICON_ERROR, this);
   if (!ok && box.empty()) wxBell();
 }
 
 void MyFrame::LoadTransformationSettings() {
-  wxFileDialog dialog(this, wxEmptyString, PathText(SettingsDialogFolder()), wxEmptyString,
-                      kSettingsWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
+  wxString chosen;
+  int filter = -1;
+  if (!fileChooser_(PathText(SettingsDialogFolder()), kSettingsWildcard, true, filter, chosen)) return;
   std::string box;
-  const bool ok = LoadSettingsFile(settings_, PathBytes(dialog.GetPath()), databaseFolder_,
+  const bool ok = LoadSettingsFile(settings_, PathBytes(chosen), databaseFolder_,
                                    [this](const std::string& l) { Log(l); }, box);
   if (!ok) {
     if (!box.empty()) wxMessageBox(FromEngineText(box), "QUARN", wxOK | wxICON_ERROR, this);

@@ -3,6 +3,7 @@
 // datum shift, the single point section, the start row and the log. The
 // rules are in app/app_model.h and the engine; this class holds controls.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,12 @@ class MyFrame : public wxFrame {
   void ResetAllSettings();
   void ShowAbout();
 
+  // The file dialogs: folder to start in, wildcard, open or save, the filter
+  // index (in and out), the chosen path. Tests put their own chooser here.
+  using FileChooser = std::function<bool(const wxString& folder, const wxString& wildcard, bool open,
+                                         int& filterIndex, wxString& path)>;
+  void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
+
   // --- State, for the window's own helpers and tests ------------------------
   TransformationSettings& Settings() { return settings_; }
   const AppConfig& Config() const { return config_; }
@@ -122,6 +129,7 @@ class MyFrame : public wxFrame {
   bool SinglePointMode() const { return SourceFileType() == kFileSinglePoint; }
   void Log(const std::string& utf8OrFileBytes);
 
+  FileChooser fileChooser_;
   wxConfigBase* store_ = nullptr;
   AppConfig config_;
   TransformationSettings settings_;

@@ -207,6 +207,13 @@ class ExpectDatum : public wxExpectModalBase<DialogPar> {
 
 class RunTest : public FrameTest {
  protected:
+  // The next file dialog answers with `path`.
+  void Choose(const std::string& path) {
+    Frame().SetFileChooser([path](const wxString&, const wxString&, bool, int&, wxString& out) {
+      out = wxString::FromUTF8(path);
+      return true;
+    });
+  }
   // Geographic source, UTM zone 32N target, a shift of zero between two
   // WGS 84 datums.
   void ChooseGeographicToUtm32() {
@@ -286,9 +293,9 @@ class ExpectPrn : public wxExpectModalBase<DialogPRN> {
  protected:
   int OnInvoked(DialogPRN* d) const override { return d->Accept() ? wxID_OK : wxID_CANCEL; }
 };
-#define QUARN_WITH_PRN(code, ...) wxTEST_DIALOG(code, __VA_ARGS__, ExpectPrn())
+#define QUARN_WITH_PRN(code) wxTEST_DIALOG(code, ExpectPrn())
 #else
-#define QUARN_WITH_PRN(code, ...) wxTEST_DIALOG(code, __VA_ARGS__)
+#define QUARN_WITH_PRN(code) code
 #endif
 
 TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
@@ -298,14 +305,16 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   MyFrame& f = Frame();
   f.ChooseSourceFileType(kFileAsciiTable);
   EXPECT_EQ(f.TargetTypeChoice()->GetStringSelection(), "ASCII Table file");
-  QUARN_WITH_PRN(f.SelectSource(), wxExpectModal<wxFileDialog>(src));
+  Choose(src);
+  QUARN_WITH_PRN(f.SelectSource());
   ASSERT_NE(f.SourceFile(), nullptr) << LogText();
   EXPECT_NE(LogText().find("Info: File is valid."), std::string::npos);
   // The source itself is refused as target.
-  wxTEST_DIALOG(f.SelectTarget(), wxExpectModal<wxFileDialog>(src),
-                wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Overwriting of source file is forbidden."));
+  Choose(src);
+  wxTEST_DIALOG(f.SelectTarget(), wxExpectModal<wxMessageDialog>(wxID_OK));
   EXPECT_EQ(f.TargetFile(), nullptr);
-  QUARN_WITH_PRN(f.SelectTarget(), wxExpectModal<wxFileDialog>(dst));
+  Choose(dst);
+  QUARN_WITH_PRN(f.SelectTarget());
   ASSERT_NE(f.TargetFile(), nullptr);
   ChooseGeographicToUtm32();
   ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
@@ -326,8 +335,10 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   const std::string dst = dir_ + "/out.txt";
   MyFrame& f = Frame();
   f.ChooseSourceFileType(kFileAsciiTable);
-  QUARN_WITH_PRN(f.SelectSource(), wxExpectModal<wxFileDialog>(src));
-  QUARN_WITH_PRN(f.SelectTarget(), wxExpectModal<wxFileDialog>(dst));
+  Choose(src);
+  QUARN_WITH_PRN(f.SelectSource());
+  Choose(dst);
+  QUARN_WITH_PRN(f.SelectTarget());
   ChooseGeographicToUtm32();
   ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
   // The press arrives while the run yields at its first progress update.

@@ -13,7 +13,7 @@ bool LineReader::Open(const std::string& path) {
   Close();
   file_.reset(std::fopen(path.c_str(), "rb"));
   if (!file_) return false;
-  if (buffer_.size() != kReadSize) buffer_.resize(kReadSize);
+  if (!buffer_) buffer_.reset(new char[kReadSize]);
   return true;
 }
 
@@ -25,12 +25,12 @@ void LineReader::Close() {
 
 bool LineReader::Fill() {
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  while (!eof_ && end_ < buffer_.size()) {
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_.get());
+  while (!eof_ && end_ < kReadSize) {
+    const std::size_t got = std::fread(buffer_.get() + end_, 1, kReadSize - end_, file_.get());
     end_ += got;
     if (got == 0) {
       if (std::ferror(file_.get())) failed_ = true;
@@ -45,7 +45,7 @@ bool LineReader::Next(std::string_view& piece) {
   if (end_ - begin_ < kLinePieceMax + 1 && !eof_) Fill();
   const std::size_t available = end_ - begin_;
   if (available == 0) return false;
-  const char* start = buffer_.data() + begin_;
+  const char* start = buffer_.get() + begin_;
   const std::size_t window = std::min(available, kLinePieceMax);
   const void* newline = std::memchr(start, '\n', window);
   const std::size_t length =

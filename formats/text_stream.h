@@ -3,9 +3,9 @@
 // a 2048-byte line buffer would hold: a line longer than 2047 characters
 // arrives as several pieces. Both keep constant memory whatever the file size.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/handles.h"
 
@@ -35,7 +35,7 @@ class LineReader {
   bool Fill();
 
   FileHandle file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // kReadSize bytes, left uninitialised
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;

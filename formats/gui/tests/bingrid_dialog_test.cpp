@@ -1,0 +1,106 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include "formats/gui/dialog_bingrid2.h"
+#include "testsupport/gui_test.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const std::string& name) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  const fs::path base =
+      root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+  return (base / "formats" / "tests" / "data" / name).string();
+}
+
+TEST(DialogBinGrid2, SrtmPresetIsFilledAndLocked) {
+  DialogBinGrid2 dlg(nullptr, kGridSrtm, "/dem/N47E011.hgt");
+  EXPECT_EQ(dlg.GetTitle(), "SRTM 3\" DEM (Shuttle Radar Topography Mission by NGA/NASA)");
+  EXPECT_EQ(dlg.InsertField(0)->GetValue(), wxString::FromUTF8("11\xC2\xB0 0' 0.0\""));
+  EXPECT_FALSE(dlg.InsertField(0)->IsEnabled());
+  EXPECT_FALSE(dlg.UnitChoice()->IsEnabled());
+  EXPECT_EQ(dlg.UnitChoice()->GetSelection(), kGridUnitDms);
+  EXPECT_TRUE(dlg.PositionButton(kGridLowerLeft)->GetValue());
+  EXPECT_FALSE(dlg.PositionButton(kGridUpperLeft)->IsEnabled());
+  EXPECT_FALSE(dlg.LimitField(0)->IsEnabled());
+  dlg.ClipBox()->SetValue(true);
+  wxCommandEvent toggle(wxEVT_CHECKBOX, dlg.ClipBox()->GetId());
+  toggle.SetInt(1);
+  dlg.ClipBox()->GetEventHandler()->ProcessEvent(toggle);
+  EXPECT_TRUE(dlg.LimitField(0)->IsEnabled());
+  ASSERT_TRUE(dlg.Accept());
+  EXPECT_NEAR(dlg.Settings().originY, 48, 1e-9);
+  EXPECT_TRUE(dlg.Settings().clip);
+  EXPECT_NEAR(dlg.Settings().clipTop, 48, 1e-9);
+}
+
+TEST(DialogBinGrid2, UserGridNeedsEveryFieldAndRefusesColourModes) {
+  DialogBinGrid2 dlg(nullptr, kGridUser, "grid.raw");
+  EXPECT_EQ(dlg.GetTitle(), "User defined binary grid");
+  EXPECT_TRUE(dlg.InsertField(0)->IsEnabled());
+  EXPECT_FALSE(dlg.Accept());  // all empty
+  const wxString values[] = {"100", "200"};
+  dlg.InsertField(0)->ChangeValue(values[0]);
+  dlg.InsertField(1)->ChangeValue(values[1]);
+  for (int i = 0; i < 4; ++i) dlg.CellField(i)->ChangeValue("2");
+  dlg.BitsField()->ChangeValue("16");
+  dlg.ValueField()->ChangeValue("-9999");
+  ASSERT_TRUE(dlg.Accept());
+  EXPECT_EQ(dlg.Settings().originX, 101);  // "Inside": the first cell's centre
+  EXPECT_EQ(dlg.Settings().value, -9999);
+
+  // Choosing a colour mode moves the enabled fields; raw samples refuse it.
+  wxRadioButton* filter = dlg.EvaluationButton(kGridEvalFilter);
+  filter->SetValue(true);
+  wxCommandEvent pick(wxEVT_RADIOBUTTON, filter->GetId());
+  filter->GetEventHandler()->ProcessEvent(pick);
+  EXPECT_FALSE(dlg.EvaluationButton(kGridEvalNoData)->GetValue());
+  EXPECT_FALSE(dlg.ValueField()->IsEnabled());
+  EXPECT_TRUE(dlg.ChannelField(0)->IsEnabled());
+  EXPECT_FALSE(dlg.Accept());
+}
+
+TEST(DialogBinGrid2, GeoTiffPresetFromTheFileAndWarningForOtherImages) {
+  {
+    DialogBinGrid2 dlg(nullptr, kGridGeoTiff, Fixture("geotiff_nodata.tif"));
+    EXPECT_EQ(dlg.GetTitle(), "GeoTIFF");
+    EXPECT_EQ(dlg.InsertField(0)->GetValue(), "500000.000000");
+    EXPECT_EQ(dlg.ValueField()->GetValue(), "-9999");
+    EXPECT_TRUE(dlg.LittleEndianButton()->GetValue());
+    ASSERT_TRUE(dlg.Accept());
+    EXPECT_FALSE(dlg.Settings().IsRaw());
+  }
+  wxTEST_DIALOG(
+      {
+        DialogBinGrid2 dlg(nullptr, kGridGeoTiff, Fixture("world.png"));
+        EXPECT_EQ(dlg.CellField(2)->GetValue(), "3");
+      },
+      wxExpectModal<wxMessageDialog>(wxID_OK));
+}
+
+TEST(DialogBinGrid2, ExpandHidesTheDetails) {
+  DialogBinGrid2 dlg(nullptr, kGridEgm96, "WW15MGH.DAC");
+  dlg.Show();
+  testing::FlushEvents();
+  EXPECT_TRUE(dlg.BitsField()->IsShown());
+  dlg.ExpandBox()->SetValue(false);
+  wxCommandEvent toggle(wxEVT_CHECKBOX, dlg.ExpandBox()->GetId());
+  dlg.ExpandBox()->GetEventHandler()->ProcessEvent(toggle);
+  EXPECT_FALSE(dlg.BitsField()->IsShown());
+  EXPECT_TRUE(dlg.InsertField(0)->IsShown());
+}
+
+}  // namespace
+}  // namespace quarn

@@ -72,7 +72,7 @@ std::unique_ptr<QUARN_PROJ> MakeProjection(int type, const QUARN_ELLIPSOID& e,
   }
 }
 
-void PrintTo(const Example& ex, std::ostream* os) { *os << ex.what; }
+[[maybe_unused]] void PrintTo(const Example& ex, std::ostream* os) { *os << ex.what; }
 
 class ShippedExample : public ::testing::TestWithParam<Example> {};
 

@@ -76,7 +76,7 @@ class ShippedSettings {
   std::vector<std::string> log_;
 };
 
-void PrintTo(const Example& ex, std::ostream* os) { *os << ex.what; }
+[[maybe_unused]] void PrintTo(const Example& ex, std::ostream* os) { *os << ex.what; }
 
 class ShippedPipeline : public ::testing::TestWithParam<Example> {};
 

@@ -230,7 +230,9 @@ TEST_F(DbfFileTest, NewTableHoldsOnlyTheCoordinateFields) {
     }
     EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 1, 0), 658000.75);
     EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 1, 1), 5340500.25);
-    if (heights) EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 1, 2), 508.5);
+    if (heights) {
+      EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 1, 2), 508.5);
+    }
   }
 }
 

@@ -115,7 +115,9 @@ TEST_P(ShpFixtureTest, RewritesVerticesAndBoundsOnly) {
     for (int v = 0; v < sa->nVertices; ++v) {
       EXPECT_DOUBLE_EQ(sb->padfX[v], sa->padfX[v] + 1000);
       EXPECT_DOUBLE_EQ(sb->padfY[v], sa->padfY[v] - 500);
-      if (ta == SHPT_ARCZ) EXPECT_DOUBLE_EQ(sb->padfZ[v], sa->padfZ[v] + 10);
+      if (ta == SHPT_ARCZ) {
+        EXPECT_DOUBLE_EQ(sb->padfZ[v], sa->padfZ[v] + 10);
+      }
       EXPECT_EQ(sb->padfM[v], sa->padfM[v]);
     }
     EXPECT_DOUBLE_EQ(sb->dfXMin, sa->dfXMin + 1000);

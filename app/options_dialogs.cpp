@@ -268,6 +268,7 @@ DialogOptionsPara::DialogOptionsPara(wxWindow* parent, const MainOptions& option
 void DialogOptionsPara::UpdateSettingsFolderControls() {
   const bool on = useFolder_->GetValue();
   settingsFolder_->Enable(on);
+  settingsFolder_->SetBackgroundColour(FieldBackground(on));
   settingsFolderButton_->Enable(on);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/choice.h>
 #include <wx/fileconf.h>
 #include <wx/filedlg.h>
@@ -33,6 +34,27 @@ namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
+
+// With QUARN_SCREENSHOT_DIR set, saves what `w` shows on screen as NAME.png
+// (for looking at the window; tests never compare pictures).
+void Screenshot(wxWindow& w, const char* name) {
+  const char* dir = std::getenv("QUARN_SCREENSHOT_DIR");
+  if (!dir) return;
+  // Dialogs answered by wxTEST_DIALOG are never shown by themselves.
+  const bool wasShown = w.IsShown();
+  if (!wasShown) w.Show();
+  w.Raise();
+  w.Refresh();
+  w.Update();
+  testing::FlushEvents();
+  wxMilliSleep(300);
+  testing::FlushEvents();
+  const wxRect r = w.GetScreenRect();
+  const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/%s.png", r.width,
+                                            r.height, r.x, r.y, dir, name);
+  wxExecute(command, wxEXEC_SYNC);
+  if (!wasShown) w.Hide();
+}
 
 class FrameTest : public ::testing::Test {
  protected:
@@ -147,6 +169,7 @@ class ExpectAbout : public wxExpectModalBase<DialogAbout> {
     for (wxWindow* w : d->GetChildren()) {
       if (auto* t = dynamic_cast<wxStaticText*>(w)) *texts_ += std::string(t->GetLabel().utf8_str()) + "\n";
     }
+    Screenshot(*d, "about");
     return wxID_CANCEL;
   }
 
@@ -181,6 +204,7 @@ class ExpectProjection : public wxExpectModalBase<DialogProjection> {
         }
       }
     }
+    Screenshot(*d, "dialog_projection");
     return d->Accept() ? wxID_OK : wxID_CANCEL;
   }
 
@@ -197,6 +221,7 @@ class ExpectDatum : public wxExpectModalBase<DialogPar> {
   int OnInvoked(DialogPar* d) const override {
     d->SelectMode(DatumMode::kDatabase);
     d->ChooseDatum(index_);
+    Screenshot(*d, "dialog_par");
     return d->Accept() ? wxID_OK : wxID_CANCEL;
   }
 
@@ -252,6 +277,7 @@ TEST_F(RunTest, SinglePointGeographicToUtm) {
   ASSERT_TRUE(f.PointOutput(1)->GetValue().ToCDouble(&y));
   EXPECT_NEAR(x, 571666.4475, 5e-4);
   EXPECT_NEAR(y, 5539109.8157, 5e-4);
+  Screenshot(f, "single_point");
   // Emptying an input takes the start button away again.
   f.PointInput(1)->SetValue("");
   testing::FlushEvents();
@@ -291,7 +317,10 @@ void WriteDefaultLayouts(wxConfigBase& c) {
 #ifdef QUARN_HAVE_DIALOG_PRN
 class ExpectPrn : public wxExpectModalBase<DialogPRN> {
  protected:
-  int OnInvoked(DialogPRN* d) const override { return d->Accept() ? wxID_OK : wxID_CANCEL; }
+  int OnInvoked(DialogPRN* d) const override {
+    Screenshot(*d, "dialog_prn");
+    return d->Accept() ? wxID_OK : wxID_CANCEL;
+  }
 };
 #define QUARN_WITH_PRN(code) wxTEST_DIALOG(code, ExpectPrn())
 #else
@@ -325,6 +354,7 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   ASSERT_TRUE(in >> x >> y);
   EXPECT_NEAR(x, 571666.4475, 1e-5 * 10);
   EXPECT_NEAR(y, 5539109.8157, 1e-5 * 10);
+  Screenshot(f, "ascii_run");
   EXPECT_TRUE(f.IsEnabled());  // the progress dialog gave the window back
   EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
 }

@@ -285,6 +285,51 @@ TEST_F(RunTest, SinglePointGeographicToUtm) {
   EXPECT_NE(LogText().find("Info: Continue your input."), std::string::npos);
 }
 
+TEST_F(RunTest, SettingsFileSavedAndLoadedIntoAFreshWindow) {
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileSinglePoint);
+  ChooseGeographicToUtm32();
+  ASSERT_TRUE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  const std::string par = dir_ + "/utm.par";
+  Choose(par);
+  f.SaveTransformationSettings();
+  EXPECT_NE(LogText().find("Info: Transformation settings saved to <" + par + ">."), std::string::npos)
+      << LogText();
+  CloseFrame();
+
+  MyFrame& g = Frame();
+  g.ChooseSourceFileType(kFileSinglePoint);
+  Choose(par);
+  g.LoadTransformationSettings();
+  EXPECT_NE(LogText().find("Info: Transformation settings loaded from <" + par + ">."), std::string::npos)
+      << LogText();
+  EXPECT_EQ(g.ProjectionChoice(true)->GetSelection(), 10);
+  EXPECT_EQ(g.ParametersField(true)->GetValue(), "UTM zone 32N");
+  EXPECT_EQ(g.DatumNameField(false)->GetValue(), "Hartebeesthoek94");
+  EXPECT_EQ(g.EllipsoidField(false)->GetValue(), "WGS 84");
+  EXPECT_TRUE(g.SinglePointShown());
+  g.PointInput(0)->SetValue("10");
+  g.PointInput(1)->SetValue("50");
+  testing::FlushEvents();
+  ASSERT_TRUE(g.StartButton()->IsEnabled()) << LogText();
+  g.StartTransformation();
+  double x = 0;
+  ASSERT_TRUE(g.PointOutput(0)->GetValue().ToCDouble(&x));
+  EXPECT_NEAR(x, 571666.4475, 5e-4);
+}
+
+TEST_F(RunTest, BrokenSettingsFileChangesNothing) {
+  const std::string par = dir_ + "/broken.par";
+  std::ofstream(par) << "not a settings file\n";
+  MyFrame& f = Frame();
+  const int types[2] = {f.Settings().source.type, f.Settings().target.type};
+  Choose(par);
+  wxTEST_DIALOG(f.LoadTransformationSettings(), wxExpectModal<wxMessageDialog>(wxID_OK));
+  EXPECT_EQ(f.Settings().source.type, types[0]);
+  EXPECT_EQ(f.Settings().target.type, types[1]);
+  EXPECT_EQ(LogText().find("loaded from"), std::string::npos);
+}
+
 TEST_F(RunTest, CartesianSourceNeedsNoEllipsoid) {
   MyFrame& f = Frame();
   f.ChooseSourceFileType(kFileSinglePoint);

@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 #include <wx/choice.h>
 #include <wx/fileconf.h>
+#include <wx/gauge.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -176,6 +177,28 @@ class ExpectAbout : public wxExpectModalBase<DialogAbout> {
  private:
   std::string* texts_;
 };
+
+TEST_F(FrameTest, ProgressDialogHoldsTheWindowUntilItCloses) {
+  MyFrame& f = Frame();
+  {
+    DialogProgress one(&f, "Computing bounding box...", "");
+    EXPECT_FALSE(f.IsEnabled());
+    EXPECT_FALSE(one.StepLabel()->IsShown());
+    EXPECT_FALSE(one.OverallGauge()->IsShown());
+    one.Update(40, 0);
+    EXPECT_EQ(one.CurrentGauge()->GetValue(), 40);
+    EXPECT_TRUE(one.IsRunning());
+    f.SetTitle("changed while running");
+  }
+  EXPECT_TRUE(f.IsEnabled());
+  EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
+  DialogProgress two(&f, "Transformation...", "Step 1 from 2");
+  EXPECT_TRUE(two.OverallGauge()->IsShown());
+  two.Update(10, 55);
+  EXPECT_EQ(two.OverallGauge()->GetValue(), 55);
+  two.Cancel();
+  EXPECT_FALSE(two.IsRunning());
+}
 
 TEST_F(FrameTest, AboutBoxNamesReleaseAndLibraries) {
   std::string texts;
@@ -383,6 +406,13 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   QUARN_WITH_PRN(f.SelectSource());
   ASSERT_NE(f.SourceFile(), nullptr) << LogText();
   EXPECT_NE(LogText().find("Info: File is valid."), std::string::npos);
+  f.ShowFirstCoordinates(false);
+  EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "10.000000");
+  EXPECT_EQ(f.PreviewField(false, 3)->GetValue(), "50.000000");
+  f.ShowBoundingBox(false);
+  EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "10.000000");
+  EXPECT_EQ(f.PreviewField(false, 2)->GetValue(), "10.000020");
+  EXPECT_TRUE(f.IsEnabled());
   // The source itself is refused as target.
   Choose(src);
   wxTEST_DIALOG(f.SelectTarget(), wxExpectModal<wxMessageDialog>(wxID_OK));

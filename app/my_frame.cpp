@@ -28,11 +28,15 @@
 
 #include "app/dialog_progress.h"
 #include "app/gui_reporter.h"
+#include "app/update_check.h"
+#include "app/update_check_dialog.h"
 #include "common/wxtext.h"
+#include "engine/selftest.h"
 #include "engine/start_transformation.h"
 #include "formats/gui/dialog_arcgrid.h"
 #include "formats/gui/dialog_dbf.h"
 #include "formats/gui/map_icon.h"
+#include "formats/gui/preview_frame.h"
 #include "formats/myfile_arcgrid.h"
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_dbf.h"
@@ -172,7 +176,7 @@ void MyFrame::BuildMenu() {
   bar->Append(help, "?");
   SetMenuBar(bar);
   // The options dialogs and the update check come with their own window code.
-  for (int id : {int(kIdOptionsMain), int(kIdOptionsLayout), int(kIdOptionsFile), int(kIdUpdates)}) {
+  for (int id : {int(kIdOptionsMain), int(kIdOptionsLayout), int(kIdOptionsFile)}) {
     bar->Enable(id, false);
   }
 
@@ -182,6 +186,10 @@ void MyFrame::BuildMenu() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ResetAllSettings(); }, kIdResetAll);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { StartAngleCalculator(); }, kIdAngleCalculator);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowAbout(); }, wxID_ABOUT);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    const wxString site = wxConfigBase::Get()->Read(kUpdateSiteKey, kDefaultUpdateSite);
+    ShowUpdateDialog(this, site.utf8_string());
+  }, kIdUpdates);
 }
 
 wxStaticBoxSizer* MyFrame::BuildFileSection(bool target) {
@@ -227,6 +235,11 @@ wxStaticBoxSizer* MyFrame::BuildPreviewSection(bool target) {
   box->Add(grid, 0, wxALL, 4);
   firstCoordinates_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowFirstCoordinates(target); });
   boundingBox_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowBoundingBox(target); });
+  showMap_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) {
+    MyFile* file = target ? target_.get() : source_.get();
+    WxPreviewFactory factory;
+    if (file) file->ShowMap(factory, this, config_.mapWidth, config_.mapHeight);
+  });
   return box;
 }
 
@@ -470,6 +483,30 @@ void MyFrame::OnLogText() {
   if (line) CallAfter([this, command = *line] { RunCommand(command); });
 }
 
+namespace {
+
+// "Command:test_all" in the window: the window's own source type change and
+// single point fields around the shared self-test.
+class FrameSelfTestHost : public SelfTestHost {
+ public:
+  using RunFn = std::function<RunResult(TransformationSettings&, SinglePointFields&)>;
+  FrameSelfTestHost(std::string databaseFolder, std::function<void()> selectSinglePoint, RunFn run)
+      : SelfTestHost(std::move(databaseFolder)),
+        selectSinglePoint_(std::move(selectSinglePoint)),
+        run_(std::move(run)) {}
+  void SelectSinglePointSource() override { selectSinglePoint_(); }
+  RunResult RunPoint(TransformationSettings& settings, SinglePointFields& fields,
+                     RunReporter&) override {
+    return run_(settings, fields);
+  }
+
+ private:
+  std::function<void()> selectSinglePoint_;
+  RunFn run_;
+};
+
+}  // namespace
+
 void MyFrame::RunCommand(const std::string& line) {
   switch (ParseLogCommand(line)) {
     case LogCommand::kHelp:
@@ -481,9 +518,30 @@ void MyFrame::RunCommand(const std::string& line) {
       saveItem_->Enable(false);
       AddInfo("Info: Done.");
       break;
-    case LogCommand::kTestAll:
+    case LogCommand::kTestAll: {
+      GuiReporter reporter(*this);
+      FrameSelfTestHost host(
+          databaseFolder_,
+          [this] {
+            sourceType_->SetSelection(kFileSinglePoint);
+            ChooseSourceFileType(kFileSinglePoint);
+          },
+          [this, &reporter](TransformationSettings& settings, SinglePointFields& fields) {
+            for (int i = 0; i < 3; ++i) pointIn_[i]->ChangeValue(wxString::FromUTF8(fields.input[i]));
+            const RunResult result = StartSinglePointTransformation(settings, fields, reporter);
+            for (int i = 0; i < 3; ++i) {
+              if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
+            }
+            return result;
+          });
+      RunSelfTest(settings_, SelfTestFolder(), host, reporter);
+      ShowSettingsSummary();
+      RefreshProjectionButtons();
+      CheckReadiness();
+      break;
+    }
     case LogCommand::kTestWeb:
-      AddInfo("Info: The self-test is run by quarn-cli selftest.");
+      RunWebTest(SelfTestFolder());
       break;
     default:
       break;
@@ -613,8 +671,7 @@ void MyFrame::RefreshFileButtons() {
     const bool has = file != nullptr;
     firstCoordinates_[s]->Enable(has && !file->HasHeaderExtent());
     boundingBox_[s]->Enable(has);
-    // Preview maps come with the preview windows; until then the button stays off.
-    showMap_[s]->Enable(false);
+    showMap_[s]->Enable(has && file->CanShowMap());
   }
   browse_[kTarget]->Enable(source_ != nullptr);
 }

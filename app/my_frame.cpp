@@ -28,6 +28,7 @@
 
 #include "app/dialog_progress.h"
 #include "app/gui_reporter.h"
+#include "app/options_dialogs.h"
 #include "app/update_check.h"
 #include "app/update_check_dialog.h"
 #include "common/wxtext.h"
@@ -40,6 +41,7 @@
 #include "formats/myfile_arcgrid.h"
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_dbf.h"
+#include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
 #include "geodesy/coord_types.h"
@@ -175,10 +177,9 @@ void MyFrame::BuildMenu() {
   bar->Append(options, "Options");
   bar->Append(help, "?");
   SetMenuBar(bar);
-  // The options dialogs and the update check come with their own window code.
-  for (int id : {int(kIdOptionsMain), int(kIdOptionsLayout), int(kIdOptionsFile)}) {
-    bar->Enable(id, false);
-  }
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowMainOptions(); }, kIdOptionsMain);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowLayoutOptions(); }, kIdOptionsLayout);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowFileOptions(); }, kIdOptionsFile);
 
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { LoadTransformationSettings(); }, kIdLoadSettings);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveTransformationSettings(); }, kIdSaveSettings);
@@ -1035,15 +1036,68 @@ void MyFrame::LoadTransformationSettings() {
 }
 
 void MyFrame::ResetAllSettings() {
+  // Tolerances, iteration counts and the remembered folders keep their values.
   const std::string env = Environment("QUARNdata");
-  if (!env.empty()) databaseFolder_ = config_.paraDir = env;
+  quarn::ResetAllSettings(config_, settings_, env.c_str());
+  if (!env.empty()) databaseFolder_ = config_.paraDir;
   if (LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& l) { Log(l); })) {
     settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
   }
-  config_.transParDir.clear();
-  config_.mapWidth = config_.mapHeight = 400;
-  config_.showLog = true;
-  settings_.ResetSwitches();
+}
+
+// --- Options dialogs -------------------------------------------------------------------
+
+void MyFrame::ShowLayoutOptions() {
+  DialogOptions dialog(this, config_.mapWidth, config_.mapHeight, config_.showLog);
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return;
+  config_.mapWidth = dialog.MapWidth();
+  config_.mapHeight = dialog.MapHeight();
+  if (dialog.ShowLog() != config_.showLog) {
+    config_.showLog = dialog.ShowLog();
+    logSection_->GetStaticBox()->Show(config_.showLog);
+    panelSizer_->Show(logSection_, config_.showLog, true);
+    Relayout();
+  }
+}
+
+void MyFrame::ShowFileOptions() {
+  DialogOptsFile dialog(this, FileOptionsFrom(config_, settings_));
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const FileOptions options = dialog.Values();
+  TakeOverFileOptions(options, config_, settings_);
+  if (auto* image = dynamic_cast<MyFileImage*>(target_.get())) {
+    image->SetBackground(ImageColour{options.bitmapBackground[0], options.bitmapBackground[1],
+                                     options.bitmapBackground[2]});
+  }
+}
+
+void MyFrame::ShowMainOptions() {
+  MainOptions current;
+  current.databaseFolder = databaseFolder_;
+  current.settingsFolder = config_.transParDir;
+  current.transformHeights = settings_.transformHeights;
+  current.allowPre = settings_.allowPre;
+  current.allowPost = settings_.allowPost;
+  DialogOptionsPara dialog(this, current, IterationTextsFrom(settings_));
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const MainOptions options = dialog.Values();
+  TakeOverMainOptions(options, config_, settings_);
+  databaseFolder_ = options.databaseFolder;
+  RefreshProjectionButtons();
+  if (options.reload) {
+    if (LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& l) { Log(l); })) {
+      settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
+    }
+    datum_->ChangeValue(wxEmptyString);
+    for (int s : {kSource, kTarget}) {
+      datumName_[s]->ChangeValue(wxEmptyString);
+      ellipsoid_[s]->ChangeValue(wxEmptyString);
+    }
+  }
+  CheckReadiness();
 }
 
 // --- About ----------------------------------------------------------------------------

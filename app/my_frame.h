@@ -119,6 +119,10 @@ class MyFrame : public wxFrame {
   void ShowSideParameters(bool target);
   void ShowSettingsSummary();
   void ClearPointOutput();
+  // The "Options" menu dialogs.
+  void ShowLayoutOptions();
+  void ShowFileOptions();
+  void ShowMainOptions();
   void OnPointInput(int i);
   void OnLogText();
   // The file dialog; `path` gets the chosen file, `directory` its folder.

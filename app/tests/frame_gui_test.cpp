@@ -434,6 +434,41 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
 }
 
+TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  const std::string data =
+      (root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path()).string() +
+      "/formats/tests/data/pts.shp";
+  const std::string dst = dir_ + "/pts_utm.shp";
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileShape);
+  EXPECT_EQ(f.TargetTypeChoice()->GetStringSelection(), "ESRI Shape file");
+  Choose(data);
+  f.SelectSource();
+  ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  f.ShowBoundingBox(false);
+  EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "11.500000");
+  EXPECT_EQ(f.PreviewField(false, 3)->GetValue(), "48.300000");
+  Choose(dst);
+  f.SelectTarget();
+  ASSERT_NE(f.TargetFile(), nullptr);
+  ChooseGeographicToUtm32();
+  f.StartTransformation();
+  EXPECT_NE(LogText().find("Info: Complete (3 points)."), std::string::npos) << LogText();
+  EXPECT_TRUE(fs::exists(dst));
+  EXPECT_TRUE(fs::exists(dir_ + "/pts_utm.dbf"));
+  // The target's extent is known after the run: easting of 11.5 E in zone 32.
+  f.ShowBoundingBox(true);
+  double minX = 0;
+  ASSERT_TRUE(f.PreviewField(true, 0)->GetValue().ToCDouble(&minX));
+  EXPECT_NEAR(minX, 685000, 5000);
+  // Going to single point mode and back to a file type drops the files.
+  f.ChooseSourceFileType(kFileSinglePoint);
+  f.ChooseSourceFileType(kFileShape);
+  EXPECT_EQ(f.SourceFile(), nullptr);
+  EXPECT_TRUE(f.PathField(false)->GetValue().empty());
+}
+
 TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   WriteDefaultLayouts(*config_);
   const std::string src = WriteTable(dir_ + "/in.txt", 60000);

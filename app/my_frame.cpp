@@ -1097,6 +1097,8 @@ void MyFrame::ShowMainOptions() {
       ellipsoid_[s]->ChangeValue(wxEmptyString);
     }
   }
+  // The height fields come and go with "Transformation of altitudes".
+  UpdateSinglePointSection();
   CheckReadiness();
 }
 

@@ -301,6 +301,17 @@ TEST_F(RunTest, SinglePointGeographicToUtm) {
   EXPECT_NEAR(x, 571666.4475, 5e-4);
   EXPECT_NEAR(y, 5539109.8157, 5e-4);
   Screenshot(f, "single_point");
+  // With heights the height fields appear and the empty height blocks the start.
+  f.Settings().transformHeights = true;
+  f.UpdateSinglePointSection();
+  f.CheckReadiness();
+  EXPECT_TRUE(f.PointInput(2)->IsShown());
+  EXPECT_FALSE(f.StartButton()->IsEnabled());
+  f.Settings().transformHeights = false;
+  f.UpdateSinglePointSection();
+  f.CheckReadiness();
+  EXPECT_FALSE(f.PointInput(2)->IsShown());
+  EXPECT_TRUE(f.StartButton()->IsEnabled());
   // Emptying an input takes the start button away again.
   f.PointInput(1)->SetValue("");
   testing::FlushEvents();

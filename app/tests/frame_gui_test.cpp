@@ -196,6 +196,7 @@ TEST_F(FrameTest, ProgressDialogHoldsTheWindowUntilItCloses) {
   EXPECT_TRUE(two.OverallGauge()->IsShown());
   two.Update(10, 55);
   EXPECT_EQ(two.OverallGauge()->GetValue(), 55);
+  Screenshot(two, "progress");
   two.Cancel();
   EXPECT_FALSE(two.IsRunning());
 }

@@ -517,6 +517,9 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
     const std::size_t iy = static_cast<std::size_t>(std::fmin(std::trunc(ty), lastY));
     dst[iy * static_cast<std::size_t>(width_) + ix] = src[i];
   }
+  // The source's pixels are done with; give their memory back before the
+  // target is encoded (it loads again on demand).
+  if (step == source.height_ - 1) source.ReleaseImage();
   return ok;
 }
 

@@ -3,10 +3,12 @@
 #   bench/image_vs_gdalwarp.sh [BUILD_DIR] [SIZE]
 # A SIZE x SIZE RGB GeoTIFF (default 4000) in UTM zone 32 (WGS 84) goes to
 # Gauss-Krueger zone 3 (DHDN, 7-parameter Helmert shift) through quarn-cli and
-# through gdalwarp at the same output size, nearest neighbour. Prints both
-# times, the ratio quarn-cli / gdalwarp (1 or below: quarn-cli is as fast or
-# faster), quarn-cli's peak memory against three times the pixel size of the
-# two images, and how many target pixels the two programs fill alike.
+# through gdalwarp at the same output size, nearest neighbour. Prints the
+# times and the ratio quarn-cli / gdalwarp (1 or below: quarn-cli is as fast
+# or faster) against gdalwarp's default, which transforms a few points per
+# row and interpolates the rest (error threshold 0.125 pixel), and against
+# gdalwarp -et 0, which like quarn-cli transforms every pixel exactly; and
+# quarn-cli's peak memory against three times the pixel size of the two images.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -38,14 +40,19 @@ gdalwarp -q -overwrite -r near -ts "$qw" "$qh" -s_srs "+proj=utm +zone=32 +datum
   -t_srs "+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel +towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7" \
   "$work/src.tif" "$work/g.tif"
 t3=$(now)
-python3 - "$t0" "$t1" "$t2" "$t3" "$(cat "$work/q.mem")" "$size" "$qw" "$qh" <<'PY'
+gdalwarp -q -overwrite -et 0 -r near -ts "$qw" "$qh" -s_srs "+proj=utm +zone=32 +datum=WGS84" \
+  -t_srs "+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel +towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7" \
+  "$work/src.tif" "$work/e.tif"
+t4=$(now)
+python3 - "$t0" "$t1" "$t2" "$t3" "$t4" "$(cat "$work/q.mem")" "$size" "$qw" "$qh" <<'PY'
 import sys
-t0, t1, t2, t3 = map(float, sys.argv[1:5])
-mem_kb, size, qw, qh = map(int, sys.argv[5:9])
-q, g = t1 - t0, t3 - t2
+t0, t1, t2, t3, t4 = map(float, sys.argv[1:6])
+mem_kb, size, qw, qh = map(int, sys.argv[6:10])
+q, g, e = t1 - t0, t3 - t2, t4 - t3
 pixels = (size * size + qw * qh) * 3
 print(f"image {size} x {size} -> {qw} x {qh}")
 print(f"quarn-cli {q:.2f} s, gdalwarp -r near {g:.2f} s, ratio quarn-cli/gdalwarp {q / g:.2f}")
+print(f"gdalwarp -r near -et 0 (every pixel exact) {e:.2f} s, ratio quarn-cli/gdalwarp {q / e:.2f}")
 print(f"quarn-cli peak memory {mem_kb / 1024:.0f} MiB, three times the two images' pixels "
       f"{3 * pixels / 1048576:.0f} MiB: {'OK' if mem_kb * 1024 < 3 * pixels else 'ABOVE'}")
 PY

@@ -98,6 +98,48 @@ case "$case_name" in
     expect_status 0
     [[ ! -e "$work/o.3d" ]] || fail ".3d copied with --no-companions"
     ;;
+  image_warp)
+    # The gdal_translate-written RGB GeoTIFF from UTM 32 to WGS 84 degrees:
+    # every pixel is one point; a world file is written beside the target.
+    par="$here/../data/utm32_to_wgs84.par"
+    run --source "$data/geotiff_rgb.tif" --target "$work/out.tif" --background 0,0,0
+    expect_status 0
+    expect_err "Info: Complete (12 points)."
+    [[ -s "$work/out.tif" ]] || fail "no target image"
+    [[ "$(sed -n 5p "$work/out.tfw")" == *" 9.0000"* ]] || fail "world file: $(cat "$work/out.tfw")"
+    run --source "$data/geotiff_rgb.tif" --target "$work/out.txt"
+    expect_status 2
+    expect_err "an image is written to a .tif, .jpg, .png or .bmp target"
+    ;;
+  bingrid_srtm)
+    # A synthetic SRTM tile; the clip keeps 13 x 13 samples of the north-west corner.
+    truncate -s $((1201 * 1201 * 2)) "$work/N47E011.hgt"
+    printf '\x01\x02' | dd of="$work/N47E011.hgt" conv=notrunc status=none
+    run --source "$work/N47E011.hgt" --target "$work/out.txt" --target-columns 1:14,16:14,32:8 \
+      --clip 11,47.99,11.01,48
+    expect_status 0
+    expect_err "Info: Complete (169 points)."
+    [[ "$(head -n 1 "$work/out.txt")" == *" 258.000000" ]] || fail "first sample: $(head -n 1 "$work/out.txt")"
+    [[ $(wc -l <"$work/out.txt") -eq 169 ]] || fail "$(wc -l <"$work/out.txt") lines"
+    ;;
+  bingrid_refusals)
+    truncate -s 100 "$work/N47E011.hgt"
+    run --source "$work/N47E011.hgt" --target "$work/out.txt" --target-columns 1:14,16:14
+    expect_status 2
+    expect_err "#TRANS-5845"
+    [[ ! -e "$work/out.txt" ]] || fail "a short grid left a target"
+    run --source "$work/g.raw" --grid-preset user --target "$work/out.txt" --target-columns 1:14,16:14
+    expect_status 2
+    expect_err "a user-defined grid needs"
+    run --source "$work/N47E011.hgt" --target "$work/out.txt" --target-columns 1:14,16:14 \
+      --background 1,2,3
+    expect_status 2
+    expect_err "--background is for image sources"
+    par="$here/../data/utm32_to_wgs84.par"
+    run --source "$work/N47E011.hgt" --target "$work/out.txt" --target-columns 1:14,16:14
+    expect_status 2
+    expect_err "must be geographic"
+    ;;
   unknown_extension)
     printf 'x' >"$work/a.xyz"
     run --source "$work/a.xyz" --target "$work/b.xyz"

@@ -35,11 +35,13 @@
 #include "engine/selftest.h"
 #include "engine/start_transformation.h"
 #include "formats/gui/dialog_arcgrid.h"
+#include "formats/gui/dialog_bingrid2.h"
 #include "formats/gui/dialog_dbf.h"
 #include "formats/gui/map_icon.h"
 #include "formats/gui/preview_frame.h"
 #include "formats/myfile_arcgrid.h"
 #include "formats/myfile_ascii.h"
+#include "formats/myfile_bingrid.h"
 #include "formats/myfile_dbf.h"
 #include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
@@ -657,6 +659,7 @@ void MyFrame::ChooseSourceFileType(int type) {
   }
   path_[kSource]->ChangeValue(wxEmptyString);
   path_[kTarget]->ChangeValue(wxEmptyString);
+  projection_[kSource]->Enable(true);
   source_.reset();
   target_.reset();
   browse_[kTarget]->Enable(false);
@@ -687,7 +690,9 @@ bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* f
   }
   wxString chosenPath;
   int filter = filterIndex ? *filterIndex : -1;
-  if (!fileChooser_(PathText(directory), wxString::FromUTF8(FileDialogWildcard(fileType, open, structure)),
+  const std::string wildcard =
+      fileType == kFileBinaryGrid ? kBinGridFilter : FileDialogWildcard(fileType, open, structure);
+  if (!fileChooser_(PathText(directory), wxString::FromUTF8(wildcard),
                     open, filter, chosenPath)) {
     return false;
   }
@@ -705,10 +710,6 @@ bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* f
 void MyFrame::SelectSource() {
   const int type = SourceFileType();
   if (type < 0 || type == kFileSinglePoint) return;
-  if (type == kFileImage || type == kFileBinaryGrid) {
-    AddInfo("Warning: This file type cannot be read by this version!");
-    return;
-  }
   std::string path;
   if (!ChooseFile(config_.sourceDir, type, true, &filterIndex_[type], path)) return;
   if (!config_.rememberTarget) config_.targetDir = config_.sourceDir;
@@ -763,6 +764,38 @@ void MyFrame::SelectSource() {
     case kFileSpring:
       file = std::make_unique<MyFileSPRING>(false, path);
       break;
+    case kFileImage: {
+      const int format = ImageFormatForSelection(filterIndex_[type], path);
+      if (format < 0) {
+        AddInfo(kInvalidImageExtension);
+        path_[kSource]->ChangeValue(wxEmptyString);
+        return;
+      }
+      auto image = std::make_unique<MyFileImage>(false, path);
+      image->SetFormat(format);
+      file = std::move(image);
+      break;
+    }
+    case kFileBinaryGrid: {
+      const int preset = filterIndex_[type];
+      DialogBinGrid2 dialog(this, preset, path);
+      PlaceDialog(kPlaceCentred, dialog);
+      if (dialog.ShowModal() != wxID_OK) return;
+      if (preset == kGridGeoTiff) {
+        // A GeoTIFF grid is read through the image handler.
+        const int v = dialog.Settings().value;
+        const ImageColour background{v, v, v};
+        auto image = std::make_unique<MyFileImage>(false, path, &background);
+        image->SetFormat(kImageTiff);
+        image->SetGridSettings(dialog.Settings());
+        file = std::move(image);
+      } else {
+        auto grid = std::make_unique<MyFileBinGrid>(false, path);
+        grid->SetSettings(dialog.Settings());
+        file = std::move(grid);
+      }
+      break;
+    }
     default:
       return;
   }
@@ -777,6 +810,11 @@ void MyFrame::SelectSource() {
     source_ = std::move(file);
     path_[kSource]->ChangeValue(PathText(path));
     AddInfo("Info: File is valid.");
+    // A raw grid in degrees can only be geographic coordinates.
+    auto* grid = dynamic_cast<MyFileBinGrid*>(source_.get());
+    const bool degrees = grid && grid->Settings() && grid->Settings()->IsDegreeUnit();
+    if (degrees && settings_.source.type != kGeographic) ChooseProjectionType(false, kGeographic);
+    projection_[kSource]->Enable(!degrees);
   } else {
     source_.reset();
     path_[kSource]->ChangeValue(wxEmptyString);
@@ -793,7 +831,10 @@ void MyFrame::SelectTarget() {
   std::string& folder = config_.rememberTarget ? config_.targetDir : config_.sourceDir;
   std::string start = folder.empty() ? config_.sourceDir : folder;
   std::string path;
-  if (!ChooseFile(start, type, false, nullptr, path)) return;
+  // The save dialog offers the source image's format first.
+  int imageFilter = -1;
+  if (auto* image = dynamic_cast<MyFileImage*>(source_.get())) imageFilter = image->Format() - 1;
+  if (!ChooseFile(start, type, false, type == kFileImage ? &imageFilter : nullptr, path)) return;
   if (config_.rememberTarget) config_.targetDir = start;
   std::unique_ptr<MyFile> file;
   switch (type) {
@@ -836,8 +877,16 @@ void MyFrame::SelectTarget() {
       file = std::make_unique<MyFileSPRING>(true, path, variant);
       break;
     }
+    case kFileImage: {
+      const ImageColour background{config_.bitmapBackground[0], config_.bitmapBackground[1],
+                                   config_.bitmapBackground[2]};
+      auto image = std::make_unique<MyFileImage>(true, path, &background);
+      const int format = ImageFormatFromPath(path);
+      image->SetFormat(format > 0 ? format : (imageFilter >= 0 ? imageFilter + 1 : kImageTiff));
+      file = std::move(image);
+      break;
+    }
     default:
-      AddInfo("Warning: This file type cannot be written by this version!");
       return;
   }
   target_ = std::move(file);

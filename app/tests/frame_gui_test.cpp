@@ -265,9 +265,10 @@ class RunTest : public FrameTest {
   }
   // Geographic source, UTM zone 32N target, a shift of zero between two
   // WGS 84 datums.
-  void ChooseGeographicToUtm32() {
+  void ChooseGeographicToUtm32() { ChooseSourceToUtm32(1, ""); }
+  void ChooseSourceToUtm32(int sourceType, const std::string& sourceSet) {
     MyFrame& f = Frame();
-    wxTEST_DIALOG(f.ChooseProjectionType(false, 1), ExpectProjection(""));
+    wxTEST_DIALOG(f.ChooseProjectionType(false, sourceType), ExpectProjection(sourceSet));
     wxTEST_DIALOG(f.ChooseProjectionType(true, 10), ExpectProjection("UTM zone 32N"));
     ASSERT_EQ(f.ParametersField(true)->GetValue(), "UTM zone 32N");
     int neutral = -1;
@@ -479,6 +480,35 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
   f.ChooseSourceFileType(kFileShape);
   EXPECT_EQ(f.SourceFile(), nullptr);
   EXPECT_TRUE(f.PathField(false)->GetValue().empty());
+}
+
+TEST_F(RunTest, ImageSelectionAndRun) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  const std::string data =
+      (root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path()).string() +
+      "/formats/tests/data/world.png";
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileImage);
+  // An extension the common filter does not know is refused.
+  const std::string odd = dir_ + "/map.gif";
+  std::ofstream(odd) << "GIF89a";
+  Choose(odd);
+  f.SelectSource();
+  EXPECT_EQ(f.SourceFile(), nullptr);
+  EXPECT_NE(LogText().find("Warning: Invalid file extension for common graphic files!"), std::string::npos);
+
+  Choose(data);
+  f.SelectSource();
+  ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  const std::string dst = dir_ + "/copy.png";
+  Choose(dst);
+  f.SelectTarget();
+  ASSERT_NE(f.TargetFile(), nullptr);
+  ChooseSourceToUtm32(10, "UTM zone 32N");
+  ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
+  f.StartTransformation();
+  EXPECT_NE(LogText().find("Info: Complete"), std::string::npos) << LogText();
+  EXPECT_TRUE(fs::exists(dst));
 }
 
 TEST_F(RunTest, CancelledRunLeavesNoTarget) {

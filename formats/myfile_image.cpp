@@ -381,7 +381,10 @@ bool MyFileImage::ReadGridRow(int row, PointBlock& block, bool wantValues) {
     const unsigned red16 = Sample16(px.red);
     // The library stores signed 16-bit samples shifted by 32768; shift them
     // back so negative heights and no-data values compare as written.
+    // Samples of 8 bits or fewer are compared and written as stored, not as
+    // the library's 16-bit scaling of them (255 would read 65535).
     const int v = signedSamples_ && depth_ == 16 ? static_cast<int>(red16) - 32768
+                  : depth_ <= 8                  ? static_cast<int>(red16 / 257)
                                                  : static_cast<int>(red16);
     const int r8 = static_cast<int>(red16 >> 8);
     const int g8 = static_cast<int>(Sample16(px.green) >> 8);

@@ -172,6 +172,15 @@ TEST(GeoTiffGrid, ColourFilterAndIgnore) {
   s.evaluation = kGridEvalIgnore;
   image.SetGridSettings(s);
   EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
+  // 8-bit samples keep their stored values: 240 is the no-data value here.
+  s.evaluation = kGridEvalNoData;
+  s.value = 240;
+  image.SetGridSettings(s);
+  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
+  s.evaluation = kGridEvalThisValue;
+  image.SetGridSettings(s);
+  EXPECT_EQ(GridRow(image, 0).size(), 3u);
+  EXPECT_EQ(GridRow(image, 0)[0].value, 240);
 }
 
 // --- Warping --------------------------------------------------------------------

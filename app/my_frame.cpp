@@ -467,13 +467,13 @@ void MyFrame::AddInfo(const wxString& message) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  wxString text = log_->GetValue();
-  if (!text.empty()) text += "\n";
-  text += wxString::FromUTF8(FormatLogLine(local, ToUtf8(message)));
+  // Appending keeps a long session's log cheap: no copy of the whole text per line.
+  wxString line = wxString::FromUTF8(FormatLogLine(local, ToUtf8(message)));
+  if (!log_->IsEmpty()) line.Prepend("\n");
   settingLog_ = true;
-  log_->ChangeValue(text);
-  settingLog_ = false;
   log_->SetInsertionPointEnd();
+  log_->AppendText(line);
+  settingLog_ = false;
   log_->ShowPosition(log_->GetLastPosition());
   if (config_.showLog && IsWarning(ToUtf8(message))) wxBell();
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "common/safe_replace.h"
 #include "engine/progress.h"
 #include "formats/fixed_number.h"
 
@@ -161,13 +160,11 @@ bool MyFileASCII::OpenTarget(MyFile& source, Progress*) {
   fields_[2] = {s.zColumn - s.yColumn - s.yLength, s.zLength};
   writeZ_ = s.ThreeD();
   commaOut_ = s.Mark() != '.';
-  tempPath_ = TempSiblingPath(path_);
-  committed_ = false;
-  return writer_.Open(tempPath_);
+  return target_.Open(path_);
 }
 
 void MyFileASCII::AppendLine(const double pair[2], const double* value) {
-  std::string& out = writer_.Buffer();
+  std::string& out = target_.Writer().Buffer();
   const std::size_t start = out.size();
   const int fieldCount = writeZ_ && value ? 3 : 2;
   const double numbers[3] = {pair[0], pair[1], value ? *value : 0.0};
@@ -183,31 +180,12 @@ void MyFileASCII::AppendLine(const double pair[2], const double* value) {
   out += '\n';
 }
 
-bool MyFileASCII::CommitTarget() {
-  if (!writer_.IsOpen()) return committed_;
-  if (!writer_.Finish()) {
-    std::remove(tempPath_.c_str());
-    return false;
-  }
-  committed_ = CommitReplace(tempPath_, path_);
-  return committed_;
-}
+bool MyFileASCII::CommitTarget() { return target_.Commit(); }
 
 void MyFileASCII::Close(bool keep) {
   reader_.Close();
   readerStarted_ = false;
-  if (!isTarget_) return;
-  if (writer_.IsOpen()) {
-    if (keep) {
-      CommitTarget();
-    } else {
-      writer_.Abandon();
-      std::remove(tempPath_.c_str());
-    }
-  } else if (!keep && committed_) {
-    std::remove(path_.c_str());
-    committed_ = false;
-  }
+  if (isTarget_) target_.Close(keep);
 }
 
 }  // namespace quarn

@@ -42,8 +42,8 @@ class MyFileASCII : public MyFile {
   // writes two values. False once writing has failed.
   bool WritePoints(const double pair[2], const double* value) {
     AppendLine(pair, value);
-    writer_.MaybeFlush();
-    return !writer_.Failed();
+    target_.Writer().MaybeFlush();
+    return !target_.Writer().Failed();
   }
 
  private:
@@ -57,9 +57,7 @@ class MyFileASCII : public MyFile {
   int decimals_;
   LineReader reader_;
   bool readerStarted_ = false;
-  LineWriter writer_;
-  std::string tempPath_;
-  bool committed_ = false;
+  TargetTextWriter target_;
   OutputField fields_[3] = {};
   bool writeZ_ = false;
   bool commaOut_ = false;

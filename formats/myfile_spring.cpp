@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include "common/safe_replace.h"
 #include "formats/fixed_number.h"
 #include "formats/myfile_shp.h"
 
@@ -416,33 +415,24 @@ bool MyFileSPRING::OpenTarget(MyFile& source, Progress*) {
   if (src.settings_.kind == kSpringUnknown) return false;
   settings_.kind = src.settings_.kind;
   strVariant_ = src.strVariant_;
-  if (writer_.IsOpen()) {
-    writer_.Abandon();
-    std::remove(tempPath_.c_str());
-  }
-  committed_ = false;
-  tempPath_ = TempSiblingPath(path_);
-  if (!writer_.Open(tempPath_)) return false;
+  if (!target_.Open(path_)) return false;
   src.reader_.Close();
   src.readerStarted_ = true;
   src.recordState_ = 0;
   bool ok = true;
   if (src.settings_.kind == kSpringMesh) {
-    ok = src.PositionMesh(src.reader_, &writer_.Buffer());
+    ok = src.PositionMesh(src.reader_, &target_.Writer().Buffer());
     settings_.nodeNumberWidth = src.settings_.nodeNumberWidth;
   } else {
     ok = src.reader_.Open(src.path_);
   }
-  if (!ok) {
-    writer_.Abandon();
-    std::remove(tempPath_.c_str());
-  }
+  if (!ok) target_.Close(false);
   return ok;
 }
 
 bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& source) {
-  if (!writer_.IsOpen()) return false;
-  std::string& out = writer_.Buffer();
+  if (!target_.IsOpen()) return false;
+  std::string& out = target_.Writer().Buffer();
   const std::string_view line = block.line;
   const int n = block.count;
   const double* c = block.coords.data();
@@ -489,47 +479,27 @@ bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& sour
     for (int i = 0; i < 2 * n && i < 4; ++i) AppendField(out, c[i]);
     AppendRest(out, line, n == 2 ? 46 : 26);
   }
-  writer_.MaybeFlush();
-  return !writer_.Failed();
+  target_.Writer().MaybeFlush();
+  return !target_.Writer().Failed();
 }
 
 bool MyFileSPRING::CopyRestOfFile(MyFileSPRING& source) {
-  if (!writer_.IsOpen()) return false;
+  if (!target_.IsOpen()) return false;
   if (!source.reader_.IsOpen()) return true;
   std::string_view piece;
   while (source.reader_.Next(piece)) {
-    writer_.Buffer().append(piece);
-    writer_.MaybeFlush();
+    target_.Writer().Buffer().append(piece);
+    target_.Writer().MaybeFlush();
   }
-  return !source.reader_.Failed() && !writer_.Failed();
+  return !source.reader_.Failed() && !target_.Writer().Failed();
 }
 
-bool MyFileSPRING::CommitTarget() {
-  if (!isTarget_) return true;
-  if (!writer_.IsOpen()) return committed_;
-  if (!writer_.Finish()) {
-    std::remove(tempPath_.c_str());
-    return false;
-  }
-  committed_ = CommitReplace(tempPath_, path_);
-  return committed_;
-}
+bool MyFileSPRING::CommitTarget() { return !isTarget_ || target_.Commit(); }
 
 void MyFileSPRING::Close(bool keep) {
   reader_.Close();
   readerStarted_ = false;
-  if (!isTarget_) return;
-  if (writer_.IsOpen()) {
-    if (keep) {
-      CommitTarget();
-    } else {
-      writer_.Abandon();
-      std::remove(tempPath_.c_str());
-    }
-  } else if (!keep && committed_) {
-    std::remove(path_.c_str());
-    committed_ = false;
-  }
+  if (isTarget_) target_.Close(keep);
 }
 
 bool CompanionPresent(const std::string& path) {

@@ -89,9 +89,7 @@ class MyFileSPRING : public MyFile {
   int recordState_ = 0;
   LineReader reader_;
   bool readerStarted_ = false;
-  LineWriter writer_;
-  std::string tempPath_;
-  bool committed_ = false;
+  TargetTextWriter target_;
 };
 
 // Companion files of a SPRING run: copies `from` over `to` when `from`

@@ -1,5 +1,7 @@
 #include "formats/text_stream.h"
 
+#include "common/safe_replace.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -112,6 +114,43 @@ bool LineWriter::Finish() {
 void LineWriter::Abandon() {
   file_.reset();
   buffer_.clear();
+}
+
+TargetTextWriter::~TargetTextWriter() { DropTemp(); }
+
+void TargetTextWriter::DropTemp() {
+  if (!writer_.IsOpen()) return;
+  writer_.Abandon();
+  std::remove(temp_.c_str());
+}
+
+bool TargetTextWriter::Open(const std::string& target) {
+  DropTemp();
+  target_ = target;
+  temp_ = TempSiblingPath(target);
+  committed_ = false;
+  return writer_.Open(temp_);
+}
+
+bool TargetTextWriter::Commit() {
+  if (!writer_.IsOpen()) return committed_;
+  if (!writer_.Finish()) {
+    std::remove(temp_.c_str());
+    return false;
+  }
+  committed_ = CommitReplace(temp_, target_);
+  return committed_;
+}
+
+void TargetTextWriter::Close(bool keep) {
+  if (keep) {
+    Commit();
+  } else if (writer_.IsOpen()) {
+    DropTemp();
+  } else if (committed_) {
+    std::remove(target_.c_str());
+    committed_ = false;
+  }
 }
 
 }  // namespace quarn

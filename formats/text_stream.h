@@ -67,4 +67,29 @@ class LineWriter {
   bool failed_ = false;
 };
 
+// A text target written beside its path under a temporary name and put in
+// place only by Commit, so a run that fails or is cancelled never leaves a
+// half-written file nor loses what was at the path before.
+class TargetTextWriter {
+ public:
+  ~TargetTextWriter();
+  // Starts a new temporary file for `target`, dropping any earlier one.
+  bool Open(const std::string& target);
+  bool IsOpen() const { return writer_.IsOpen(); }
+  LineWriter& Writer() { return writer_; }
+  // Puts the finished file in place; true once it is there.
+  bool Commit();
+  // keep: Commit. Otherwise the temporary file goes, and a target already
+  // committed by this run is removed again.
+  void Close(bool keep);
+
+ private:
+  void DropTemp();
+
+  LineWriter writer_;
+  std::string target_;
+  std::string temp_;
+  bool committed_ = false;
+};
+
 }  // namespace quarn

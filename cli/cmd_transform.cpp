@@ -60,7 +60,7 @@ void PrintHelp(std::FILE* out) {
       "\n"
       "Examples:\n"
       "  echo \"10 50\" | quarn-cli transform wgs84_to_utm32.par\n"
-      "      571666.447505 5539109.815664\n"
+      "      571666.447503 5539109.815705\n"
       "  quarn-cli transform --heights --precision 3 dhdn_gk3.par < points.txt > out.txt\n",
       out);
 }

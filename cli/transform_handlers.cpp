@@ -480,7 +480,7 @@ const char* HandlerOptionsHelp() {
          "  --grid-value N           the no-data value, or the one value kept with\n"
          "  --grid-evaluation E      nodata (default: drop the value) or only (keep it alone)\n"
          "SRTM, GTOPO30 and EGM96 grids are in degrees: the settings' source must be\n"
-         "geographic."
+         "geographic.\n"
          "A grid is written to an ASCII table (--target-columns; the cell value is the\n"
          "third column). A shape file keeps its parts and M values; only X, Y and Z change.\n"
          "\n"

@@ -9,10 +9,16 @@ namespace quarn {
 MyFile::MyFile(FileType type, bool isTarget, std::string path)
     : type_(type), isTarget_(isTarget), path_(std::move(path)) {}
 
-MyFile::~MyFile() = default;
+MyFile::~MyFile() { DropPreview(); }
+
+void MyFile::DropPreview() {
+  if (!preview_) return;
+  preview_->DetachHandler();
+  preview_.reset();
+}
 
 bool MyFile::ShowMap(PreviewFactory& factory, void* parentWindow, int maxWidth, int maxHeight) {
-  preview_.reset();
+  DropPreview();
   preview_ = factory.Create(*this, parentWindow, maxWidth, maxHeight);
   return preview_ != nullptr;
 }

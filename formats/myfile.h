@@ -42,6 +42,8 @@ struct PointBlock {
 class PreviewFrame {
  public:
   virtual ~PreviewFrame() = default;
+  // The handler is about to delete this window: it must not be reached any more.
+  virtual void DetachHandler() {}
 };
 
 // Makes the preview window of the handler's type (the window layer implements it).
@@ -103,6 +105,9 @@ class MyFile {
   PreviewFrame* ReleasePreview() { return preview_.release(); }
 
  protected:
+  // Deletes the preview window after telling it its handler lets go.
+  void DropPreview();
+
   const FileType type_;
   const bool isTarget_;
   std::string path_;

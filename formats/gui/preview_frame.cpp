@@ -48,7 +48,7 @@ MyPreviewFrame::MyPreviewFrame(wxWindow* parent, int maxWidth, int maxHeight, My
 
 MyPreviewFrame::~MyPreviewFrame() {
   // Destroyed by the toolkit (its parent went first): the handler must not
-  // delete it again.
+  // delete it again. A handler that deletes it detaches itself first.
   if (handler_ && handler_->Preview() == this) handler_->ReleasePreview();
 }
 

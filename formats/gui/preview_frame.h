@@ -15,6 +15,7 @@ class MyPreviewFrame : public wxFrame, public PreviewFrame {
   // The frame shows `handler` (not owned; the handler owns the frame).
   MyPreviewFrame(wxWindow* parent, int maxWidth, int maxHeight, MyFile& handler);
   ~MyPreviewFrame() override;
+  void DetachHandler() override { handler_ = nullptr; }
 
   // False when the file could not be opened: the frame has nothing to show.
   bool HasFile() const { return hasFile_; }

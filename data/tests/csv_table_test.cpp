@@ -107,13 +107,13 @@ TEST(CsvFieldSpec, ParsesEachKind) {
       {"ROT_PVT:F:5", CsvFieldKind::Flag, 5, 0},
   };
   for (const Case& c : cases) {
-    CsvFieldSpec spec;
+    CsvFieldSpec def;
     std::string error;
-    ASSERT_TRUE(ParseFieldSpec(c.cell, spec, error)) << c.cell << ": " << error;
-    EXPECT_EQ(spec.name, c.cell.substr(0, c.cell.find(':')));
-    EXPECT_EQ(spec.kind, c.kind) << c.cell;
-    EXPECT_EQ(spec.width, c.width) << c.cell;
-    EXPECT_EQ(spec.decimals, c.decimals) << c.cell;
+    ASSERT_TRUE(ParseFieldSpec(c.cell, def, error)) << c.cell << ": " << error;
+    EXPECT_EQ(def.name, c.cell.substr(0, c.cell.find(':')));
+    EXPECT_EQ(def.kind, c.kind) << c.cell;
+    EXPECT_EQ(def.width, c.width) << c.cell;
+    EXPECT_EQ(def.decimals, c.decimals) << c.cell;
   }
 }
 
@@ -121,29 +121,29 @@ TEST(CsvFieldSpec, RejectsWhatDbaseCannotHoldOrTheReadersWouldMisread) {
   for (const char* cell : {"NAME", "NAME:C", "name:C:10", "ELEVENCHARS:C:10", "A B:C:10", ":C:10",
                            "X:Q:10", "X:C:10.2", "X:C:0", "X:C:255", "X:N:21.2", "X:N:10.9",
                            "X:N:20.16", "X:F:4", "X:N:1x", "X:N:10.", "X:N:-3"}) {
-    CsvFieldSpec spec;
+    CsvFieldSpec def;
     std::string error;
-    EXPECT_FALSE(ParseFieldSpec(cell, spec, error)) << cell;
+    EXPECT_FALSE(ParseFieldSpec(cell, def, error)) << cell;
     EXPECT_FALSE(error.empty()) << cell;
   }
 }
 
 struct CellCase {
-  const char* spec;
+  const char* def;
   std::string cell;  // CP1252 bytes, as the generator checks them
   bool accepted;
 };
 
-void PrintTo(const CellCase& c, std::ostream* os) { *os << c.spec << " [" << c.cell << "]"; }
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.def << " [" << c.cell << "]"; }
 
 class CellCheck : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CellCheck, AcceptsOnlyCellsStoredExactlyAsWritten) {
   const CellCase& c = GetParam();
-  CsvFieldSpec spec;
+  CsvFieldSpec def;
   std::string error;
-  ASSERT_TRUE(ParseFieldSpec(c.spec, spec, error)) << error;
-  EXPECT_EQ(CheckCell(spec, c.cell, error), c.accepted) << c.spec << " [" << c.cell << "] " << error;
+  ASSERT_TRUE(ParseFieldSpec(c.def, def, error)) << error;
+  EXPECT_EQ(CheckCell(def, c.cell, error), c.accepted) << c.def << " [" << c.cell << "] " << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(

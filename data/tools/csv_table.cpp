@@ -193,37 +193,37 @@ bool ParseCsvRecords(std::string_view text, std::vector<std::vector<std::string>
   return true;
 }
 
-bool ParseFieldSpec(const std::string& cell, CsvFieldSpec& spec, std::string& error) {
+bool ParseFieldSpec(const std::string& cell, CsvFieldSpec& def, std::string& error) {
   const size_t c1 = cell.find(':');
   const size_t c2 = c1 == std::string::npos ? c1 : cell.find(':', c1 + 1);
   if (c2 == std::string::npos) {
     error = "field \"" + cell + "\" is not NAME:KIND:WIDTH[.DECIMALS]";
     return false;
   }
-  spec = CsvFieldSpec{};
-  spec.name = cell.substr(0, c1);
+  def = CsvFieldSpec{};
+  def.name = cell.substr(0, c1);
   const std::string kind = cell.substr(c1 + 1, c2 - c1 - 1);
   const std::string size = cell.substr(c2 + 1);
-  if (spec.name.empty() || spec.name.size() > 10) {
-    error = "field name \"" + spec.name + "\" must have 1 to 10 characters";
+  if (def.name.empty() || def.name.size() > 10) {
+    error = "field name \"" + def.name + "\" must have 1 to 10 characters";
     return false;
   }
-  for (char c : spec.name) {
+  for (char c : def.name) {
     if (!(IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_')) {
-      error = "field name \"" + spec.name + "\" may hold only A-Z, 0-9 and _";
+      error = "field name \"" + def.name + "\" may hold only A-Z, 0-9 and _";
       return false;
     }
   }
   if (kind == "C") {
-    spec.kind = CsvFieldKind::Text;
+    def.kind = CsvFieldKind::Text;
   } else if (kind == "N") {
-    spec.kind = CsvFieldKind::Number;
+    def.kind = CsvFieldKind::Number;
   } else if (kind == "A") {
-    spec.kind = CsvFieldKind::Angle;
+    def.kind = CsvFieldKind::Angle;
   } else if (kind == "F") {
-    spec.kind = CsvFieldKind::Flag;
+    def.kind = CsvFieldKind::Flag;
   } else {
-    error = "field " + spec.name + ": kind \"" + kind + "\" is not C, N, A or F";
+    error = "field " + def.name + ": kind \"" + kind + "\" is not C, N, A or F";
     return false;
   }
   const size_t dot = size.find('.');
@@ -237,42 +237,42 @@ bool ParseFieldSpec(const std::string& cell, CsvFieldSpec& spec, std::string& er
   const bool decOk = dot == std::string::npos ||
                      (ReadDigits(decText, decEnd, decimals) && decEnd == decText.size());
   if (!widthOk || !decOk) {
-    error = "field " + spec.name + ": size \"" + size + "\" is not WIDTH[.DECIMALS]";
+    error = "field " + def.name + ": size \"" + size + "\" is not WIDTH[.DECIMALS]";
     return false;
   }
-  if (dot != std::string::npos && spec.kind != CsvFieldKind::Number) {
-    error = "field " + spec.name + ": only number fields have decimals";
+  if (dot != std::string::npos && def.kind != CsvFieldKind::Number) {
+    error = "field " + def.name + ": only number fields have decimals";
     return false;
   }
-  const long maxWidth = spec.kind == CsvFieldKind::Number ? 20 : 254;
+  const long maxWidth = def.kind == CsvFieldKind::Number ? 20 : 254;
   if (width < 1 || width > maxWidth) {
-    error = "field " + spec.name + ": width must be 1 to " + std::to_string(maxWidth);
+    error = "field " + def.name + ": width must be 1 to " + std::to_string(maxWidth);
     return false;
   }
   if (decimals > 15 || (decimals > 0 && decimals > width - 2)) {
-    error = "field " + spec.name + ": too many decimals for the width";
+    error = "field " + def.name + ": too many decimals for the width";
     return false;
   }
-  if (spec.kind == CsvFieldKind::Flag && width < 5) {
-    error = "field " + spec.name + ": a flag field needs width 5 for FALSE";
+  if (def.kind == CsvFieldKind::Flag && width < 5) {
+    error = "field " + def.name + ": a flag field needs width 5 for FALSE";
     return false;
   }
-  spec.width = static_cast<int>(width);
-  spec.decimals = static_cast<int>(decimals);
+  def.width = static_cast<int>(width);
+  def.decimals = static_cast<int>(decimals);
   return true;
 }
 
-bool CheckCell(const CsvFieldSpec& spec, const std::string& cell, std::string& error) {
-  switch (spec.kind) {
+bool CheckCell(const CsvFieldSpec& def, const std::string& cell, std::string& error) {
+  switch (def.kind) {
     case CsvFieldKind::Number: {
       int decimals = 0;
       if (!NumberSyntax(cell, decimals)) {
         error = "\"" + cell + "\" is not a plain decimal number";
         return false;
       }
-      if (decimals > spec.decimals) {
+      if (decimals > def.decimals) {
         error = "\"" + cell + "\" has more decimals than the field keeps (" +
-                std::to_string(spec.decimals) + "); it would be rounded";
+                std::to_string(def.decimals) + "); it would be rounded";
         return false;
       }
       errno = 0;
@@ -281,14 +281,14 @@ bool CheckCell(const CsvFieldSpec& spec, const std::string& cell, std::string& e
         error = "\"" + cell + "\" is out of range";
         return false;
       }
-      if (spec.decimals == 0 && (value < INT_MIN || value > INT_MAX)) {
+      if (def.decimals == 0 && (value < INT_MIN || value > INT_MAX)) {
         error = "\"" + cell + "\" does not fit a 32-bit integer";
         return false;
       }
-      const std::string stored = FormatNumber(value, spec.decimals);
-      if (static_cast<int>(stored.size()) > spec.width) {
+      const std::string stored = FormatNumber(value, def.decimals);
+      if (static_cast<int>(stored.size()) > def.width) {
         error = "\"" + cell + "\" needs " + std::to_string(stored.size()) +
-                " characters; the field is " + std::to_string(spec.width) + " wide";
+                " characters; the field is " + std::to_string(def.width) + " wide";
         return false;
       }
       if (std::strtod(stored.c_str(), nullptr) != value) {
@@ -310,9 +310,9 @@ bool CheckCell(const CsvFieldSpec& spec, const std::string& cell, std::string& e
       if (!CheckText(cell, error)) return false;
       break;
   }
-  if (static_cast<int>(cell.size()) > spec.width) {
+  if (static_cast<int>(cell.size()) > def.width) {
     error = "text of " + std::to_string(cell.size()) + " bytes does not fit the field width " +
-            std::to_string(spec.width);
+            std::to_string(def.width);
     return false;
   }
   return true;
@@ -328,16 +328,16 @@ bool BuildCsvTable(std::string_view csvUtf8, CsvTable& table, std::string& error
   }
   std::set<std::string> names;
   for (const std::string& cell : records[0]) {
-    CsvFieldSpec spec;
-    if (!ParseFieldSpec(cell, spec, error)) {
+    CsvFieldSpec def;
+    if (!ParseFieldSpec(cell, def, error)) {
       error = LineText(1) + error;
       return false;
     }
-    if (!names.insert(spec.name).second) {
-      error = LineText(1) + "field " + spec.name + " appears twice";
+    if (!names.insert(def.name).second) {
+      error = LineText(1) + "field " + def.name + " appears twice";
       return false;
     }
-    table.fields.push_back(spec);
+    table.fields.push_back(def);
   }
   // Records map one to one to lines (no line breaks inside cells).
   for (size_t r = 1; r < records.size(); ++r) {
@@ -351,16 +351,16 @@ bool BuildCsvTable(std::string_view csvUtf8, CsvTable& table, std::string& error
     std::vector<std::string> row;
     row.reserve(record.size());
     for (size_t f = 0; f < record.size(); ++f) {
-      const CsvFieldSpec& spec = table.fields[f];
+      const CsvFieldSpec& def = table.fields[f];
       std::string bytes = Utf8ToCp1252(record[f]);
       if (Cp1252ToUtf8(bytes) != record[f]) {
-        error = LineText(line) + "field " + spec.name +
+        error = LineText(line) + "field " + def.name +
                 ": not UTF-8, or a character with no single-byte (CP1252) form";
         return false;
       }
       std::string why;
-      if (!CheckCell(spec, bytes, why)) {
-        error = LineText(line) + "field " + spec.name + ": " + Cp1252ToUtf8(why);
+      if (!CheckCell(def, bytes, why)) {
+        error = LineText(line) + "field " + def.name + ": " + Cp1252ToUtf8(why);
         return false;
       }
       row.push_back(std::move(bytes));
@@ -373,30 +373,30 @@ bool BuildCsvTable(std::string_view csvUtf8, CsvTable& table, std::string& error
 namespace {
 
 bool WriteAll(DBFHandle dbf, const CsvTable& table, std::string& error) {
-  for (const CsvFieldSpec& spec : table.fields) {
+  for (const CsvFieldSpec& def : table.fields) {
     DBFFieldType type = FTString;
-    if (spec.kind == CsvFieldKind::Number) type = spec.decimals == 0 ? FTInteger : FTDouble;
-    if (DBFAddField(dbf, spec.name.c_str(), type, spec.width, spec.decimals) < 0) {
-      error = "cannot add field " + spec.name;
+    if (def.kind == CsvFieldKind::Number) type = def.decimals == 0 ? FTInteger : FTDouble;
+    if (DBFAddField(dbf, def.name.c_str(), type, def.width, def.decimals) < 0) {
+      error = "cannot add field " + def.name;
       return false;
     }
   }
   for (size_t r = 0; r < table.rows.size(); ++r) {
     const int row = static_cast<int>(r);
     for (size_t f = 0; f < table.fields.size(); ++f) {
-      const CsvFieldSpec& spec = table.fields[f];
+      const CsvFieldSpec& def = table.fields[f];
       const std::string& cell = table.rows[r][f];
       const int field = static_cast<int>(f);
       int ok = 0;
-      if (spec.kind != CsvFieldKind::Number) {
+      if (def.kind != CsvFieldKind::Number) {
         ok = DBFWriteStringAttribute(dbf, row, field, cell.c_str());
-      } else if (spec.decimals == 0) {
+      } else if (def.decimals == 0) {
         ok = DBFWriteIntegerAttribute(dbf, row, field, std::atoi(cell.c_str()));
       } else {
         ok = DBFWriteDoubleAttribute(dbf, row, field, std::strtod(cell.c_str(), nullptr));
       }
       if (!ok) {
-        error = "cannot write row " + std::to_string(r + 1) + " field " + spec.name;
+        error = "cannot write row " + std::to_string(r + 1) + " field " + def.name;
         return false;
       }
     }
@@ -430,19 +430,19 @@ bool VerifyAll(const std::string& path, const CsvTable& table, std::string& erro
   }
   for (size_t r = 0; r < table.rows.size(); ++r) {
     for (size_t f = 0; f < table.fields.size(); ++f) {
-      const CsvFieldSpec& spec = table.fields[f];
+      const CsvFieldSpec& def = table.fields[f];
       const std::string& cell = table.rows[r][f];
       const int row = static_cast<int>(r);
       const int field = static_cast<int>(f);
       bool same = false;
-      if (spec.kind == CsvFieldKind::Number) {
+      if (def.kind == CsvFieldKind::Number) {
         same = DBFReadDoubleAttribute(dbf.get(), row, field) == std::strtod(cell.c_str(), nullptr);
       } else {
         const char* text = DBFReadStringAttribute(dbf.get(), row, field);
         same = text != nullptr && RightTrim(text) == cell;
       }
       if (!same) {
-        error = "row " + std::to_string(r + 1) + " field " + spec.name + " reads back differently";
+        error = "row " + std::to_string(r + 1) + " field " + def.name + " reads back differently";
         return false;
       }
     }

@@ -42,10 +42,10 @@ bool ParseCsvRecords(std::string_view text, std::vector<std::vector<std::string>
                      std::string& error);
 
 // Parses one header cell such as "A_M:N:16.4".
-bool ParseFieldSpec(const std::string& cell, CsvFieldSpec& spec, std::string& error);
+bool ParseFieldSpec(const std::string& cell, CsvFieldSpec& def, std::string& error);
 
 // Checks one CP1252 cell against its field; on failure says why.
-bool CheckCell(const CsvFieldSpec& spec, const std::string& cell, std::string& error);
+bool CheckCell(const CsvFieldSpec& def, const std::string& cell, std::string& error);
 
 // Parses and validates a whole UTF-8 CSV text. Errors name the line and field.
 bool BuildCsvTable(std::string_view csvUtf8, CsvTable& table, std::string& error);

@@ -291,9 +291,9 @@ TEST(Ntv2, LimitsInterpolateAlongTheEdge) {
 }
 
 TEST(Ntv2, TextAndBinaryFormsAgree) {
-  const FileSpec spec{{kParent, kChild, kEast}};
-  const auto b = LoadBytes(MakeGsb(spec), true);
-  const auto t = LoadBytes(MakeGsa(spec), false);
+  const FileSpec layout{{kParent, kChild, kEast}};
+  const auto b = LoadBytes(MakeGsb(layout), true);
+  const auto t = LoadBytes(MakeGsa(layout), false);
   ASSERT_TRUE(b);
   ASSERT_TRUE(t);
   EXPECT_STREQ(t->SYSTEM_F(), "FROM    ");
@@ -358,9 +358,9 @@ TEST(Ntv2, TextCrLfLinesAreRead) {
 }
 
 TEST(Ntv2, BigEndianFileReadsLikeLittleEndian) {
-  const FileSpec spec{{kParent, kChild}};
-  const auto le = LoadBytes(MakeGsb(spec, false), true);
-  const auto be = LoadBytes(MakeGsb(spec, true), true);
+  const FileSpec layout{{kParent, kChild}};
+  const auto le = LoadBytes(MakeGsb(layout, false), true);
+  const auto be = LoadBytes(MakeGsb(layout, true), true);
   ASSERT_TRUE(le);
   ASSERT_TRUE(be);
   EXPECT_FALSE(le->IsBigEndian());

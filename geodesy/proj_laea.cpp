@@ -3,6 +3,8 @@
 // Departures: the inverse longitude uses the two-argument arctangent, so the
 // whole hemisphere round the origin comes back right, and the ellipsoidal
 // inverse maps the origin itself to (lat0, lon0) instead of dividing by zero.
+// With a pole as origin the oblique D is 0/0; there the polar aspect holds,
+// which is the oblique formulas with beta0 = +-90 degrees and D = 1.
 #include "geodesy/proj_laea.h"
 
 #include <cmath>
@@ -31,12 +33,19 @@ void QUARN_PROJ_LAEA::Init() {
   const double e6 = e4 * e2_;
   const double phi0 = params_[2];
   qP_ = Q(kPi / 2.0);
-  beta0_ = std::asin(Q(phi0) / qP_);
-  cosBeta0_ = std::cos(beta0_);
-  sinBeta0_ = std::sin(beta0_);
   rq_ = a * std::sqrt(qP_ / 2.0);
-  const double s0 = std::sin(phi0);
-  d_ = a * (std::cos(phi0) / std::sqrt(1.0 - e2_ * s0 * s0)) / (rq_ * cosBeta0_);
+  if (std::fabs(std::fabs(phi0) - kPi / 2.0) < 1e-12) {
+    beta0_ = std::copysign(kPi / 2.0, phi0);
+    cosBeta0_ = 0.0;
+    sinBeta0_ = std::copysign(1.0, phi0);
+    d_ = 1.0;
+  } else {
+    beta0_ = std::asin(Q(phi0) / qP_);
+    cosBeta0_ = std::cos(beta0_);
+    sinBeta0_ = std::sin(beta0_);
+    const double s0 = std::sin(phi0);
+    d_ = a * (std::cos(phi0) / std::sqrt(1.0 - e2_ * s0 * s0)) / (rq_ * cosBeta0_);
+  }
   s2_ = e2_ / 3.0 + 31.0 * e4 / 180.0 + 517.0 * e6 / 5040.0;
   s4_ = 23.0 * e4 / 360.0 + 251.0 * e6 / 3780.0;
   s6_ = 761.0 * e6 / 45360.0;

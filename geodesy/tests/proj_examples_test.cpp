@@ -220,6 +220,31 @@ TEST(Laea, EllipsoidalInverseAtTheOriginIsTheOrigin) {
   EXPECT_DOUBLE_EQ(lon, 10);
 }
 
+// A pole as origin: the polar aspect. Expected figures from PROJ's laea on WGS 84.
+struct PolarCase {
+  double lat0, latDeg, lonDeg, x, y;
+};
+class LaeaPolar : public ::testing::TestWithParam<PolarCase> {};
+
+TEST_P(LaeaPolar, MatchesThePolarAspectAndComesBack) {
+  const PolarCase c = GetParam();
+  const QUARN_ELLIPSOID wgs84(6378137.0, 298.257223563);
+  const double p[] = {0, 0, c.lat0, 0};
+  const QUARN_PROJ_LAEA proj(&wgs84, nullptr, p);
+  double x, y, lat, lon;
+  proj.Forward(c.latDeg, c.lonDeg, x, y);
+  EXPECT_NEAR(x, c.x, 1e-3);
+  EXPECT_NEAR(y, c.y, 1e-3);
+  proj.Inverse(x, y, lat, lon);
+  EXPECT_NEAR(lat, c.latDeg, 1e-8);
+  EXPECT_NEAR(lon, c.lonDeg, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poles, LaeaPolar,
+                         ::testing::Values(PolarCase{90, 80, 10, 193688.7491, -1098463.4812},
+                                           PolarCase{-90, -75, -150, -835125.0068,
+                                                     -1446478.9425}));
+
 TEST(Laea, OnASphereEllipsoidStaysFinite) {
   const QUARN_ELLIPSOID sphere(6371000, 0);
   const double p[] = {0, 0, 52, 10};

@@ -48,13 +48,9 @@
 #include "formats/myfile_spring.h"
 #include "geodesy/coord_types.h"
 #include "params/database.h"
-#ifdef QUARN_HAVE_PARAMS_GUI
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
-#endif
-#ifdef QUARN_HAVE_DIALOG_PRN
 #include "formats/gui/dialog_prn.h"
-#endif
 
 namespace quarn {
 
@@ -707,6 +703,18 @@ bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* f
   return true;
 }
 
+std::unique_ptr<MyFile> MyFrame::ChooseAsciiLayout(bool isTarget, const std::string& path,
+                                                   std::optional<PrnSettings>& savedLayout) {
+  const PrnSettings* defaults = savedLayout ? &*savedLayout : nullptr;
+  auto ascii = std::make_unique<MyFileASCII>(isTarget, path, defaults, settings_.outputPrecision);
+  DialogPRN dialog(this, path, ascii->Settings(), isTarget, settings_.outputPrecision);
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return nullptr;
+  ascii->SetSettings(dialog.Result());
+  if (dialog.Result().saveAsDefault) savedLayout = dialog.Result();
+  return ascii;
+}
+
 void MyFrame::SelectSource() {
   const int type = SourceFileType();
   if (type < 0 || type == kFileSinglePoint) return;
@@ -715,24 +723,10 @@ void MyFrame::SelectSource() {
   if (!config_.rememberTarget) config_.targetDir = config_.sourceDir;
   std::unique_ptr<MyFile> file;
   switch (type) {
-    case kFileAsciiTable: {
-      const PrnSettings* defaults = config_.sourceLayout ? &*config_.sourceLayout : nullptr;
-      auto ascii = std::make_unique<MyFileASCII>(false, path, defaults, settings_.outputPrecision);
-#ifdef QUARN_HAVE_DIALOG_PRN
-      DialogPRN dialog(this, path, ascii->Settings(), false, settings_.outputPrecision);
-      PlaceDialog(kPlaceCentred, dialog);
-      if (dialog.ShowModal() != wxID_OK) return;
-      ascii->SetSettings(dialog.Result());
-      if (dialog.Result().saveAsDefault) config_.sourceLayout = dialog.Result();
-#else
-      if (!ascii->Settings()) {
-        AddInfo("Warning: No table layout defined!");
-        return;
-      }
-#endif
-      file = std::move(ascii);
+    case kFileAsciiTable:
+      file = ChooseAsciiLayout(false, path, config_.sourceLayout);
+      if (!file) return;
       break;
-    }
     case kFileAsciiGrid: {
       auto grid = std::make_unique<MyFileArcGrid>(false, path);
       DialogArcGrid dialog(this, path, clip_, clipLimits_);
@@ -838,24 +832,10 @@ void MyFrame::SelectTarget() {
   if (config_.rememberTarget) config_.targetDir = start;
   std::unique_ptr<MyFile> file;
   switch (type) {
-    case kFileAsciiTable: {
-      const PrnSettings* defaults = config_.targetLayout ? &*config_.targetLayout : nullptr;
-      auto ascii = std::make_unique<MyFileASCII>(true, path, defaults, settings_.outputPrecision);
-#ifdef QUARN_HAVE_DIALOG_PRN
-      DialogPRN dialog(this, path, ascii->Settings(), true, settings_.outputPrecision);
-      PlaceDialog(kPlaceCentred, dialog);
-      if (dialog.ShowModal() != wxID_OK) return;
-      ascii->SetSettings(dialog.Result());
-      if (dialog.Result().saveAsDefault) config_.targetLayout = dialog.Result();
-#else
-      if (!ascii->Settings()) {
-        AddInfo("Warning: No table layout defined!");
-        return;
-      }
-#endif
-      file = std::move(ascii);
+    case kFileAsciiTable:
+      file = ChooseAsciiLayout(true, path, config_.targetLayout);
+      if (!file) return;
       break;
-    }
     case kFileDbase: {
       auto dbf = std::make_unique<MyFileDBF>(true, path);
       DialogDBF dialog(this, path, true, settings_.transformHeights,
@@ -969,7 +949,6 @@ void MyFrame::EditProjectionParameters(bool target) {
     CheckReadiness();
     return;
   }
-#ifdef QUARN_HAVE_PARAMS_GUI
   DialogProjection dialog(this, ProjectionDialogInputFrom(side, target, allow));
   PlaceDialog(target ? kPlaceRight : kPlaceLeft, dialog);
   if (dialog.ShowModal() != wxID_OK) {
@@ -978,7 +957,6 @@ void MyFrame::EditProjectionParameters(bool target) {
   }
   ClearPointOutput();
   ApplyProjectionDialogResult(dialog.Result(), side);
-#endif
   ShowSideParameters(target);
   CheckReadiness();
 }
@@ -1009,7 +987,6 @@ void MyFrame::ShowSettingsSummary() {
 }
 
 void MyFrame::EditTransformationParameters() {
-#ifdef QUARN_HAVE_PARAMS_GUI
   DialogPar dialog(this, DatumDialogInputFrom(settings_, databaseFolder_));
   PlaceDialog(kPlaceTop, dialog);
   if (dialog.ShowModal() != wxID_OK) return;
@@ -1021,7 +998,6 @@ void MyFrame::EditTransformationParameters() {
   datumName_[kTarget]->ChangeValue(FromFileBytes(r.targetDatum));
   ellipsoid_[kSource]->ChangeValue(settings_.source.type == 0 ? wxString() : FromFileBytes(r.sourceEllipsoid));
   ellipsoid_[kTarget]->ChangeValue(settings_.target.type == 0 ? wxString() : FromFileBytes(r.targetEllipsoid));
-#endif
   RefreshFileButtons();
   CheckReadiness();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/dialog.h>
@@ -60,6 +61,10 @@ class MyFrame : public wxFrame {
   void EditTransformationParameters();
   void SelectSource();
   void SelectTarget();
+  // The layout dialog for an ASCII table; null when the user cancels.
+  // "Save as default" updates `savedLayout`.
+  std::unique_ptr<MyFile> ChooseAsciiLayout(bool isTarget, const std::string& path,
+                                            std::optional<PrnSettings>& savedLayout);
   void ShowFirstCoordinates(bool target);
   void ShowBoundingBox(bool target);
   void StartTransformation();

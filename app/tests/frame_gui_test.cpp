@@ -23,13 +23,9 @@
 #include "app/dialog_progress.h"
 #include "app/my_frame.h"
 #include "testsupport/gui_test.h"
-#ifdef QUARN_HAVE_PARAMS_GUI
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
-#endif
-#ifdef QUARN_HAVE_DIALOG_PRN
 #include "formats/gui/dialog_prn.h"
-#endif
 
 namespace quarn {
 namespace {
@@ -210,7 +206,6 @@ TEST_F(FrameTest, AboutBoxNamesReleaseAndLibraries) {
   }
 }
 
-#ifdef QUARN_HAVE_PARAMS_GUI
 
 // Picks a projection set by name (none for types without sets) and confirms.
 class ExpectProjection : public wxExpectModalBase<DialogProjection> {
@@ -395,7 +390,6 @@ void WriteDefaultLayouts(wxConfigBase& c) {
   }
 }
 
-#ifdef QUARN_HAVE_DIALOG_PRN
 class ExpectPrn : public wxExpectModalBase<DialogPRN> {
  protected:
   int OnInvoked(DialogPRN* d) const override {
@@ -404,9 +398,6 @@ class ExpectPrn : public wxExpectModalBase<DialogPRN> {
   }
 };
 #define QUARN_WITH_PRN(code) wxTEST_DIALOG(code, ExpectPrn())
-#else
-#define QUARN_WITH_PRN(code) code
-#endif
 
 TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   WriteDefaultLayouts(*config_);
@@ -535,7 +526,6 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   EXPECT_TRUE(f.IsEnabled());
 }
 
-#endif  // QUARN_HAVE_PARAMS_GUI
 
 }  // namespace
 }  // namespace quarn

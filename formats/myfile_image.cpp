@@ -17,6 +17,7 @@
 
 #include "common/handles.h"
 #include "common/safe_replace.h"
+#include "formats/pixel_memory.h"
 #include "formats/world_file.h"
 
 namespace quarn {
@@ -190,7 +191,10 @@ int ImageFormatForSelection(int filterIndex, const std::string& path) {
 
 void InitImageLibrary() {
   static std::once_flag once;
-  std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+  std::call_once(once, [] {
+    UseHugePagesForPixelAreas();
+    Magick::InitializeMagick(nullptr);
+  });
 }
 
 bool ScanGeoTiff(const std::string& path, GeoTiffScan& out) {
@@ -507,7 +511,8 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
   auto* dst = static_cast<Magick::PixelPacket*>(targetPixels_);
   const int n = std::min(points.count, source.width_);
   const double* c = points.coords.data();
-  const double lastX = width_ - 1, lastY = height_ - 1;
+  const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
+  const double wd = width_, hd = height_;
   bool ok = true;
   for (int i = 0; i < n; ++i) {
     const double tx = (c[2 * static_cast<std::size_t>(i)] - left_) * scaleX_ + 0.5;
@@ -516,9 +521,11 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
       ok = false;
       continue;
     }
-    const std::size_t ix = static_cast<std::size_t>(std::fmin(std::trunc(tx), lastX));
-    const std::size_t iy = static_cast<std::size_t>(std::fmin(std::trunc(ty), lastY));
-    dst[iy * static_cast<std::size_t>(width_) + ix] = src[i];
+    // Truncated and clamped to the last column and row; compared before the
+    // conversion, which is only defined in range.
+    const std::size_t ix = tx < wd ? static_cast<std::size_t>(tx) : w - 1;
+    const std::size_t iy = ty < hd ? static_cast<std::size_t>(ty) : h - 1;
+    dst[iy * w + ix] = src[i];
   }
   // The source's pixels are done with; give their memory back before the
   // target is encoded (it loads again on demand).

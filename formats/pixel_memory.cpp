@@ -1,0 +1,87 @@
+#include "formats/pixel_memory.h"
+
+#include <Magick++.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace quarn {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Below this a request is not a pixel area worth a mapping of its own.
+constexpr std::size_t kLargeRequest = std::size_t{8} << 20;
+
+// The mappings handed out, by address, with their lengths. ImageMagick
+// allocates from several threads.
+std::mutex& MappingsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<void*, std::size_t>& Mappings() {
+  static auto* m = new std::unordered_map<void*, std::size_t>();  // outlives static destructors
+  return *m;
+}
+
+std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// Maps `size` bytes starting on a huge-page boundary, so that the kernel can
+// back the whole area with huge pages.
+void* MapAligned(std::size_t size, std::size_t& length) {
+  length = RoundUp(size, kHugePage);
+  if (length < size) return nullptr;
+  const std::size_t reserve = length + kHugePage;
+  void* raw = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = RoundUp(start, kHugePage);
+  const std::size_t head = aligned - start;
+  const std::size_t tail = reserve - head - length;
+  if (head) munmap(raw, head);
+  if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
+  void* area = reinterpret_cast<void*>(aligned);
+  madvise(area, length, MADV_HUGEPAGE);  // only advice: plain pages still work
+  return area;
+}
+
+void* AcquireAligned(std::size_t size, std::size_t alignment) {
+  if (size >= kLargeRequest) {
+    std::size_t length = 0;
+    if (void* area = MapAligned(size, length)) {
+      std::lock_guard<std::mutex> lock(MappingsMutex());
+      Mappings().emplace(area, length);
+      return area;
+    }
+  }
+  void* memory = nullptr;
+  if (alignment < sizeof(void*)) alignment = sizeof(void*);
+  if (posix_memalign(&memory, alignment, size ? size : 1) != 0) return nullptr;
+  return memory;
+}
+
+void RelinquishAligned(void* memory) {
+  if (!memory) return;
+  {
+    std::lock_guard<std::mutex> lock(MappingsMutex());
+    auto it = Mappings().find(memory);
+    if (it != Mappings().end()) {
+      munmap(it->first, it->second);
+      Mappings().erase(it);
+      return;
+    }
+  }
+  std::free(memory);
+}
+
+}  // namespace
+
+void UseHugePagesForPixelAreas() {
+  static std::once_flag once;
+  std::call_once(once, [] { MagickCore::SetMagickAlignedMemoryMethods(AcquireAligned, RelinquishAligned); });
+}
+
+}  // namespace quarn

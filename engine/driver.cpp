@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/image_rows.h"
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_dbf.h"
 #include "formats/myfile_image.h"
@@ -224,6 +225,11 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     }
   };
 
+  MyFileImage* imageTarget =
+      targetType == kFileImage ? static_cast<MyFileImage*>(&target) : nullptr;
+  const bool imageRows = imageTarget && sourceType == kFileImage && pipeline.IsSmooth();
+  std::unique_ptr<ImageRowTransformer> rows;
+
   for (int step = 0; step < stepCount;) {
     if (!progress->IsRunning()) {
       canceled = true;
@@ -239,14 +245,22 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       return fail(DriverError::kRead);
     }
     double* third = b.HasValues() ? b.values.data() : nullptr;
+    // Pixel rows after the outline: the target is sized, so the rows can be
+    // interpolated where that puts every pixel where it belongs.
+    const bool wholeRow = imageRows && step > 0 && imageTarget->HasTarget();
+    if (wholeRow) {
+      if (!rows) rows = std::make_unique<ImageRowTransformer>(pipeline, imageTarget->Lattice());
+      rows->Transform(b.coords.data(), b.count);
+    }
     for (int j = 0; j < b.count; ++j) {
-      if (!progress->IsRunning()) {
+      // A whole row is done already; the step loop asks about a cancel.
+      if (!wholeRow && !progress->IsRunning()) {
         canceled = true;
         break;
       }
       double& x = b.coords[2 * static_cast<std::size_t>(j)];
       double& y = b.coords[2 * static_cast<std::size_t>(j) + 1];
-      pipeline.Transform(x, y, third ? third + j : nullptr);
+      if (!wholeRow) pipeline.Transform(x, y, third ? third + j : nullptr);
       if (!extentStarted) {
         e = {x, y, x, y};
         extentStarted = true;

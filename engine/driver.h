@@ -16,6 +16,10 @@ class PointPipeline {
  public:
   virtual ~PointPipeline() = default;
   virtual void Transform(double& column1, double& column2, double* third) const = 0;
+  // True when the mapping has no kinks or jumps inside its domain, so that
+  // image rows may be interpolated between exactly transformed points. A
+  // grid shift is smooth only within each grid cell.
+  virtual bool IsSmooth() const { return false; }
 };
 
 struct DriverOptions {

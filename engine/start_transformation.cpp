@@ -17,6 +17,7 @@ class RunPipeline : public PointPipeline {
   void Transform(double& c1, double& c2, double* third) const override {
     run_.TransformPoint(c1, c2, third);
   }
+  bool IsSmooth() const override { return !run_.GridMode(); }
 
  private:
   const TransformationRun& run_;

@@ -35,6 +35,16 @@ struct ImageColour {
   int red = 255, green = 255, blue = 255;  // 0-255
 };
 
+// Where an image target puts a position (x, y): on pixel column
+// trunc((x - left) * scaleX + 0.5) and row trunc((top - y) * scaleY + 0.5),
+// clamped to the last column and row.
+struct PixelLattice {
+  double left = 0.0;
+  double top = 0.0;
+  double scaleX = 0.0;  // target pixels per coordinate unit, > 0
+  double scaleY = 0.0;
+};
+
 // Magick++ must be initialised once before the first image; cheap to call again.
 void InitImageLibrary();
 
@@ -100,6 +110,8 @@ class MyFileImage : public MyFile {
   bool HasNoData() const { return hasNoData_; }
   double NoData() const { return noData_; }
   bool HasTarget() const { return image_ != nullptr; }
+  // The target's placement rule, once StartTarget has sized it.
+  PixelLattice Lattice() const { return {left_, top_, scaleX_, scaleY_}; }
 
  private:
   bool ReadGeoReference();

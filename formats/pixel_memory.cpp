@@ -12,6 +12,11 @@ namespace quarn {
 
 namespace {
 
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14
+#endif
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this a request is not a pixel area worth a mapping of its own.
 constexpr std::size_t kLargeRequest = std::size_t{8} << 20;
@@ -44,7 +49,11 @@ void* MapAligned(std::size_t size, std::size_t& length) {
   if (head) munmap(raw, head);
   if (tail) munmap(reinterpret_cast<void*>(aligned + length), tail);
   void* area = reinterpret_cast<void*>(aligned);
-  madvise(area, length, MADV_HUGEPAGE);  // only advice: plain pages still work
+  // Both are advice; without them (older kernels, huge pages off) the area
+  // works the same, only slower to fill.
+  madvise(area, length, MADV_HUGEPAGE);
+  // Every page is written soon anyway; one call instead of a fault per page.
+  madvise(area, length, kPopulateWrite);
   return area;
 }
 

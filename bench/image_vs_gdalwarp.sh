@@ -7,8 +7,10 @@
 # times and the ratio quarn-cli / gdalwarp (1 or below: quarn-cli is as fast
 # or faster) against gdalwarp's default, which transforms a few points per
 # row and interpolates the rest (error threshold 0.125 pixel), and against
-# gdalwarp -et 0, which like quarn-cli transforms every pixel exactly; and
-# quarn-cli's peak memory against three times the pixel size of the two images.
+# gdalwarp -et 0, which transforms every pixel exactly. quarn-cli interpolates
+# too, but recomputes every pixel that the interpolation could move, so its
+# image is the exact one. Last, quarn-cli's peak memory against three times
+# the pixel size of the two images.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

@@ -1092,10 +1092,7 @@ void MyFrame::ShowFileOptions() {
   if (dialog.ShowModal() != wxID_OK) return;
   const FileOptions options = dialog.Values();
   TakeOverFileOptions(options, config_, settings_);
-  if (auto* image = dynamic_cast<MyFileImage*>(target_.get())) {
-    image->SetBackground(ImageColour{options.bitmapBackground[0], options.bitmapBackground[1],
-                                     options.bitmapBackground[2]});
-  }
+  ApplyFileOptionsToTarget(options, target_.get());
 }
 
 void MyFrame::ShowMainOptions() {

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "formats/myfile_ascii.h"
+#include "formats/myfile_image.h"
+
 namespace quarn {
 namespace {
 
@@ -91,6 +94,16 @@ void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
       ItemFromPrecision(options.outputPrecision));
   config.bitmapBackground = options.bitmapBackground;
   if (config.targetLayout) BuildOutputFormats(*config.targetLayout, settings.outputPrecision);
+}
+
+void ApplyFileOptionsToTarget(const FileOptions& options, MyFile* target) {
+  if (!target) return;
+  if (auto* ascii = dynamic_cast<MyFileASCII*>(target)) {
+    ascii->SetDecimals(PrecisionFromItem(ItemFromPrecision(options.outputPrecision)));
+  } else if (auto* image = dynamic_cast<MyFileImage*>(target)) {
+    image->SetBackground(ImageColour{options.bitmapBackground[0], options.bitmapBackground[1],
+                                     options.bitmapBackground[2]});
+  }
 }
 
 IterationTexts IterationTextsFrom(const TransformationSettings& s) {

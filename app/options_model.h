@@ -7,6 +7,7 @@
 
 #include "app/app_model.h"
 #include "engine/settings.h"
+#include "formats/myfile.h"
 
 namespace quarn {
 
@@ -48,6 +49,9 @@ void ResetFileOptions(FileOptions& options);
 // layout's output formats are rebuilt for the new precision.
 void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
                          TransformationSettings& settings);
+// OK with a target already chosen: an ASCII table target writes the new
+// precision, an image target fills with the new background colour.
+void ApplyFileOptionsToTarget(const FileOptions& options, MyFile* target);
 
 // --- "Main transformation settings" ---------------------------------------------
 

@@ -45,6 +45,11 @@ void MyFileASCII::SetSettings(const PrnSettings& settings) {
   settings_ = std::make_unique<PrnSettings>(settings);
 }
 
+void MyFileASCII::SetDecimals(int decimals) {
+  decimals_ = decimals;
+  if (settings_) BuildOutputFormats(*settings_, decimals_);
+}
+
 bool MyFileASCII::IsValid() {
   double first[2];
   double second[2];

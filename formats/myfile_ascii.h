@@ -22,6 +22,8 @@ class MyFileASCII : public MyFile {
   const PrnSettings* Settings() const { return settings_.get(); }
   void SetSettings(const PrnSettings& settings);
   int Decimals() const { return decimals_; }
+  // A new output precision; the layout's output formats follow it.
+  void SetDecimals(int decimals);
 
   bool IsValid() override;
   bool HasHeaderExtent() const override { return false; }

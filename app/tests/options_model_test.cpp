@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include "formats/myfile_ascii.h"
+#include "formats/myfile_image.h"
+
 namespace quarn {
 namespace {
 
@@ -82,6 +85,17 @@ TEST(FileOptionsTest, PrecisionItemsAndTakeOver) {
   BuildOutputFormats(expected, 12);
   EXPECT_EQ(config.targetLayout->format2D, expected.format2D);
   EXPECT_NE(config.targetLayout->format2D.find(".12lf"), std::string::npos);
+
+  // Targets chosen before take the new precision and colour.
+  MyFileASCII ascii(true, "out.txt", &layout, 6);
+  MyFileImage image(true, "out.tif");
+  ApplyFileOptionsToTarget(o, &ascii);
+  ApplyFileOptionsToTarget(o, &image);
+  ApplyFileOptionsToTarget(o, nullptr);
+  EXPECT_EQ(ascii.Decimals(), 12);
+  EXPECT_EQ(ascii.Settings()->format2D, expected.format2D);
+  EXPECT_EQ(image.Background().red, 1);
+  EXPECT_EQ(image.Background().blue, 3);
 
   // "Reset to defaults" leaves the SPRING switch and the colour alone.
   ResetFileOptions(o);

@@ -8,7 +8,7 @@
 
 #include "estimator/gui/art.h"
 
-namespace quarn {
+namespace quarn::estimator {
 
 namespace {
 constexpr double kRelease = 0.1;
@@ -55,4 +55,4 @@ DialogAbout7::DialogAbout7(wxWindow* parent) : wxDialog(parent, wxID_ANY, "About
   CentreOnParent();
 }
 
-}  // namespace quarn
+}  // namespace quarn::estimator

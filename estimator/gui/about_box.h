@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/dialog.h>
 
-namespace quarn {
+namespace quarn::estimator {
 
 // "About QUARN-7": picture, version, credits and the maker's web site.
 class DialogAbout7 : public wxDialog {
@@ -11,4 +11,4 @@ class DialogAbout7 : public wxDialog {
 
 wxString VersionLine7();  // "QUARN-7  R0.10"
 
-}  // namespace quarn
+}  // namespace quarn::estimator

@@ -8,7 +8,7 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 
-namespace quarn {
+namespace quarn::estimator {
 namespace {
 
 // Draws on a transparent square; `paint` gets a graphics context and the size.
@@ -95,4 +95,4 @@ wxBitmap ButtonBitmap(ButtonPicture picture) {
   });
 }
 
-}  // namespace quarn
+}  // namespace quarn::estimator

@@ -4,7 +4,7 @@
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 
-namespace quarn {
+namespace quarn::estimator {
 
 wxBitmap SurveyTriangleBitmap(int size);
 wxIcon Icon1();  // "IDI_ICON1"
@@ -13,4 +13,4 @@ enum class ButtonPicture { SaveResult, AddRow, DeleteRow, Reset, Start };
 // A stock picture of the desktop theme where it has one, else our own.
 wxBitmap ButtonBitmap(ButtonPicture picture);
 
-}  // namespace quarn
+}  // namespace quarn::estimator

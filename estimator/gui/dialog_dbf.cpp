@@ -10,7 +10,7 @@
 #include "common/wxtext.h"
 #include "estimator/gui/art.h"
 
-namespace quarn {
+namespace quarn::estimator {
 
 namespace {
 const char* const kGroups[4] = {"ID", "X", "Y", "Z"};
@@ -101,4 +101,4 @@ void DialogDBF::OnOk(wxCommandEvent& event) {
   event.Skip();
 }
 
-}  // namespace quarn
+}  // namespace quarn::estimator

@@ -11,7 +11,7 @@
 class wxCheckBox;
 class wxChoice;
 
-namespace quarn {
+namespace quarn::estimator {
 
 class DialogDBF : public wxDialog {
  public:
@@ -39,4 +39,4 @@ class DialogDBF : public wxDialog {
   wxCheckBox* auto_ = nullptr;
 };
 
-}  // namespace quarn
+}  // namespace quarn::estimator

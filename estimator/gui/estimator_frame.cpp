@@ -25,7 +25,7 @@
 #include "estimator/gui/art.h"
 #include "estimator/gui/dialog_dbf.h"
 
-namespace quarn {
+namespace quarn::estimator {
 namespace {
 
 enum {
@@ -665,4 +665,4 @@ void MyFrame7::UpdateCommands() {
   }
 }
 
-}  // namespace quarn
+}  // namespace quarn::estimator

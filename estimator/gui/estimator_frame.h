@@ -19,7 +19,7 @@ class wxMenuItem;
 class wxRadioBox;
 class wxTextCtrl;
 
-namespace quarn {
+namespace quarn::estimator {
 
 enum class TableId { Source, Gap, Target };
 
@@ -113,4 +113,4 @@ class MyFrame7 : public wxFrame {
   wxString oldCellText_;
 };
 
-}  // namespace quarn
+}  // namespace quarn::estimator

@@ -21,7 +21,7 @@
 #include "estimator/gui/dialog_dbf.h"
 #include "testsupport/gui_test.h"
 
-namespace quarn {
+namespace quarn::estimator {
 namespace {
 
 namespace fs = std::filesystem;
@@ -391,4 +391,4 @@ TEST_F(FrameTest, FieldDialogOnAFileThatIsNotATable) {
 }
 
 }  // namespace
-}  // namespace quarn
+}  // namespace quarn::estimator

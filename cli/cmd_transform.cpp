@@ -13,11 +13,10 @@
 #include <string_view>
 
 #include "cli/command.h"
+#include "cli/run_settings.h"
 #include "cli/transform_file.h"
 #include "engine/pipeline.h"
 #include "engine/settings.h"
-#include "params/database.h"
-#include "params/settings_file.h"
 
 namespace quarn::cli {
 namespace {
@@ -231,22 +230,9 @@ int RunTransform(int argc, char** argv) {
   const int status = ParseOptions(argc, argv, o, helpShown);
   if (status != kAllTransformed || helpShown) return status;
 
-  const MessageSink log = [&o](const std::string& line) {
-    if (o.verbose) std::fprintf(stderr, "%s\n", line.c_str());
-  };
-  const std::string folder = ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata"));
   TransformationSettings settings;
-  LoadParameterDatabases(settings, folder, log);
-
-  SettingsFileRecord record;
-  const SettingsReadResult read = ReadSettingsFile(o.settingsPath, record);
-  if (read.status != SettingsReadStatus::kOk) {
-    std::fprintf(stderr, "%s\n", read.message.c_str());
-    return kFatal;
-  }
-  ApplySettingsFileRecord(settings, record, folder, log);
+  if (!LoadRunSettings(o.dataDir, o.settingsPath, o.verbose, settings)) return kFatal;
   settings.transformHeights = o.heights;
-  log("Info: Transformation settings loaded from <" + o.settingsPath + ">.");
 
   std::string error;
   const std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);

@@ -12,13 +12,12 @@
 
 #include <unistd.h>
 
+#include "cli/run_settings.h"
 #include "engine/driver.h"
 #include "engine/start_transformation.h"
 #include "engine/settings.h"
 #include "cli/transform_handlers.h"
 #include "formats/myfile_ascii.h"
-#include "params/database.h"
-#include "params/settings_file.h"
 
 namespace quarn::cli {
 namespace {
@@ -294,19 +293,8 @@ int RunTransformFileMode(int argc, char** argv) {
     return kComplete;
   }
 
-  const MessageSink log = [&o](const std::string& line) {
-    if (o.verbose) std::fprintf(stderr, "%s\n", line.c_str());
-  };
-  const std::string folder = ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata"));
   TransformationSettings settings;
-  LoadParameterDatabases(settings, folder, log);
-  SettingsFileRecord record;
-  const SettingsReadResult read = ReadSettingsFile(o.settingsPath, record);
-  if (read.status != SettingsReadStatus::kOk) {
-    std::fprintf(stderr, "%s\n", read.message.c_str());
-    return kNotComplete;
-  }
-  ApplySettingsFileRecord(settings, record, folder, log);
+  if (!LoadRunSettings(o.dataDir, o.settingsPath, o.verbose, settings)) return kNotComplete;
   settings.transformHeights = o.heights;
   const int decimals = o.precision >= 0 ? o.precision : settings.outputPrecision;
 

@@ -96,6 +96,46 @@ wxSizer* SidePair(wxWindow* parent, wxWindow* source, wxWindow* target,
   return row;
 }
 
+// Label and control rows in a titled box, one row per side:
+// "Source:" [..] over "Target:" [..]. `make` creates each side's control
+// with the box as its parent.
+template <typename Make>
+wxStaticBoxSizer* SideBox(wxWindow* parent, const char* title, Make make,
+                          wxStaticText** labels = nullptr) {
+  auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, title);
+  wxWindow* b = box->GetStaticBox();
+  auto* grid = new wxFlexGridSizer(2, 4, 8);
+  grid->AddGrowableCol(1);
+  for (int side = 0; side < 2; ++side) {
+    wxWindow* control = make(b, side);
+    auto* label = new wxStaticText(b, wxID_ANY, kSideLabels[side]);
+    if (labels) labels[side] = label;
+    grid->Add(label, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(control, 1, wxEXPAND);
+  }
+  box->Add(grid, 1, wxEXPAND | wxALL, 5);
+  return box;
+}
+
+// The panel of the datum and ellipsoid names: "Region" with its control,
+// the optional `extra` row, then the datum and ellipsoid boxes side by side.
+template <typename MakeDatum, typename MakeEllipsoid>
+void BuildNamePanel(wxWindow* panel, wxWindow* region, wxWindow* extra, MakeDatum makeDatum,
+                    MakeEllipsoid makeEllipsoid, wxStaticText** ellipsoidLabels) {
+  auto* s = new wxBoxSizer(wxVERTICAL);
+  auto* regionRow = new wxBoxSizer(wxHORIZONTAL);
+  regionRow->Add(new wxStaticText(panel, wxID_ANY, "Region"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+  regionRow->Add(region, 1, wxEXPAND);
+  s->Add(regionRow, 0, wxEXPAND | wxBOTTOM, 5);
+  if (extra) s->Add(extra, 0, wxBOTTOM, 5);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(SideBox(panel, "Datum", makeDatum), 1, wxEXPAND | wxRIGHT, 5);
+  row->Add(SideBox(panel, "Ellipsoid", makeEllipsoid, ellipsoidLabels), 1, wxEXPAND);
+  s->Add(row, 0, wxEXPAND);
+  panel->SetSizer(s);
+}
+
 }  // namespace
 
 DialogPar::DialogPar(wxWindow* parent, DatumDialogInput input)
@@ -161,82 +201,28 @@ void DialogPar::BuildControls() {
 
   // Database choices.
   databasePanel_ = new wxPanel(this);
-  {
-    wxWindow* p = databasePanel_;
-    auto* s = new wxBoxSizer(wxVERTICAL);
-    auto* regionRow = new wxBoxSizer(wxHORIZONTAL);
-    regionRow->Add(new wxStaticText(p, wxID_ANY, "Region"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    region_ = new wxChoice(p, wxID_ANY, wxDefaultPosition, wxSize(420, -1));
-    regionRow->Add(region_, 1, wxEXPAND);
-    s->Add(regionRow, 0, wxEXPAND | wxBOTTOM, 5);
-    connect_ = new wxCheckBox(p, wxID_ANY, "Connect ellipsoid (if possible)");
-    s->Add(connect_, 0, wxBOTTOM, 5);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* datumBox = new wxStaticBoxSizer(wxVERTICAL, p, "Datum");
-    wxWindow* db = datumBox->GetStaticBox();
-    auto* dg = new wxFlexGridSizer(2, 4, 8);
-    dg->AddGrowableCol(1);
-    for (int side = 0; side < 2; ++side) {
-      datumChoice_[side] = new wxChoice(db, wxID_ANY, wxDefaultPosition, wxSize(180, -1));
-      dg->Add(new wxStaticText(db, wxID_ANY, kSideLabels[side]), 0, wxALIGN_CENTER_VERTICAL);
-      dg->Add(datumChoice_[side], 1, wxEXPAND);
-    }
-    datumBox->Add(dg, 1, wxEXPAND | wxALL, 5);
-    row->Add(datumBox, 1, wxEXPAND | wxRIGHT, 5);
-    auto* ellBox = new wxStaticBoxSizer(wxVERTICAL, p, "Ellipsoid");
-    wxWindow* eb = ellBox->GetStaticBox();
-    auto* eg = new wxFlexGridSizer(2, 4, 8);
-    eg->AddGrowableCol(1);
-    for (int side = 0; side < 2; ++side) {
-      ellipsoidChoice_[side] = new wxChoice(eb, wxID_ANY, wxDefaultPosition, wxSize(180, -1));
-      ellipsoidChoiceLabel_[side] = new wxStaticText(eb, wxID_ANY, kSideLabels[side]);
-      eg->Add(ellipsoidChoiceLabel_[side], 0, wxALIGN_CENTER_VERTICAL);
-      eg->Add(ellipsoidChoice_[side], 1, wxEXPAND);
-    }
-    ellBox->Add(eg, 1, wxEXPAND | wxALL, 5);
-    row->Add(ellBox, 1, wxEXPAND);
-    s->Add(row, 0, wxEXPAND);
-    p->SetSizer(s);
-  }
+  region_ = new wxChoice(databasePanel_, wxID_ANY, wxDefaultPosition, wxSize(420, -1));
+  connect_ = new wxCheckBox(databasePanel_, wxID_ANY, "Connect ellipsoid (if possible)");
+  BuildNamePanel(
+      databasePanel_, region_, connect_,
+      [this](wxWindow* box, int side) {
+        return datumChoice_[side] = new wxChoice(box, wxID_ANY, wxDefaultPosition, wxSize(180, -1));
+      },
+      [this](wxWindow* box, int side) {
+        return ellipsoidChoice_[side] =
+                   new wxChoice(box, wxID_ANY, wxDefaultPosition, wxSize(180, -1));
+      },
+      ellipsoidChoiceLabel_);
   top->Add(databasePanel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   // User names.
   userPanel_ = new wxPanel(this);
-  {
-    wxWindow* p = userPanel_;
-    auto* s = new wxBoxSizer(wxVERTICAL);
-    auto* regionRow = new wxBoxSizer(wxHORIZONTAL);
-    regionRow->Add(new wxStaticText(p, wxID_ANY, "Region"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    userRegion_ = Field(p, 420);
-    regionRow->Add(userRegion_, 1, wxEXPAND);
-    s->Add(regionRow, 0, wxEXPAND | wxBOTTOM, 5);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* datumBox = new wxStaticBoxSizer(wxVERTICAL, p, "Datum");
-    wxWindow* db = datumBox->GetStaticBox();
-    auto* dg = new wxFlexGridSizer(2, 4, 8);
-    dg->AddGrowableCol(1);
-    for (int side = 0; side < 2; ++side) {
-      userDatum_[side] = Field(db, 180);
-      dg->Add(new wxStaticText(db, wxID_ANY, kSideLabels[side]), 0, wxALIGN_CENTER_VERTICAL);
-      dg->Add(userDatum_[side], 1, wxEXPAND);
-    }
-    datumBox->Add(dg, 1, wxEXPAND | wxALL, 5);
-    row->Add(datumBox, 1, wxEXPAND | wxRIGHT, 5);
-    auto* ellBox = new wxStaticBoxSizer(wxVERTICAL, p, "Ellipsoid");
-    wxWindow* eb = ellBox->GetStaticBox();
-    auto* eg = new wxFlexGridSizer(2, 4, 8);
-    eg->AddGrowableCol(1);
-    for (int side = 0; side < 2; ++side) {
-      userEllipsoid_[side] = Field(eb, 180);
-      userEllipsoidLabel_[side] = new wxStaticText(eb, wxID_ANY, kSideLabels[side]);
-      eg->Add(userEllipsoidLabel_[side], 0, wxALIGN_CENTER_VERTICAL);
-      eg->Add(userEllipsoid_[side], 1, wxEXPAND);
-    }
-    ellBox->Add(eg, 1, wxEXPAND | wxALL, 5);
-    row->Add(ellBox, 1, wxEXPAND);
-    s->Add(row, 0, wxEXPAND);
-    p->SetSizer(s);
-  }
+  userRegion_ = Field(userPanel_, 420);
+  BuildNamePanel(
+      userPanel_, userRegion_, nullptr,
+      [this](wxWindow* box, int side) { return userDatum_[side] = Field(box, 180); },
+      [this](wxWindow* box, int side) { return userEllipsoid_[side] = Field(box, 180); },
+      userEllipsoidLabel_);
   top->Add(userPanel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   // Parameter: the two ellipsoids' numbers.

@@ -715,6 +715,17 @@ std::unique_ptr<MyFile> MyFrame::ChooseAsciiLayout(bool isTarget, const std::str
   return ascii;
 }
 
+std::unique_ptr<MyFile> MyFrame::ChooseDbfFields(bool isTarget, const std::string& path) {
+  auto dbf = std::make_unique<MyFileDBF>(isTarget, path);
+  // An export starts from the source table and its coordinate fields.
+  const auto* source = isTarget ? dynamic_cast<const MyFileDBF*>(source_.get()) : nullptr;
+  DialogDBF dialog(this, path, isTarget, settings_.transformHeights, source);
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return nullptr;
+  dbf->SetSettings(dialog.Result());
+  return dbf;
+}
+
 void MyFrame::SelectSource() {
   const int type = SourceFileType();
   if (type < 0 || type == kFileSinglePoint) return;
@@ -743,15 +754,10 @@ void MyFrame::SelectSource() {
       file = std::move(grid);
       break;
     }
-    case kFileDbase: {
-      auto dbf = std::make_unique<MyFileDBF>(false, path);
-      DialogDBF dialog(this, path, false, settings_.transformHeights, nullptr);
-      PlaceDialog(kPlaceCentred, dialog);
-      if (dialog.ShowModal() != wxID_OK) return;
-      dbf->SetSettings(dialog.Result());
-      file = std::move(dbf);
+    case kFileDbase:
+      file = ChooseDbfFields(false, path);
+      if (!file) return;
       break;
-    }
     case kFileShape:
       file = std::make_unique<MyFileSHP>(false, path);
       break;
@@ -836,16 +842,10 @@ void MyFrame::SelectTarget() {
       file = ChooseAsciiLayout(true, path, config_.targetLayout);
       if (!file) return;
       break;
-    case kFileDbase: {
-      auto dbf = std::make_unique<MyFileDBF>(true, path);
-      DialogDBF dialog(this, path, true, settings_.transformHeights,
-                       dynamic_cast<const MyFileDBF*>(source_.get()));
-      PlaceDialog(kPlaceCentred, dialog);
-      if (dialog.ShowModal() != wxID_OK) return;
-      dbf->SetSettings(dialog.Result());
-      file = std::move(dbf);
+    case kFileDbase:
+      file = ChooseDbfFields(true, path);
+      if (!file) return;
       break;
-    }
     case kFileShape:
       file = std::make_unique<MyFileSHP>(true, path);
       break;

@@ -65,6 +65,8 @@ class MyFrame : public wxFrame {
   // "Save as default" updates `savedLayout`.
   std::unique_ptr<MyFile> ChooseAsciiLayout(bool isTarget, const std::string& path,
                                             std::optional<PrnSettings>& savedLayout);
+  // The field dialog for a dBase table; null when the user cancels.
+  std::unique_ptr<MyFile> ChooseDbfFields(bool isTarget, const std::string& path);
   void ShowFirstCoordinates(bool target);
   void ShowBoundingBox(bool target);
   void StartTransformation();

@@ -423,12 +423,9 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
       }
       auto src = std::make_unique<MyFileImage>(false, source);
       src->SetFormat(ImageFormatFromPath(source));
-      ImageColour background = o.background;
-      // A GeoTIFF's no-data grey fills what no pixel reaches, unless told otherwise.
-      if (!o.backgroundGiven && src->IsValid() && src->HasNoData()) {
-        const int grey = static_cast<int>(std::fmin(255.0, std::fmax(0.0, src->NoData())));
-        background = {grey, grey, grey};
-      }
+      // A colour given on the command line wins over a GeoTIFF's no-data value.
+      const ImageColour background =
+          o.backgroundGiven ? o.background : ImageTargetBackground(o.background, *src);
       out.target = std::make_unique<MyFileImage>(true, target, &background);
       out.source = std::move(src);
       return true;

@@ -219,6 +219,12 @@ bool ScanGeoTiff(const std::string& path, GeoTiffScan& out) {
   return out.loaded;
 }
 
+ImageColour ImageTargetBackground(const ImageColour& configured, MyFileImage& source) {
+  if (!source.IsValid() || !source.HasNoData()) return configured;
+  const int grey = static_cast<int>(std::fmin(255.0, std::fmax(0.0, source.NoData())));
+  return {grey, grey, grey};
+}
+
 MyFileImage::MyFileImage(bool isTarget, std::string path, const ImageColour* background)
     : MyFile(kFileImage, isTarget, std::move(path)) {
   if (background) background_ = *background;

@@ -45,6 +45,13 @@ struct PixelLattice {
   double scaleY = 0.0;
 };
 
+class MyFileImage;
+
+// The colour an image target starts from: `configured`, or, when the source
+// is a GeoTIFF with a no-data value, that value (within 0 to 255) in all three
+// channels, so that what no pixel reaches reads as no data again.
+ImageColour ImageTargetBackground(const ImageColour& configured, MyFileImage& source);
+
 // Magick++ must be initialised once before the first image; cheap to call again.
 void InitImageLibrary();
 

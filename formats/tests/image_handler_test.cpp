@@ -57,6 +57,10 @@ TEST_P(ImageGeoReference, FromTagsOrWorldFile) {
   EXPECT_DOUBLE_EQ(e.minSecond, c.bottom);
   double a[2], b[2];
   EXPECT_FALSE(image.GetFirstCoordinates(a, b));
+  // A target fills with the no-data value (-9999 within 0..255), else the colour given.
+  const ImageColour fill = ImageTargetBackground({10, 20, 30}, image);
+  EXPECT_EQ(fill.red, c.hasNoData ? 0 : 10);
+  EXPECT_EQ(fill.blue, c.hasNoData ? 0 : 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,6 +160,19 @@ long long ParseIntegerLenient(std::string_view text) {
   return text[span.begin] == '-' ? LLONG_MIN : LLONG_MAX;  // saturate like strtol
 }
 
+std::string FormatIntegerTextCell(std::string_view text, int width) {
+  const NumberSpan span = ScanNumber(text, true);
+  if (!span.found) return FormatIntegerCell(0, width);
+  std::string_view number = text.substr(span.begin, span.end - span.begin);
+  const bool negative = number[0] == '-';
+  if (number[0] == '-' || number[0] == '+') number.remove_prefix(1);
+  const std::size_t firstNonZero = number.find_first_not_of('0');
+  if (firstNonZero == std::string_view::npos) return FormatIntegerCell(0, width);
+  std::string digits(number.substr(firstNonZero));
+  if (negative) digits.insert(0, 1, '-');
+  return PadLeft(std::move(digits), width);
+}
+
 double ParseDoubleLenient(std::string_view text) {
   const NumberSpan span = ScanNumber(text, false);
   double v = 0.0;

@@ -58,6 +58,11 @@ bool IsValidCellText(int type, std::string_view text);
 // Lenient readings used when saving: leading blanks skipped, reading stops at
 // the first character that does not belong to the number, nothing gives 0.
 long long ParseIntegerLenient(std::string_view text);
+
+// The same lenient reading of an integer, printed like FormatIntegerCell but
+// from the digits themselves: a dBase integer field may hold more digits than
+// any machine integer, and loading and saving must not change its value.
+std::string FormatIntegerTextCell(std::string_view text, int width);
 double ParseDoubleLenient(std::string_view text);
 
 // The DOS degree sign 0xF8 becomes the Windows degree sign 0xB0 on reading,

@@ -207,7 +207,7 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
       if (type != kTypeString && missing) {
         text.clear();
       } else if (type == kTypeInteger) {
-        text = FormatIntegerCell(ParseIntegerLenient(text), table_.FieldWidth(i));
+        text = FormatIntegerTextCell(text, table_.FieldWidth(i));
       } else if (type == kTypeDouble) {
         text = FormatDoubleCell(ParseDoubleLenient(text), table_.FieldWidth(i),
                                 table_.FieldDecimals(i));
@@ -275,7 +275,7 @@ int WriteDbf(const TableModel& table, const std::string& file, const std::string
             ok = DBFWriteNULLAttribute(dbf.get(), r, c);
             break;
           }
-          text = CutToWidth(FormatIntegerCell(ParseIntegerLenient(cell), widths[c]), widths[c], false);
+          text = CutToWidth(FormatIntegerTextCell(cell, widths[c]), widths[c], false);
           ok = DBFWriteAttributeDirectly(dbf.get(), r, c, text.data());
           break;
         case kTypeDouble:

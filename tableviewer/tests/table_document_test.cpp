@@ -137,6 +137,27 @@ TEST(LoadTable, MissingNumbersAndDeletedRecordsAreNotInvented) {
   EXPECT_EQ(DBFReadDoubleAttribute(saved.get(), 0, 1), 1.25);
 }
 
+// dBase integer fields reach 20 digits and more, beyond any machine integer:
+// opening and saving such a table must not change a single value.
+TEST(LoadTable, IntegersBeyondSixtyFourBitsStayExact) {
+  const std::string dir = testing::FreshDir("huge_integers");
+  const std::string path = dir + "h.dbf";
+  testing::WriteDbf(path, {{"NR", 'N', 20, 0}, {"REF", 'N', 24, 0}},
+                    {{"12345678901234567890", "  -123456789012345678901"},
+                     {"  -00009300000000000", "                       7"}});
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+  EXPECT_EQ(doc.table().Cell(0, 0), "12345678901234567890");
+  EXPECT_EQ(doc.table().Cell(0, 1), "  -123456789012345678901");
+  EXPECT_EQ(doc.table().Cell(1, 0), "      -9300000000000");
+  const std::string out = dir + "copy.dbf";
+  ASSERT_EQ(doc.SaveTable(out), kSaveOk);
+  const std::vector<std::string> saved = testing::ReadRecords(out);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0], " 12345678901234567890  -123456789012345678901");
+  EXPECT_EQ(saved[1], "       -9300000000000                       7");
+}
+
 TEST(SizeLimit, SixThousandCellsShowFiftyRecordsReadOnly) {
   const std::string dir = testing::FreshDir("limit");
   testing::WriteGrid(dir + "big.dbf", 100, 60);

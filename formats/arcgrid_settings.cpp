@@ -122,7 +122,19 @@ std::string NoDataText(const ArcGridSettings& s) {
   return Printf("%lf", s.noData);
 }
 
-std::string LimitText(double value) { return Printf("%lf", value); }
+std::string LimitText(double value) {
+  // Six decimals would round a degree grid's edge inwards, and a clip with
+  // the shown full extent would then drop whole rows and columns: add digits
+  // until the text reads back as the value itself.
+  std::string text = Printf("%lf", value);
+  char buffer[512];
+  for (int decimals = 7; decimals <= 17 && std::strtod(text.c_str(), nullptr) != value; ++decimals) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    text = buffer;
+  }
+  if (std::strtod(text.c_str(), nullptr) != value) text = Printf("%.17g", value);
+  return text;
+}
 
 bool AcceptArcGridLimits(bool clip, const std::string& left, const std::string& bottom,
                          const std::string& right, const std::string& top, ArcGridSettings& s) {

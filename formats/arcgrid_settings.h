@@ -43,7 +43,7 @@ int ClippedCellCount(const ArcGridSettings& s);
 std::string CellSizeText(const ArcGridSettings& s);    // "%lf"
 std::string CountText(int count);                      // "%ld"
 std::string NoDataText(const ArcGridSettings& s);      // "%ld" for a whole number, else "%lf"
-std::string LimitText(double value);                   // a limit field's text
+std::string LimitText(double value);                   // "%lf", more decimals when it would not read back
 
 // OK of the dialog: with clip the four texts must be non-empty numbers.
 // On success `s` gets the flag and (with clip) the limits.

@@ -106,6 +106,31 @@ TEST_F(ArcGridTest, HeaderGivesExtentFirstCoordinatesAndClippedCount) {
   EXPECT_EQ(grid.Settings()->clippedCount, 2 * 2);
 }
 
+// Checking "Clip" without touching the limit fields must keep every cell:
+// the texts the dialog shows for the full extent read back exactly.
+TEST_F(ArcGridTest, ClipWithTheShownFullExtentKeepsEveryCell) {
+  const char* headers[] = {
+      kHeader,
+      // 3 arc seconds in degrees: six decimals would cut the edges inwards.
+      "ncols 3\nnrows 2\nxllcorner 10.000416666666667\nyllcorner 47.000416666666667\n"
+      "cellsize 0.000833333333333333\nNODATA_value -9999\n",
+  };
+  for (const char* header : headers) {
+    MyFileArcGrid grid(false, Write(std::string(header) + "1 2 3\n4 5 6\n"));
+    ASSERT_TRUE(grid.IsValid());
+    ArcGridSettings s = *grid.Settings();
+    ASSERT_TRUE(AcceptArcGridLimits(true, LimitText(s.clipLeft), LimitText(s.clipBottom),
+                                    LimitText(s.clipRight), LimitText(s.clipTop), s));
+    grid.SetSettings(s);
+    std::vector<Cell> cells;
+    ASSERT_TRUE(Cells(grid, cells));
+    EXPECT_EQ(cells.size(), 6u) << header;
+  }
+  // Values that "%lf" shows exactly keep its form.
+  EXPECT_EQ(LimitText(210), "210.000000");
+  EXPECT_EQ(LimitText(-0.25), "-0.250000");
+}
+
 TEST_F(ArcGridTest, CentreKeywordsAndMissingNoDataLine) {
   MyFileArcGrid centre(false, Write("NCOLS 2\nNROWS 1\nXLLCENTER 5.5\nYLLCENTER -3\n"
                                     "CELLSIZE 0.5\nNODATA_VALUE 0\n7 0\n"));

@@ -136,10 +136,17 @@ DlgModify::DlgModify(wxWindow* parent, int width, int decimals, bool decimalsUsa
   SetIcons(ProgramIcons());
   auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Resize");
   auto* grid = new wxFlexGridSizer(2, wxSize(10, 6));
+  // A field defined beyond the usual limits (254-character text is common)
+  // opens on its own definition: clamping it here would shrink it on OK and
+  // cut its texts on the next save.
+  const int maxWidth = std::max(99, width);
+  const int maxDecimals = std::max(10, decimals);
   widthSpin = new wxSpinCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                             wxDefaultSize, wxSP_ARROW_KEYS, 1, 99, std::clamp(width, 1, 99));
+                             wxDefaultSize, wxSP_ARROW_KEYS, 1, maxWidth,
+                             std::clamp(width, 1, maxWidth));
   decimalsSpin = new wxSpinCtrl(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                wxDefaultSize, wxSP_ARROW_KEYS, 0, 10, std::clamp(decimals, 0, 10));
+                                wxDefaultSize, wxSP_ARROW_KEYS, 0, maxDecimals,
+                                std::clamp(decimals, 0, maxDecimals));
   auto* decimalsLabel = new wxStaticText(box->GetStaticBox(), wxID_ANY, "  Decimals:");
   grid->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, "  Width:"), Label());
   grid->Add(widthSpin, Field());

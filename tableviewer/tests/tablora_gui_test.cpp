@@ -293,6 +293,26 @@ TEST_F(TabloraWindow, RenameResizeAndAddRecord) {
   EXPECT_EQ(records[0].substr(11, 2), " 3");
 }
 
+// Character fields are often wider than the dialog's usual 99 (254 is
+// common) and numbers may carry more than 10 decimals: the dialog opens on the
+// field's own definition, so OK without a change changes nothing.
+TEST_F(TabloraWindow, ResizeOpensOnWideFieldsUnchanged) {
+  const std::string wide = dir + "wide.dbf";
+  quarn::testing::WriteDbf(wide, {{"NOTE", 'C', 254, 0}, {"LAT", 'N', 19, 12}},
+                           {{std::string(254, 'n'), "  47.123456789012"}});
+  ASSERT_TRUE(frame->LoadTable(wide));
+  for (int col : {0, 1}) {
+    SelectColumns({col});
+    wxTEST_DIALOG(frame->ResizeField(), FillAndOk<DlgModify>([](DlgModify*) {}));
+  }
+  const TableModel& t = frame->document().table();
+  EXPECT_EQ(t.FieldWidth(0), 254);
+  EXPECT_EQ(t.FieldWidth(1), 19);
+  EXPECT_EQ(t.FieldDecimals(1), 12);
+  frame->Save();
+  EXPECT_EQ(quarn::testing::ReadRecords(wide)[0].substr(1, 254), std::string(254, 'n'));
+}
+
 TEST_F(TabloraWindow, CodeDialogKeysTheSourceTexts) {
   auto fill = [](DlgCode* dlg) {
       dlg->targetName->SetValue("key");

@@ -104,8 +104,10 @@ int ClippedCellCount(const ArcGridSettings& s) {
   const double bottom = std::fmax(s.clipBottom, s.originY);
   const double top = std::fmin(s.clipTop, s.FullTop());
   if (!(right >= left && top >= bottom)) return 0;
-  const double across = std::trunc((right - left) / s.cellSize + 1);
-  const double down = std::trunc((top - bottom) / s.cellSize + 1);
+  // A hair of slack so that limits lying on cell positions count those
+  // cells: (2 x 0.000833...) / 0.000833... is 1.9999999999999998.
+  const double across = std::fmin(std::trunc((right - left) / s.cellSize + 1.0 + 1e-9), s.columns);
+  const double down = std::fmin(std::trunc((top - bottom) / s.cellSize + 1.0 + 1e-9), s.rows);
   const double cells = across * down;
   return cells > INT_MAX ? INT_MAX : static_cast<int>(cells);
 }

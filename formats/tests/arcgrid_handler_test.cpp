@@ -125,6 +125,7 @@ TEST_F(ArcGridTest, ClipWithTheShownFullExtentKeepsEveryCell) {
     std::vector<Cell> cells;
     ASSERT_TRUE(Cells(grid, cells));
     EXPECT_EQ(cells.size(), 6u) << header;
+    EXPECT_EQ(grid.Settings()->clippedCount, 6) << header;
   }
   // Values that "%lf" shows exactly keep its form.
   EXPECT_EQ(LimitText(210), "210.000000");

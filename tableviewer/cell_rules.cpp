@@ -110,10 +110,19 @@ std::string FormatDoubleCell(double value, int width, int decimals) {
   return PadLeft(std::move(text), width);
 }
 
+namespace {
+
+// The whole text is an integer, whatever its number of digits.
+bool IsIntegerText(std::string_view text) {
+  const NumberSpan span = ScanNumber(text, true);
+  return span.found && span.end == text.size();
+}
+
+}  // namespace
+
 std::string DisplayCellText(int type, int width, int decimals, const std::string& text) {
   if (type == kTypeInteger) {
-    long long v = 0;
-    if (ParseIntegerStrict(text, &v)) return FormatIntegerCell(v, width);
+    if (IsIntegerText(text)) return FormatIntegerTextCell(text, width);
   } else if (type == kTypeDouble) {
     double v = 0.0;
     if (ParseDoubleStrict(text, &v)) return FormatDoubleCell(v, width, decimals);
@@ -146,7 +155,7 @@ bool ParseDoubleStrict(std::string_view text, double* value) {
 bool IsValidCellText(int type, std::string_view text) {
   switch (type) {
     case kTypeString: return true;
-    case kTypeInteger: return ParseIntegerStrict(text, nullptr);
+    case kTypeInteger: return IsIntegerText(text);
     case kTypeDouble: return ParseDoubleStrict(text, nullptr);
     default: return false;
   }
@@ -210,7 +219,7 @@ FilteredText FilterDefaultValue(std::string_view text, int typeCode, int width) 
   auto passes = [&](std::string_view t) {
     if (t.empty()) return true;
     if (static_cast<int>(t.size()) > width) return false;
-    if (typeCode == kTypeInteger) return t == "-" || ParseIntegerStrict(t, nullptr);
+    if (typeCode == kTypeInteger) return t == "-" || IsIntegerText(t);
     if (typeCode == kTypeDouble) return t == "-" || ParseDoubleStrict(t, nullptr);
     return true;
   };

@@ -49,10 +49,12 @@ std::string FormatDoubleCell(double value, int width, int decimals);
 // current width and decimals (they change on resize), anything else as typed.
 std::string DisplayCellText(int type, int width, int decimals, const std::string& text);
 
-// Whole-text checks used for typed cells: optional leading blanks and sign,
-// digits, nothing after them. Empty text, overflow and non-finite values fail.
+// Whole-text checks: optional leading blanks and sign, digits, nothing after
+// them. Empty text, overflow and non-finite values fail.
 bool ParseIntegerStrict(std::string_view text, long long* value);
 bool ParseDoubleStrict(std::string_view text, double* value);
+// Typed cells: the same form, but an integer may have any number of digits
+// (dBase fields hold more than a machine integer).
 bool IsValidCellText(int type, std::string_view text);
 
 // Lenient readings used when saving: leading blanks skipped, reading stops at

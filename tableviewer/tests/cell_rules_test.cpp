@@ -17,6 +17,9 @@ TEST(CellFormat, PatternsAndPaddedNumbers) {
   EXPECT_EQ(FormatDoubleCell(-0.5, 6, 3), "-0.500");
   EXPECT_EQ(FormatDoubleCell(2.5, 0, 0), "2");       // round half to even, as printf
   EXPECT_EQ(FormatDoubleCell(1234567.891, 19, 11), "1234567.89100000006");
+  EXPECT_EQ(FormatIntegerTextCell(" +0012345678901234567890x", 22), "  12345678901234567890");
+  EXPECT_EQ(FormatIntegerTextCell("-000", 3), "  0");
+  EXPECT_EQ(DisplayCellText(kTypeInteger, 22, 0, "-12345678901234567890"), " -12345678901234567890");
 }
 
 struct ParseCase {
@@ -60,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"inf", false, false, 0, 0.0},
                       ParseCase{"0x10", false, false, 0, 0.0},
                       ParseCase{"1e999", false, false, 1, 0.0},
-                      ParseCase{"99999999999999999999", false, true, 9223372036854775807LL, 1e20}));
+                      // a base-10 integer for a 20-digit field, though no machine integer
+                      ParseCase{"99999999999999999999", true, true, 9223372036854775807LL, 1e20},
+                      ParseCase{"- 5", false, false, 0, 0.0}));
 
 TEST(DegreeSign, OnlyTheDegreeBytesSwap) {
   EXPECT_EQ(DosDegreeToWindows("47\xF8" "30'\xB0"), "47\xB0" "30'\xB0");

@@ -128,6 +128,18 @@ FolderChoice ChooseDatabaseFolder(const std::string& configured, const std::stri
   return out;
 }
 
+std::string ReloadLogLine(std::string_view line) {
+  const auto open = line.find('<');
+  const auto close = line.rfind('>');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+    return std::string(line);
+  }
+  const std::string_view path = line.substr(open + 1, close - open - 1);
+  const auto slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return std::string(line.substr(0, open + 1)).append(name).append(line.substr(close));
+}
+
 std::string SettingsFileFolder(const std::string& transParDir, const std::string& targetDir,
                                const std::function<bool(const std::string&)>& isFolder) {
   return (!transParDir.empty() && isFolder(transParDir)) ? transParDir : targetDir;

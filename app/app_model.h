@@ -84,6 +84,11 @@ FolderChoice ChooseDatabaseFolder(const std::string& configured, const std::stri
                                   const std::string& shipped,
                                   const std::function<bool(const std::string&)>& isFolder);
 
+// The reload commands ("Reload" in the main transformation settings, "Reset
+// all settings") name the two databases by file name only: a loader line
+// "... <folder/quarn_para_7.dbf>..." becomes "... <quarn_para_7.dbf>...".
+std::string ReloadLogLine(std::string_view line);
+
 // Where the settings-file dialogs start: the settings folder when it is an
 // existing folder, else the target folder.
 std::string SettingsFileFolder(const std::string& transParDir, const std::string& targetDir,

@@ -440,6 +440,13 @@ void MyFrame::LoadDatabases() {
   LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& line) { Log(line); });
 }
 
+void MyFrame::ReloadDatabases() {
+  if (LoadParameterDatabases(settings_, databaseFolder_,
+                             [this](const std::string& line) { Log(ReloadLogLine(line)); })) {
+    settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
+  }
+}
+
 void MyFrame::DetectAngleCalculator() {
   const std::string exeFolder = PathBytes(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
   angleCalculator_ = FindAngleCalculator(std::getenv("PATH"), exeFolder, IsExecutableFile);
@@ -1065,9 +1072,7 @@ void MyFrame::ResetAllSettings() {
   const std::string env = Environment("QUARNdata");
   quarn::ResetAllSettings(config_, settings_, env.c_str());
   if (!env.empty()) databaseFolder_ = config_.paraDir;
-  if (LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& l) { Log(l); })) {
-    settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
-  }
+  ReloadDatabases();
 }
 
 // --- Options dialogs -------------------------------------------------------------------
@@ -1110,9 +1115,7 @@ void MyFrame::ShowMainOptions() {
   databaseFolder_ = options.databaseFolder;
   RefreshProjectionButtons();
   if (options.reload) {
-    if (LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& l) { Log(l); })) {
-      settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
-    }
+    ReloadDatabases();
     datum_->ChangeValue(wxEmptyString);
     for (int s : {kSource, kTarget}) {
       datumName_[s]->ChangeValue(wxEmptyString);

@@ -118,6 +118,8 @@ class MyFrame : public wxFrame {
   void ReadConfiguration();
   void WriteConfiguration();
   void LoadDatabases();
+  // "Reload" and "Reset all settings": the log names the files without their folder.
+  void ReloadDatabases();
   void DetectAngleCalculator();
   void StartAngleCalculator();
   void Relayout();

@@ -207,6 +207,34 @@ TEST_F(FrameTest, AboutBoxNamesReleaseAndLibraries) {
 }
 
 
+// "Reset all settings" reloads the databases and names them by file name only,
+// whether they load or not.
+TEST_F(FrameTest, ReloadLogLinesNameTheDatabaseFiles) {
+  MyFrame& f = Frame();
+  const std::string empty = dir_ + "/empty";
+  fs::create_directories(empty);
+  struct Case {
+    const char* quarnData;
+    const char* datumLine;
+    const char* ellipsoidLine;
+  } cases[] = {
+      {nullptr, "Info: Database <quarn_para_7.dbf> loaded.", "Info: Database <quarn_para_el.dbf> loaded."},
+      {empty.c_str(), "Warning: Unable to load database <quarn_para_7.dbf>!",
+       "Warning: Unable to load database <quarn_para_el.dbf>!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quarnData ? c.quarnData : "QUARNdata unset");
+    if (c.quarnData) setenv("QUARNdata", c.quarnData, 1);
+    const size_t before = LogText().size();
+    f.ResetAllSettings();
+    const std::string added = LogText().substr(before);
+    EXPECT_NE(added.find(std::string(" ") + c.datumLine + "\n"), std::string::npos) << added;
+    EXPECT_NE(added.find(std::string(" ") + c.ellipsoidLine), std::string::npos) << added;
+    EXPECT_EQ(added.find(dir_), std::string::npos) << added;
+  }
+  unsetenv("QUARNdata");
+}
+
 // Picks a projection set by name (none for types without sets) and confirms.
 class ExpectProjection : public wxExpectModalBase<DialogProjection> {
  public:

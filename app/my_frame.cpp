@@ -1073,6 +1073,13 @@ void MyFrame::ResetAllSettings() {
   quarn::ResetAllSettings(config_, settings_, env.c_str());
   if (!env.empty()) databaseFolder_ = config_.paraDir;
   ReloadDatabases();
+  // The reload dropped the ellipsoid selection and the switches changed: the
+  // panel must not go on showing names, fields and a start button of before.
+  ClearDatumSummary();
+  ShowLogSection(config_.showLog);
+  RefreshProjectionButtons();
+  UpdateSinglePointSection();
+  CheckReadiness();
 }
 
 // --- Options dialogs -------------------------------------------------------------------
@@ -1085,9 +1092,22 @@ void MyFrame::ShowLayoutOptions() {
   config_.mapHeight = dialog.MapHeight();
   if (dialog.ShowLog() != config_.showLog) {
     config_.showLog = dialog.ShowLog();
-    logSection_->GetStaticBox()->Show(config_.showLog);
-    panelSizer_->Show(logSection_, config_.showLog, true);
-    Relayout();
+    ShowLogSection(config_.showLog);
+  }
+}
+
+void MyFrame::ShowLogSection(bool show) {
+  if (logSection_->GetStaticBox()->IsShown() == show) return;
+  logSection_->GetStaticBox()->Show(show);
+  panelSizer_->Show(logSection_, show, true);
+  Relayout();
+}
+
+void MyFrame::ClearDatumSummary() {
+  datum_->ChangeValue(wxEmptyString);
+  for (int s : {kSource, kTarget}) {
+    datumName_[s]->ChangeValue(wxEmptyString);
+    ellipsoid_[s]->ChangeValue(wxEmptyString);
   }
 }
 
@@ -1116,11 +1136,7 @@ void MyFrame::ShowMainOptions() {
   RefreshProjectionButtons();
   if (options.reload) {
     ReloadDatabases();
-    datum_->ChangeValue(wxEmptyString);
-    for (int s : {kSource, kTarget}) {
-      datumName_[s]->ChangeValue(wxEmptyString);
-      ellipsoid_[s]->ChangeValue(wxEmptyString);
-    }
+    ClearDatumSummary();
   }
   // The height fields come and go with "Transformation of altitudes".
   UpdateSinglePointSection();

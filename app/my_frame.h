@@ -128,6 +128,9 @@ class MyFrame : public wxFrame {
   void ShowSideParameters(bool target);
   void ShowSettingsSummary();
   void ClearPointOutput();
+  // The "Datum parameters" field and both sides' "Datum:" and "Ellipsoid:" fields.
+  void ClearDatumSummary();
+  void ShowLogSection(bool show);
   // The "Options" menu dialogs.
   void ShowLayoutOptions();
   void ShowFileOptions();

@@ -286,6 +286,14 @@ class RunTest : public FrameTest {
       return true;
     });
   }
+  // A shift of zero between two WGS 84 datums; -1 when the database has none.
+  int NeutralDatum() {
+    for (int i = 0; i < Frame().Settings().DatumCount(); ++i) {
+      const DATUMPARA& d = Frame().Settings().datums[i];
+      if (d.sourceDatum == "Hartebeesthoek94" && d.targetDatum == "WGS 84" && d.dx == 0) return i;
+    }
+    return -1;
+  }
   // Geographic source, UTM zone 32N target, a shift of zero between two
   // WGS 84 datums.
   void ChooseGeographicToUtm32() { ChooseSourceToUtm32(1, ""); }
@@ -294,11 +302,7 @@ class RunTest : public FrameTest {
     wxTEST_DIALOG(f.ChooseProjectionType(false, sourceType), ExpectProjection(sourceSet));
     wxTEST_DIALOG(f.ChooseProjectionType(true, 10), ExpectProjection("UTM zone 32N"));
     ASSERT_EQ(f.ParametersField(true)->GetValue(), "UTM zone 32N");
-    int neutral = -1;
-    for (int i = 0; i < f.Settings().DatumCount(); ++i) {
-      const DATUMPARA& d = f.Settings().datums[i];
-      if (d.sourceDatum == "Hartebeesthoek94" && d.targetDatum == "WGS 84" && d.dx == 0) neutral = i;
-    }
+    const int neutral = NeutralDatum();
     ASSERT_GE(neutral, 0);
     wxTEST_DIALOG(f.EditTransformationParameters(), ExpectDatum("", neutral));
     EXPECT_EQ(f.DatumNameField(false)->GetValue(), "Hartebeesthoek94");
@@ -375,6 +379,38 @@ TEST_F(RunTest, SettingsFileSavedAndLoadedIntoAFreshWindow) {
   double x = 0;
   ASSERT_TRUE(g.PointOutput(0)->GetValue().ToCDouble(&x));
   EXPECT_NEAR(x, 571666.4475, 5e-4);
+}
+
+// After "Reset all settings" no ellipsoid is selected any more: the panel
+// shows no names of before and the start button goes, the log (switched on
+// again) comes back and the edit buttons follow the allow flags.
+TEST_F(RunTest, ResetAllSettingsLeavesNothingReadyBehind) {
+  config_->Write("/Layout/Status", -1L);
+  config_->Write("/Transformation/AllowPre", 0L);
+  MyFrame& f = Frame();
+  EXPECT_FALSE(f.LogField()->IsShownOnScreen());
+  f.ChooseSourceFileType(kFileSinglePoint);
+  f.ChooseProjectionType(false, 1);  // no dialog without the pre step
+  EXPECT_FALSE(f.EditProjectionButton(false)->IsEnabled());
+  wxTEST_DIALOG(f.ChooseProjectionType(true, 10), ExpectProjection("UTM zone 32N"));
+  wxTEST_DIALOG(f.EditTransformationParameters(), ExpectDatum("", NeutralDatum()));
+  f.PointInput(0)->SetValue("10");
+  f.PointInput(1)->SetValue("50");
+  testing::FlushEvents();
+  ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
+
+  f.ResetAllSettings();
+  EXPECT_EQ(f.Settings().source.ellipsoidIndex, -1);
+  EXPECT_TRUE(f.EllipsoidField(false)->GetValue().empty());
+  EXPECT_TRUE(f.EllipsoidField(true)->GetValue().empty());
+  EXPECT_TRUE(f.DatumField()->GetValue().empty());
+  EXPECT_FALSE(f.StartButton()->IsEnabled());
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  EXPECT_NE(LogText().rfind("Info: Continue your input."), std::string::npos);
+  EXPECT_TRUE(f.EditProjectionButton(false)->IsEnabled());
+  EXPECT_TRUE(f.LogField()->IsShownOnScreen());
+  // The typed point stays.
+  EXPECT_EQ(f.PointInput(0)->GetValue(), "10");
 }
 
 TEST_F(RunTest, BrokenSettingsFileChangesNothing) {

@@ -774,8 +774,16 @@ void MyFrame::SelectSource() {
     case kFileImage: {
       const int format = ImageFormatForSelection(filterIndex_[type], path);
       if (format < 0) {
+        // The cleared field must not leave the previous source (and its
+        // target) behind it: the preview tools would work on a file no
+        // longer shown.
         AddInfo(kInvalidImageExtension);
+        source_.reset();
+        target_.reset();
         path_[kSource]->ChangeValue(wxEmptyString);
+        path_[kTarget]->ChangeValue(wxEmptyString);
+        RefreshFileButtons();
+        CheckReadiness();
         return;
       }
       auto image = std::make_unique<MyFileImage>(false, path);

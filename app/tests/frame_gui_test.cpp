@@ -564,6 +564,17 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   f.StartTransformation();
   EXPECT_NE(LogText().find("Info: Complete"), std::string::npos) << LogText();
   EXPECT_TRUE(fs::exists(dst));
+
+  // A refused extension after a valid source leaves no source (nor its
+  // target) behind the cleared field.
+  Choose(odd);
+  f.SelectSource();
+  EXPECT_EQ(f.SourceFile(), nullptr);
+  EXPECT_EQ(f.TargetFile(), nullptr);
+  EXPECT_TRUE(f.PathField(false)->GetValue().empty());
+  EXPECT_TRUE(f.PathField(true)->GetValue().empty());
+  EXPECT_FALSE(f.BrowseButton(true)->IsEnabled());
+  EXPECT_FALSE(f.StartButton()->IsEnabled());
 }
 
 TEST_F(RunTest, CancelledRunLeavesNoTarget) {

@@ -1035,8 +1035,16 @@ void MyFrame::StartTransformation() {
   if (auto* dbf = dynamic_cast<MyFileDBF*>(target_.get())) {
     options.twoStepDbase = dbf->Settings() && dbf->Settings()->CopiesSourceFields();
   }
-  quarn::StartTransformation(settings_, *source_, SourceFileType(), *target_,
-                             TargetTypeFor(SourceFileType()), reporter, options);
+  const RunResult result = quarn::StartTransformation(settings_, *source_, SourceFileType(),
+                                                      *target_, TargetTypeFor(SourceFileType()),
+                                                      reporter, options);
+  // A cancelled run deleted the target: nothing to preview until a run completes.
+  if (result.outcome == RunOutcome::kCanceled) {
+    previewToggle_[kTarget]->Enable(false);
+  } else if (result.outcome == RunOutcome::kComplete) {
+    previewToggle_[kTarget]->Enable(true);
+    if (previewToggle_[kTarget]->GetValue()) RefreshFileButtons();
+  }
 }
 
 // --- Settings files ------------------------------------------------------------------

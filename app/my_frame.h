@@ -106,6 +106,7 @@ class MyFrame : public wxFrame {
   wxButton* EditProjectionButton(bool target) const { return editProjection_[target]; }
   wxButton* EditDatumButton() const { return editDatum_; }
   wxButton* BrowseButton(bool target) const { return browse_[target]; }
+  wxToggleButton* PreviewToggle(bool target) const { return previewToggle_[target]; }
   wxTextCtrl* LogField() const { return log_; }
   bool SinglePointShown() const;
 

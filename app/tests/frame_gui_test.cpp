@@ -19,6 +19,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/testing.h>
+#include <wx/tglbtn.h>
 
 #include "app/dialog_progress.h"
 #include "app/my_frame.h"
@@ -599,6 +600,12 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   EXPECT_NE(LogText().find("Info: Canceled."), std::string::npos) << LogText();
   EXPECT_FALSE(fs::exists(dst));
   EXPECT_TRUE(f.IsEnabled());
+  // No target to preview until a run completes.
+  EXPECT_FALSE(f.PreviewToggle(true)->IsEnabled());
+  f.StartTransformation();
+  EXPECT_NE(LogText().find("Info: Complete (60000 points)."), std::string::npos) << LogText();
+  EXPECT_TRUE(fs::exists(dst));
+  EXPECT_TRUE(f.PreviewToggle(true)->IsEnabled());
 }
 
 

@@ -687,9 +687,7 @@ bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* f
                          std::string& chosen) {
   bool structure = false;
   if (!open && fileType == kFileSpring && source_) {
-    if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) {
-      structure = spring->Settings().kind == kStrPlain || spring->Settings().kind == kStrXml;
-    }
+    if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) structure = spring->IsStructure();
   }
   wxString chosenPath;
   int filter = filterIndex ? *filterIndex : -1;
@@ -866,9 +864,7 @@ void MyFrame::SelectTarget() {
       break;
     case kFileSpring: {
       int variant = kStrPlain;
-      if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) {
-        if (spring->Settings().kind == kStrXml) variant = kStrXml;
-      }
+      if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) variant = spring->StrVariant();
       file = std::make_unique<MyFileSPRING>(true, path, variant);
       break;
     }

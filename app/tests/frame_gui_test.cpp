@@ -27,6 +27,7 @@
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
 #include "formats/gui/dialog_prn.h"
+#include "formats/myfile_spring.h"
 
 namespace quarn {
 namespace {
@@ -576,6 +577,29 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   EXPECT_TRUE(f.PathField(true)->GetValue().empty());
   EXPECT_FALSE(f.BrowseButton(true)->IsEnabled());
   EXPECT_FALSE(f.StartButton()->IsEnabled());
+}
+
+// A structure file as source: the save dialog offers structure files and the
+// target takes the source's variant.
+TEST_F(RunTest, SpringStructureSourceOffersStructureTargets) {
+  const std::string src = dir_ + "/pts.str";
+  std::ofstream(src) << "<?xml version=\"1.0\"?>\n<pts>\n10.5,50.5\n11.5,51.5\n</pts>\n";
+  MyFrame& f = Frame();
+  f.ChooseSourceFileType(kFileSpring);
+  Choose(src);
+  f.SelectSource();
+  ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  wxString wildcard;
+  f.SetFileChooser([&](const wxString&, const wxString& w, bool, int&, wxString& out) {
+    wildcard = w;
+    out = wxString::FromUTF8(dir_ + "/out.str");
+    return true;
+  });
+  f.SelectTarget();
+  EXPECT_EQ(wildcard, "SPRING str-file (*.str)|*.str");
+  auto* target = dynamic_cast<MyFileSPRING*>(f.TargetFile());
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->StrVariant(), kStrXml);
 }
 
 TEST_F(RunTest, CancelledRunLeavesNoTarget) {

@@ -1,6 +1,7 @@
 #include "app/app_model.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -16,6 +17,14 @@ bool ReadInt(const ConfigStore& s, const char* key, long& value) {
 int IntOr(const ConfigStore& s, const char* key, int fallback) {
   long v = 0;
   return ReadInt(s, key, v) ? static_cast<int>(v) : fallback;
+}
+
+// An iteration count as the options dialog accepts it; anything else (a
+// negative count would become billions of iterations per point) is the default.
+int IterationsOr(const ConfigStore& s, const char* key, int fallback) {
+  long v = 0;
+  if (!ReadInt(s, key, v) || v < kMinIterations || v > kMaxIterations) return fallback;
+  return static_cast<int>(v);
 }
 
 std::string StringOr(const ConfigStore& s, const char* key, const std::string& fallback) {
@@ -35,6 +44,9 @@ double ParseTolerance(const std::string& text, double fallback) {
   if (end == begin || errno == ERANGE) return fallback;
   while (*end == ' ' || *end == '\t') ++end;
   if (*end != '\0') return fallback;
+  // "nan" stops every iteration after one step, a limit of 0 or below never
+  // stops it early: neither is a limit of change.
+  if (!(std::isfinite(v) && v > 0)) return fallback;
   return v;
 }
 
@@ -59,11 +71,11 @@ AppConfig ReadAppConfig(const ConfigStore& s, const std::string& environmentPara
   c.targetDir = c.rememberTarget ? StringOr(s, "/Transformation/TargetDir", "") : "";
   if (c.targetDir.empty()) c.targetDir = c.sourceDir;
   c.lccTolerance = ParseTolerance(StringOr(s, "/Transformation/itLCC2S", "1.0e-9"), 1.0e-9);
-  c.lccMaxIterations = IntOr(s, "/Transformation/itLCC2Sn", 25);
+  c.lccMaxIterations = IterationsOr(s, "/Transformation/itLCC2Sn", 25);
   c.osTolerance = ParseTolerance(StringOr(s, "/Transformation/itOS", "1.0e-9"), 1.0e-9);
-  c.osMaxIterations = IntOr(s, "/Transformation/itOSn", 25);
+  c.osMaxIterations = IterationsOr(s, "/Transformation/itOSn", 25);
   c.swissTolerance = ParseTolerance(StringOr(s, "/Transformation/itSWISS", "1.0e-15"), 1.0e-15);
-  c.swissMaxIterations = IntOr(s, "/Transformation/itSWISSn", 20);
+  c.swissMaxIterations = IterationsOr(s, "/Transformation/itSWISSn", 20);
   c.allowPre = IntOr(s, "/Transformation/AllowPre", -1) != 0;
   c.allowPost = IntOr(s, "/Transformation/AllowPost", -1) != 0;
   c.shpCopyDbase = IntOr(s, "/Format/SHPCopyDB", 1) == 1;

@@ -57,9 +57,14 @@ struct AppConfig {
   std::optional<PrnSettings> targetLayout;  // default ASCII target layout
 };
 
+// The iteration counts the options dialog accepts; a stored count outside
+// them reads as the default.
+inline constexpr long kMinIterations = 1;
+inline constexpr long kMaxIterations = 1000000;
+
 // A stored window position outside 0..10000 becomes 5.
 int CheckWindowPosition(long value);
-// A stored tolerance text; text that is not a number gives `fallback`.
+// A stored tolerance text; text that is not a positive finite number gives `fallback`.
 double ParseTolerance(const std::string& text, double fallback);
 // "%3.1e".
 std::string FormatTolerance(double value);

@@ -122,7 +122,7 @@ int ValidateIterationTexts(IterationTexts& texts, IterationValues& values) {
       return 2 * row;
     }
     long count = 0;
-    if (!ReadWhole(texts[2 * row + 1], count) || count < 1 || count > 1000000) {
+    if (!ReadWhole(texts[2 * row + 1], count) || count < kMinIterations || count > kMaxIterations) {
       texts[2 * row + 1].clear();
       return 2 * row + 1;
     }

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace quarn {
@@ -82,6 +83,41 @@ TEST(AppConfig, StoredValuesFollowTheirRules) {
   EXPECT_DOUBLE_EQ(c.lccTolerance, 1e-12);
   // Without a remembered target folder the source folder is used.
   EXPECT_EQ(c.targetDir, "/data/in");
+}
+
+// Stored iteration settings that no iteration could use read as the defaults;
+// a usable one is kept.
+TEST(AppConfig, UnusableIterationSettingsReadAsDefaults) {
+  struct Case {
+    const char* key;
+    const char* text;  // a tolerance, or null for a count
+    long count;
+    double lcc, os, swiss;
+    int lccN, osN, swissN;
+  } cases[] = {
+      {"/Transformation/itLCC2S", "nan", 0, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itOS", "-1e-9", 0, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itSWISS", "0", 0, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itOS", "inf", 0, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itSWISS", "2.5e-14", 0, 1e-9, 1e-9, 2.5e-14, 25, 25, 20},
+      {"/Transformation/itLCC2Sn", nullptr, -1, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itOSn", nullptr, 0, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itSWISSn", nullptr, 5000000000L, 1e-9, 1e-9, 1e-15, 25, 25, 20},
+      {"/Transformation/itSWISSn", nullptr, 7, 1e-9, 1e-9, 1e-15, 25, 25, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + (c.text ? c.text : std::to_string(c.count)));
+    MemoryStore m;
+    if (c.text) m.strings[c.key] = c.text;
+    else m.ints[c.key] = c.count;
+    const AppConfig r = ReadAppConfig(m.Store(), "");
+    EXPECT_DOUBLE_EQ(r.lccTolerance, c.lcc);
+    EXPECT_DOUBLE_EQ(r.osTolerance, c.os);
+    EXPECT_DOUBLE_EQ(r.swissTolerance, c.swiss);
+    EXPECT_EQ(r.lccMaxIterations, c.lccN);
+    EXPECT_EQ(r.osMaxIterations, c.osN);
+    EXPECT_EQ(r.swissMaxIterations, c.swissN);
+  }
 }
 
 TEST(AppConfig, WrittenConfigurationReadsBackTheSame) {

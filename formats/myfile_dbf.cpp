@@ -37,8 +37,21 @@ bool FieldsExist(DBFInfo* dbf, const DbfSettings& s) {
   return ok(s.xField) && ok(s.yField) && (s.twoD || ok(s.zField));
 }
 
+// Shapelib believes the record count in the header. A table cut short, or
+// one with a damaged count, would have every scan and run walk through
+// records that are not there (hours for a count of two thousand million), so
+// such a table cannot be opened.
 DBFInfo* OpenTable(const std::string& path) {
-  return DBFOpenLL(path.c_str(), "rb", BufferedShapelibHooks());
+  DbfHandle dbf(DBFOpenLL(path.c_str(), "rb", BufferedShapelibHooks()));
+  if (!dbf) return nullptr;
+  struct stat st {};
+  const long long needed = static_cast<long long>(dbf->nHeaderLength) +
+                           static_cast<long long>(dbf->nRecords) * dbf->nRecordLength;
+  if (dbf->nRecords < 0 || ::stat(path.c_str(), &st) != 0 ||
+      needed > static_cast<long long>(st.st_size)) {
+    return nullptr;
+  }
+  return dbf.release();
 }
 
 int Percent(long done, long total) {

@@ -1,6 +1,7 @@
 #include "formats/myfile_dbf.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,52 @@ TEST_F(DbfFileTest, SingleRecordShowsItsPointTwiceAndEmptyTableNone) {
   MyFileDBF empty(false, none);
   empty.SetSettings(Import(0, 1));
   EXPECT_FALSE(empty.GetFirstCoordinates(a, b));
+}
+
+// A table that holds fewer records than its header counts (cut short, or a
+// damaged count) is refused rather than scanned record by missing record.
+TEST_F(DbfFileTest, TableShorterThanItsHeaderSaysIsNotValid) {
+  const struct {
+    const char* name;
+    std::uint32_t count;  // written into the header; 0 keeps it
+    int cut;              // bytes cut off the end
+  } cases[] = {
+      {"whole.dbf", 0, 0},
+      {"noeof.dbf", 0, 1},  // without the end-of-file marker: still whole
+      {"cut.dbf", 0, 5},
+      {"count.dbf", 2000000000u, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Path(c.name);
+    MakeTable(path, {{"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}},
+              {{"1.5", "2.5"}, {"3.5", "4.5"}, {"5.5", "6.5"}});
+    if (c.count != 0) {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      const unsigned char bytes[4] = {
+          static_cast<unsigned char>(c.count), static_cast<unsigned char>(c.count >> 8),
+          static_cast<unsigned char>(c.count >> 16), static_cast<unsigned char>(c.count >> 24)};
+      f.seekp(4);
+      f.write(reinterpret_cast<const char*>(bytes), 4);
+    }
+    fs::resize_file(path, fs::file_size(path) - static_cast<std::uintmax_t>(c.cut));
+    const bool whole = c.count == 0 && c.cut <= 1;
+    MyFileDBF file(false, path);
+    EXPECT_EQ(file.IsValid(), whole) << c.name;
+    file.SetSettings(Import(0, 1));
+    Extent e;
+    EXPECT_EQ(file.GetBoundingBox(e, nullptr), whole) << c.name;
+    EXPECT_EQ(file.GetPointCount(), whole ? 3 : 0) << c.name;
+    PointBlock b;
+    EXPECT_EQ(file.ReadPoint(0, b, true), whole) << c.name;
+    file.Close(true);
+
+    MyFileDBF target(true, Path(std::string("out_") + c.name));
+    DbfSettings t = Import(0, 1);
+    t.exportMode = kDbfExportReplace;
+    target.SetSettings(t);
+    EXPECT_EQ(target.OpenTarget(file, nullptr), whole) << c.name;
+    target.Close(false);
+  }
 }
 
 TEST_F(DbfFileTest, NewTableHoldsOnlyTheCoordinateFields) {

@@ -206,6 +206,7 @@ wxStaticBoxSizer* MyFrame::BuildFileSection(bool target) {
   });
   previewToggle_[s]->Bind(wxEVT_TOGGLEBUTTON, [this, s](wxCommandEvent&) {
     panelSizer_->Show(previewSection_[s], previewToggle_[s]->GetValue(), true);
+    RefreshFileButtons();  // showing the group showed every button in it
     Relayout();
   });
   return box;
@@ -676,7 +677,16 @@ void MyFrame::RefreshFileButtons() {
   for (int s : {kSource, kTarget}) {
     MyFile* file = s == kSource ? source_.get() : target_.get();
     const bool has = file != nullptr;
-    firstCoordinates_[s]->Enable(has && !file->HasHeaderExtent());
+    // A file whose header holds its extent has no "first coordinates" to show.
+    // Only while the group shows: showing a button of the hidden group
+    // would open a gap for it in the panel.
+    const bool header = has && file->HasHeaderExtent();
+    if (previewSection_[s]->GetStaticBox()->IsShown() &&
+        firstCoordinates_[s]->IsShown() == header) {
+      firstCoordinates_[s]->Show(!header);
+      previewSection_[s]->Layout();
+    }
+    firstCoordinates_[s]->Enable(has && !header);
     boundingBox_[s]->Enable(has);
     showMap_[s]->Enable(has && file->CanShowMap());
   }

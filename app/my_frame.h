@@ -107,6 +107,7 @@ class MyFrame : public wxFrame {
   wxButton* EditDatumButton() const { return editDatum_; }
   wxButton* BrowseButton(bool target) const { return browse_[target]; }
   wxToggleButton* PreviewToggle(bool target) const { return previewToggle_[target]; }
+  wxButton* FirstCoordinatesButton(bool target) const { return firstCoordinates_[target]; }
   wxTextCtrl* LogField() const { return log_; }
   bool SinglePointShown() const;
 

@@ -288,6 +288,15 @@ class RunTest : public FrameTest {
       return true;
     });
   }
+  // Presses a side's "Show/Hide preview" to show its group.
+  void ShowPreview(bool target) {
+    wxToggleButton* toggle = Frame().PreviewToggle(target);
+    toggle->SetValue(true);
+    wxCommandEvent pressed(wxEVT_TOGGLEBUTTON, toggle->GetId());
+    pressed.SetEventObject(toggle);
+    toggle->GetEventHandler()->ProcessEvent(pressed);
+    testing::FlushEvents();
+  }
   // A shift of zero between two WGS 84 datums; -1 when the database has none.
   int NeutralDatum() {
     for (int i = 0; i < Frame().Settings().DatumCount(); ++i) {
@@ -475,6 +484,9 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   Choose(src);
   QUARN_WITH_PRN(f.SelectSource());
   ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  ShowPreview(false);
+  EXPECT_TRUE(f.FirstCoordinatesButton(false)->IsShownOnScreen());
+  EXPECT_TRUE(f.FirstCoordinatesButton(false)->IsEnabled());
   EXPECT_NE(LogText().find("Info: File is valid."), std::string::npos);
   f.ShowFirstCoordinates(false);
   EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "10.000000");
@@ -516,6 +528,10 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
   Choose(data);
   f.SelectSource();
   ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  // A shape file's header holds its extent: no "Show first coordinates",
+  // also after the preview group was shown.
+  ShowPreview(false);
+  EXPECT_FALSE(f.FirstCoordinatesButton(false)->IsShown());
   f.ShowBoundingBox(false);
   EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "11.500000");
   EXPECT_EQ(f.PreviewField(false, 3)->GetValue(), "48.300000");

@@ -19,6 +19,28 @@ std::string LibraryTempPath(const std::string& target, const char* ext) {
   return temp + ext;
 }
 
+bool IsKnownShapeType(int type) {
+  switch (type) {
+    case SHPT_NULL:
+    case SHPT_POINT:
+    case SHPT_ARC:
+    case SHPT_POLYGON:
+    case SHPT_MULTIPOINT:
+    case SHPT_POINTZ:
+    case SHPT_ARCZ:
+    case SHPT_POLYGONZ:
+    case SHPT_MULTIPOINTZ:
+    case SHPT_POINTM:
+    case SHPT_ARCM:
+    case SHPT_POLYGONM:
+    case SHPT_MULTIPOINTM:
+    case SHPT_MULTIPATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool HasExtension(const std::string& path, const char* ext) {
   const std::size_t n = std::strlen(ext);
   if (path.size() <= n) return false;
@@ -142,7 +164,7 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
     return false;
   }
   const int type = static_cast<MyFileSHP&>(source).ShapeType();
-  if (type < 0) return false;
+  if (!IsKnownShapeType(type)) return false;
   if (shp_) {
     shp_.reset();
     std::remove(tempShp_.c_str());
@@ -158,6 +180,9 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
 
 bool MyFileSHP::WritePoints(SHPObject& shape, const PointBlock& block) {
   if (!shp_) return false;
+  // The library aborts the program on an entity whose type is not the
+  // file's (a damaged or mixed source): such a run fails instead.
+  if (shape.nSHPType != shp_->nShapeType && shape.nSHPType != SHPT_NULL) return false;
   const int n = shape.nVertices;
   if (n != block.count || (n > 0 && (!shape.padfX || !shape.padfY))) return false;
   for (int i = 0; i < n; ++i) {

@@ -64,6 +64,10 @@ bool CopyFileSafely(const std::string& from, const std::string& to);
 // Shapelib spells it, so the library creates exactly the file later renamed.
 std::string LibraryTempPath(const std::string& target, const char* ext);
 
+// Whether `type` is one of the shape types the format defines (the library
+// cannot write any other).
+bool IsKnownShapeType(int type);
+
 // Whether `path` ends in `ext` ("." included), ignoring case.
 bool HasExtension(const std::string& path, const char* ext);
 

@@ -191,6 +191,39 @@ TEST_F(ShpFileTest, UnreadableShapeFailsItsStep) {
   EXPECT_EQ(source.CurrentShape(), nullptr);
 }
 
+// The file header says one type, the entities are of another (or of none
+// the format knows): the write fails, the program goes on and no target is
+// left behind.
+TEST_F(ShpFileTest, SourceWhoseHeaderTypeDoesNotFitItsShapesIsRefused) {
+  const struct {
+    int headerType;
+    bool opens;
+  } cases[] = {{SHPT_POINT, true}, {2, false}};
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string in = CopyFixture("lines");
+    for (const char* ext : {".shp", ".shx"}) {
+      std::fstream f(Path(std::string("lines") + ext), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(32);
+      const unsigned char type[4] = {static_cast<unsigned char>(c.headerType), 0, 0, 0};
+      f.write(reinterpret_cast<const char*>(type), 4);
+    }
+    MyFileSHP source(false, in);
+    ASSERT_TRUE(source.IsValid());
+    MyFileSHP target(true, Path("out.shp"));
+    ASSERT_EQ(target.OpenTarget(source, nullptr), c.opens) << c.headerType;
+    if (c.opens) {
+      PointBlock b;
+      ASSERT_TRUE(source.ReadPoint(0, b, true));
+      ASSERT_EQ(source.CurrentShape()->nSHPType, SHPT_ARC);
+      EXPECT_FALSE(target.WritePoints(*source.CurrentShape(), b));
+    }
+    target.Close(false);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
+  }
+}
+
 TEST_F(ShpFileTest, CancelRemovesWhatWasWrittenAndKeepsOldTarget) {
   const std::string in = CopyFixture("lines");
   const std::string out = Path("out.shp");

@@ -879,8 +879,11 @@ void MyFrame::SelectTarget() {
       break;
     }
     case kFileImage: {
-      const ImageColour background{config_.bitmapBackground[0], config_.bitmapBackground[1],
+      const ImageColour configured{config_.bitmapBackground[0], config_.bitmapBackground[1],
                                    config_.bitmapBackground[2]};
+      auto* sourceImage = dynamic_cast<MyFileImage*>(source_.get());
+      const ImageColour background =
+          sourceImage ? ImageTargetBackground(configured, *sourceImage) : configured;
       auto image = std::make_unique<MyFileImage>(true, path, &background);
       const int format = ImageFormatFromPath(path);
       image->SetFormat(format > 0 ? format : (imageFilter >= 0 ? imageFilter + 1 : kImageTiff));

@@ -27,6 +27,7 @@
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
 #include "formats/gui/dialog_prn.h"
+#include "formats/myfile_image.h"
 #include "formats/myfile_spring.h"
 
 namespace quarn {
@@ -577,6 +578,7 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   Choose(dst);
   f.SelectTarget();
   ASSERT_NE(f.TargetFile(), nullptr);
+  EXPECT_EQ(dynamic_cast<MyFileImage&>(*f.TargetFile()).Background().green, 255);
   ChooseSourceToUtm32(10, "UTM zone 32N");
   ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
   f.StartTransformation();
@@ -593,6 +595,15 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   EXPECT_TRUE(f.PathField(true)->GetValue().empty());
   EXPECT_FALSE(f.BrowseButton(true)->IsEnabled());
   EXPECT_FALSE(f.StartButton()->IsEnabled());
+
+  // A GeoTIFF with a no-data value (-9999) fills its target with it, within 0..255.
+  Choose(data.substr(0, data.rfind('/')) + "/geotiff_nodata.tif");
+  f.SelectSource();
+  ASSERT_NE(f.SourceFile(), nullptr) << LogText();
+  Choose(dir_ + "/grid.tif");
+  f.SelectTarget();
+  ASSERT_NE(f.TargetFile(), nullptr);
+  EXPECT_EQ(dynamic_cast<MyFileImage&>(*f.TargetFile()).Background().green, 0);
 }
 
 // A structure file as source: the save dialog offers structure files and the

@@ -1098,6 +1098,8 @@ void MyFrame::ResetAllSettings() {
   quarn::ResetAllSettings(config_, settings_, env.c_str());
   if (!env.empty()) databaseFolder_ = config_.paraDir;
   ReloadDatabases();
+  // A chosen ASCII target writes the precision that is back at its default.
+  ApplyFileOptionsToTarget(FileOptionsFrom(config_, settings_), false, target_.get());
   // The reload dropped the ellipsoid selection and the switches changed: the
   // panel must not go on showing names, fields and a start button of before.
   ClearDatumSummary();
@@ -1141,8 +1143,9 @@ void MyFrame::ShowFileOptions() {
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return;
   const FileOptions options = dialog.Values();
+  const bool colourChanged = options.bitmapBackground != config_.bitmapBackground;
   TakeOverFileOptions(options, config_, settings_);
-  ApplyFileOptionsToTarget(options, target_.get());
+  ApplyFileOptionsToTarget(options, colourChanged, target_.get());
 }
 
 void MyFrame::ShowMainOptions() {

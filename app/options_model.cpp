@@ -96,11 +96,11 @@ void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
   if (config.targetLayout) BuildOutputFormats(*config.targetLayout, settings.outputPrecision);
 }
 
-void ApplyFileOptionsToTarget(const FileOptions& options, MyFile* target) {
+void ApplyFileOptionsToTarget(const FileOptions& options, bool colourChanged, MyFile* target) {
   if (!target) return;
   if (auto* ascii = dynamic_cast<MyFileASCII*>(target)) {
     ascii->SetDecimals(PrecisionFromItem(ItemFromPrecision(options.outputPrecision)));
-  } else if (auto* image = dynamic_cast<MyFileImage*>(target)) {
+  } else if (auto* image = dynamic_cast<MyFileImage*>(target); image && colourChanged) {
     image->SetBackground(ImageColour{options.bitmapBackground[0], options.bitmapBackground[1],
                                      options.bitmapBackground[2]});
   }

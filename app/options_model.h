@@ -50,8 +50,9 @@ void ResetFileOptions(FileOptions& options);
 void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
                          TransformationSettings& settings);
 // OK with a target already chosen: an ASCII table target writes the new
-// precision, an image target fills with the new background colour.
-void ApplyFileOptionsToTarget(const FileOptions& options, MyFile* target);
+// precision; an image target fills with the new background colour when the
+// colour was changed (an unchanged colour keeps a GeoTIFF's no-data fill).
+void ApplyFileOptionsToTarget(const FileOptions& options, bool colourChanged, MyFile* target);
 
 // --- "Main transformation settings" ---------------------------------------------
 

@@ -89,9 +89,11 @@ TEST(FileOptionsTest, PrecisionItemsAndTakeOver) {
   // Targets chosen before take the new precision and colour.
   MyFileASCII ascii(true, "out.txt", &layout, 6);
   MyFileImage image(true, "out.tif");
-  ApplyFileOptionsToTarget(o, &ascii);
-  ApplyFileOptionsToTarget(o, &image);
-  ApplyFileOptionsToTarget(o, nullptr);
+  ApplyFileOptionsToTarget(o, true, &ascii);
+  ApplyFileOptionsToTarget(o, false, &image);
+  EXPECT_EQ(image.Background().red, 255);  // colour not changed: the target's own stays
+  ApplyFileOptionsToTarget(o, true, &image);
+  ApplyFileOptionsToTarget(o, true, nullptr);
   EXPECT_EQ(ascii.Decimals(), 12);
   EXPECT_EQ(ascii.Settings()->format2D, expected.format2D);
   EXPECT_EQ(image.Background().red, 1);

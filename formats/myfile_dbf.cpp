@@ -47,7 +47,7 @@ DBFInfo* OpenTable(const std::string& path) {
   struct stat st {};
   const long long needed = static_cast<long long>(dbf->nHeaderLength) +
                            static_cast<long long>(dbf->nRecords) * dbf->nRecordLength;
-  if (dbf->nRecords < 0 || ::stat(path.c_str(), &st) != 0 ||
+  if (dbf->nRecords < 0 || dbf->nRecordLength < 1 || ::stat(path.c_str(), &st) != 0 ||
       needed > static_cast<long long>(st.st_size)) {
     return nullptr;
   }

@@ -456,7 +456,8 @@ bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& sour
     double pair[2];
     std::size_t end = 0;
     if (!ReadXmlLine(line, pair, end)) return false;
-    char text[128];
+    // Room for the widest doubles "%lf" prints: a cut number would corrupt the line.
+    char text[1100];
     std::snprintf(text, sizeof text, "%20.10lf, %20.10lf", c[0], c[1]);
     out.append(text);
     // The text after the second number, whatever widths the source used.

@@ -218,7 +218,7 @@ TEST_F(SpringTest, XmlVariantKeepsTextAfterTheSecondNumber) {
   char canonical[128];
   std::snprintf(canonical, sizeof canonical, "%20.10lf, %20.10lf,id=1\n", 100.0, 200.0);
   const std::string in = Write("x.str", std::string("<?xml version=\"1.0\"?>\n<pts>\n") +
-                                            canonical + "1.5,2.5\n</pts>\n");
+                                            canonical + "1.5,2.5\n1e300,2\n</pts>\n");
   MyFileSPRING source(false, in);
   ASSERT_TRUE(source.IsValid());
   EXPECT_EQ(source.StrVariant(), kStrXml);
@@ -228,8 +228,11 @@ TEST_F(SpringTest, XmlVariantKeepsTextAfterTheSecondNumber) {
   char b[128];
   std::snprintf(a, sizeof a, "%20.10lf, %20.10lf,id=1\n", 1100.0, -300.0);
   std::snprintf(b, sizeof b, "%20.10lf, %20.10lf\n", 1001.5, -497.5);
+  // Even a number of 301 digits is written whole.
+  char huge[1100];
+  std::snprintf(huge, sizeof huge, "%20.10lf, %20.10lf\n", 1e300 + 1000, -498.0);
   EXPECT_EQ(ReadAll(Path("o.str")), std::string("<?xml version=\"1.0\"?>\n<pts>\n") + a + b +
-                                        "</pts>\n");
+                                        huge + "</pts>\n");
 }
 
 TEST_F(SpringTest, FilesThatCannotServeAsSources) {

@@ -228,7 +228,10 @@ TEST_F(DbfFileTest, TableShorterThanItsHeaderSaysIsNotValid) {
       f.seekp(4);
       f.write(reinterpret_cast<const char*>(bytes), 4);
     }
-    fs::resize_file(path, fs::file_size(path) - static_cast<std::uintmax_t>(c.cut));
+    // The end-of-file marker is optional; cut only what the case means to cut.
+    const bool marker = ReadAll(path).back() == '\x1a';
+    const int cut = c.cut == 1 && !marker ? 0 : c.cut;
+    fs::resize_file(path, fs::file_size(path) - static_cast<std::uintmax_t>(cut));
     const bool whole = c.count == 0 && c.cut <= 1;
     MyFileDBF file(false, path);
     EXPECT_EQ(file.IsValid(), whole) << c.name;

@@ -388,8 +388,13 @@ bool MyFileSPRING::ReadPoint(int, PointBlock& block, bool) {
     if (n == 3) {
       block.line.assign(line);
     } else {
-      for (int i = 0; i < n; ++i) block.line.append(line.substr(groups[i] * group, group));
-      block.line.append(SplitEol(line).second);
+      // Groups come from the text only: a last field that ends at the line
+      // break must not carry the break along (it would be written twice).
+      const auto [body, eol] = SplitEol(line);
+      for (int i = 0; i < n; ++i) {
+        block.line.append(body.substr(std::min(groups[i] * group, body.size()), group));
+      }
+      block.line.append(eol);
     }
     block.coords.assign(pairs, pairs + 2 * n);
     block.count = n;
@@ -448,7 +453,9 @@ bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& sour
       AppendField(out, c[2 * i + 1]);
     }
     if (n == 3) {
-      out.append(line.substr(3 * group));
+      // The rest after the third group, and the line break even when the
+      // third group's last field reached it.
+      AppendRest(out, line, 3 * group);
     } else {
       out.append(SplitEol(line).second);
     }

@@ -155,6 +155,27 @@ TEST_F(SpringTest, MeshFieldsThatTouchAndWiderNodeNumbers) {
   EXPECT_FALSE(fs::exists(Path("w2.net")));
 }
 
+// A last field one character short ends at the line break, which counts as
+// its tenth character: the rewritten line keeps exactly one line break.
+TEST_F(SpringTest, MeshFieldThatEndsAtTheLineBreakKeepsTheLines) {
+  for (const std::string eol : {"\n", "\r\n"}) {
+    const std::string in = Write(
+        "e.net", "a" + eol + "b" + eol + "c" + eol + "KOOR" + eol +
+                     "     1  100.0000  200.0000     2  110.0000  210.0000     3  120.0000 220.0000" +
+                     eol + "     4  130.0000 230.0000" + eol + "END" + eol);
+    MyFileSPRING source(false, in);
+    ASSERT_TRUE(source.IsValid());
+    ASSERT_EQ(source.GetPointCount(), 4);
+    MyFileSPRING target(true, Path("e2.net"));
+    ASSERT_TRUE(RunSpring(source, target));
+    EXPECT_EQ(ReadAll(Path("e2.net")),
+              "a" + eol + "b" + eol + "c" + eol + "KOOR" + eol + "     1" + F(1100) + F(-300) +
+                  "     2" + F(1110) + F(-290) + "     3" + F(1120) + F(-280) + eol + "     4" +
+                  F(1130) + F(-270) + eol + "END" + eol)
+        << (eol.size() == 1 ? "LF" : "CRLF");
+  }
+}
+
 TEST_F(SpringTest, MeshNodeThatDoesNotParseIsDroppedAndLaterNodesMoveDown) {
   const std::string in = Write("d.net",
                                "a\nb\nc\nKOOR\n"

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <system_error>
 
+#include "common/dbf_records.h"
 #include "common/handles.h"
 #include "common/safe_replace.h"
 
@@ -39,16 +40,7 @@ std::string Printf(const char* format, ...) {
 }
 
 // Records the file really holds; a header may claim more.
-long UsableRecords(DBFHandle h, const std::string& path) {
-  const long claimed = DBFGetRecordCount(h);
-  if (claimed <= 0) return 0;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || h->nRecordLength <= 0 || size < static_cast<std::uintmax_t>(h->nHeaderLength)) return 0;
-  const auto held = (size - static_cast<std::uintmax_t>(h->nHeaderLength)) /
-                    static_cast<std::uintmax_t>(h->nRecordLength);
-  return static_cast<long>(std::min<std::uintmax_t>(held, static_cast<std::uintmax_t>(claimed)));
-}
+long UsableRecords(DBFHandle h, const std::string& path) { return DbfRecordsHeld(h, path); }
 
 struct FieldDef {
   int type = 0;

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "common/dbf_records.h"
 #include "common/safe_replace.h"
 #include "engine/progress.h"
 #include "formats/myfile_dbf_io.h"
@@ -43,14 +44,7 @@ bool FieldsExist(DBFInfo* dbf, const DbfSettings& s) {
 // such a table cannot be opened.
 DBFInfo* OpenTable(const std::string& path) {
   DbfHandle dbf(DBFOpenLL(path.c_str(), "rb", BufferedShapelibHooks()));
-  if (!dbf) return nullptr;
-  struct stat st {};
-  const long long needed = static_cast<long long>(dbf->nHeaderLength) +
-                           static_cast<long long>(dbf->nRecords) * dbf->nRecordLength;
-  if (dbf->nRecords < 0 || dbf->nRecordLength < 1 || ::stat(path.c_str(), &st) != 0 ||
-      needed > static_cast<long long>(st.st_size)) {
-    return nullptr;
-  }
+  if (!dbf || dbf->nRecordLength < 1 || !DbfRecordsFitFile(dbf.get(), path)) return nullptr;
   return dbf.release();
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/dbf_records.h"
 #include "common/handles.h"
 #include "geodesy/angles.h"
 #include "geodesy/coord_types.h"
@@ -44,14 +45,7 @@ DbfHandle OpenTable(const std::string& path) {
 // A damaged header may claim far more rows than the file holds; such a table
 // is taken as unreadable rather than read as rows of nothing.
 bool RowsFitFile(const DbfHandle& dbf, const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return false;
-  const DBFInfo* info = dbf.get();
-  const unsigned long long need =
-      static_cast<unsigned long long>(info->nHeaderLength) +
-      static_cast<unsigned long long>(info->nRecords) * static_cast<unsigned long long>(info->nRecordLength);
-  return info->nRecords >= 0 && need <= size;
+  return DbfRecordsFitFile(dbf.get(), path);
 }
 
 // Steps 1 to 3 of the ellipsoid and datum readers. Fields [first, first +

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <string>
 
+#include <filesystem>
+
+#include "common/dbf_records.h"
+#include "common/handles.h"
 #include "common/safe_replace.h"
 #include "common/textcodec.h"
 
@@ -50,6 +54,39 @@ TEST(SafeReplace, CommitReplacesAndFailureKeepsTarget) {
   std::ifstream(target) >> s;
   EXPECT_EQ(s, "new");
   std::remove(target.c_str());
+}
+
+// A table cut short holds fewer records than its header counts.
+TEST(DbfRecords, HeldIsWhatTheFileHolds) {
+  const std::string path = ::testing::TempDir() + "/quarn_common_records.dbf";
+  {
+    quarn::DbfHandle dbf(DBFCreate(path.c_str()));
+    ASSERT_TRUE(dbf);
+    ASSERT_EQ(DBFAddField(dbf.get(), "V", FTInteger, 5, 0), 0);
+    for (int r = 0; r < 4; ++r) ASSERT_TRUE(DBFWriteIntegerAttribute(dbf.get(), r, 0, r));
+  }
+  std::uintmax_t end = 0;  // where the last record ends; an end-of-file marker may follow
+  {
+    quarn::DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
+    ASSERT_TRUE(dbf);
+    end = static_cast<std::uintmax_t>(dbf->nHeaderLength) + 4u * dbf->nRecordLength;
+    ASSERT_EQ(dbf->nRecordLength, 6);
+  }
+  const struct {
+    std::uintmax_t size;
+    long held;
+  } cases[] = {{end + 1, 4}, {end, 4}, {end - 1, 3}, {end - 6, 3}, {end - 7, 2}, {0, 0}};
+  for (const auto& c : cases) {
+    std::filesystem::resize_file(path, c.size);
+    quarn::DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
+    if (!dbf) {
+      EXPECT_EQ(c.held, 0) << c.size;
+      continue;
+    }
+    EXPECT_EQ(quarn::DbfRecordsHeld(dbf.get(), path), c.held) << c.size;
+    EXPECT_EQ(quarn::DbfRecordsFitFile(dbf.get(), path), c.held == 4) << c.size;
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

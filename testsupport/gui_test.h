@@ -13,4 +13,9 @@ inline void FlushEvents() {
   }
 }
 
+// With QUARN_SCREENSHOT_DIR set, saves what `w` shows as NAME.png in that
+// folder, for a look at the layout; tests never compare pictures. A window
+// that is not shown (a dialog answered by wxTEST_DIALOG) is shown for it.
+void Screenshot(wxWindow& w, const char* name);
+
 }  // namespace quarn::testing

@@ -10,7 +10,6 @@
 #include <string>
 
 #include <wx/button.h>
-#include <wx/utils.h>
 #include <wx/choice.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
@@ -35,26 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// With QUARN_SCREENSHOT_DIR set, saves what `w` shows on screen as NAME.png
-// (for looking at the window; tests never compare pictures).
-void Screenshot(wxWindow& w, const char* name) {
-  const char* dir = std::getenv("QUARN_SCREENSHOT_DIR");
-  if (!dir) return;
-  // Dialogs answered by wxTEST_DIALOG are never shown by themselves.
-  const bool wasShown = w.IsShown();
-  if (!wasShown) w.Show();
-  w.Raise();
-  w.Refresh();
-  w.Update();
-  testing::FlushEvents();
-  wxMilliSleep(300);
-  testing::FlushEvents();
-  const wxRect r = w.GetScreenRect();
-  const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d %s/%s.png", r.width,
-                                            r.height, r.x, r.y, dir, name);
-  wxExecute(command, wxEXEC_SYNC);
-  if (!wasShown) w.Hide();
-}
+using quarn::testing::Screenshot;
 
 class FrameTest : public ::testing::Test {
  protected:

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
@@ -33,23 +31,7 @@ class ExpectPrn : public wxExpectModalBase<DialogPRN, ExpectPrn> {
   std::function<int(DialogPRN*)> f_;
 };
 
-// With QUARN_SCREENSHOT_DIR set, the dialog is saved as a PNG.
-void Screenshot(wxDialog& dlg, const char* name) {
-  const char* dir = std::getenv("QUARN_SCREENSHOT_DIR");
-  if (!dir) return;
-  dlg.Show();
-  quarn::testing::FlushEvents();
-  wxMilliSleep(300);
-  quarn::testing::FlushEvents();
-  wxWindowDC dc(&dlg);
-  const wxSize size = dlg.GetSize();
-  wxBitmap bmp(size);
-  wxMemoryDC mem(bmp);
-  mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-  mem.SelectObject(wxNullBitmap);
-  bmp.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-  dlg.Hide();
-}
+using quarn::testing::Screenshot;
 
 class DialogPrnTest : public ::testing::Test {
  protected:

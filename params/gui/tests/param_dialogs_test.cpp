@@ -7,8 +7,6 @@
 #include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
@@ -27,25 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// With QUARN_SCREENSHOT_DIR set, each dialog is shown and saved as a PNG for
-// a look at its layout.
-void Screenshot(wxDialog& dlg, const char* name) {
-  const char* dir = std::getenv("QUARN_SCREENSHOT_DIR");
-  if (!dir) return;
-  dlg.Show();
-  dlg.Raise();
-  quarn::testing::FlushEvents();
-  wxMilliSleep(300);
-  quarn::testing::FlushEvents();
-  wxWindowDC dc(&dlg);
-  const wxSize size = dlg.GetSize();
-  wxBitmap bmp(size);
-  wxMemoryDC mem(bmp);
-  mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-  mem.SelectObject(wxNullBitmap);
-  bmp.SaveFile(wxString(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-  dlg.Hide();
-}
+using quarn::testing::Screenshot;
 
 std::string Str(const wxTextCtrl* f) { return std::string(f->GetValue().utf8_str()); }
 

@@ -39,9 +39,6 @@ std::string Printf(const char* format, ...) {
   return out;
 }
 
-// Records the file really holds; a header may claim more.
-long UsableRecords(DBFHandle h, const std::string& path) { return DbfRecordsHeld(h, path); }
-
 struct FieldDef {
   int type = 0;
   int width = 0;
@@ -152,7 +149,7 @@ bool ImportPointTable(const std::string& path, const FieldChoice& fields, long c
   out = TableImport();
   DbfHandle h(DBFOpen(path.c_str(), "rb"));
   if (!h || !ValidChoice(fields, DBFGetFieldCount(h.get()), true, h.get())) return false;
-  const long records = UsableRecords(h.get(), path);
+  const long records = DbfRecordsHeld(h.get(), path);
   out.records = records;
   long rows = records;
   if (records > cellLimit / 4) {
@@ -197,7 +194,7 @@ bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vect
   if (ids) ids->clear();
   DbfHandle h(DBFOpen(path.c_str(), "rb"));
   if (!h || !ValidChoice(fields, DBFGetFieldCount(h.get()), false, h.get())) return false;
-  const long records = UsableRecords(h.get(), path);
+  const long records = DbfRecordsHeld(h.get(), path);
   const int coord[3] = {fields.x, fields.y, fields.z};
   FieldDef defs[3];
   for (int k = 0; k < 3; ++k) defs[k] = GetField(h.get(), coord[k]);

@@ -42,12 +42,6 @@ DbfHandle OpenTable(const std::string& path) {
   return DbfHandle(DBFOpen(path.c_str(), "rb"));
 }
 
-// A damaged header may claim far more rows than the file holds; such a table
-// is taken as unreadable rather than read as rows of nothing.
-bool RowsFitFile(const DbfHandle& dbf, const std::string& path) {
-  return DbfRecordsFitFile(dbf.get(), path);
-}
-
 // Steps 1 to 3 of the ellipsoid and datum readers. Fields [first, first +
 // names.size()) must carry exactly these names; a table without them fails.
 int CheckTable(const DbfHandle& dbf, const std::string& path, int first,
@@ -55,7 +49,9 @@ int CheckTable(const DbfHandle& dbf, const std::string& path, int first,
   if (!dbf) return kDatabaseUnreadable;
   const int fields = DBFGetFieldCount(dbf.get());
   if (fields < 1) return kDatabaseNoFields;
-  if (DBFGetRecordCount(dbf.get()) < 1 || !RowsFitFile(dbf, path)) return kDatabaseUnreadable;
+  if (DBFGetRecordCount(dbf.get()) < 1 || !DbfRecordsFitFile(dbf.get(), path)) {
+    return kDatabaseUnreadable;
+  }
   DbfReader r{dbf.get(), fields};
   for (size_t i = 0; i < names.size(); ++i) {
     const int f = first + static_cast<int>(i);
@@ -154,7 +150,7 @@ bool LoadProjectionDatabase(const std::string& path, PARASETLIST& list) {
   DbfHandle dbf = OpenTable(path);
   bool ok = false;
   if (dbf && DBFGetFieldCount(dbf.get()) >= 1 && DBFGetRecordCount(dbf.get()) >= 1 &&
-      RowsFitFile(dbf, path)) {
+      DbfRecordsFitFile(dbf.get(), path)) {
     DbfReader r{dbf.get(), DBFGetFieldCount(dbf.get())};
     const int rows = DBFGetRecordCount(dbf.get());
     for (int row = 0; row < rows; ++row) {

@@ -1,17 +1,13 @@
 #include "params/dialog_par_model.h"
 
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "params/tests/ntv2_fixture.h"
 
 namespace quarn {
 namespace {
-
-namespace fs = std::filesystem;
 
 DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, int dstId,
                 double dx) {
@@ -45,15 +41,7 @@ DatumDialogInput Input(int datumIndex = 0) {
   return in;
 }
 
-class GridFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path_ = (fs::temp_directory_path() / ("quarn_dlgpar_" + std::to_string(::getpid()) + ".gsb")).string();
-    ASSERT_TRUE(testing::WriteTestGsb(path_));
-  }
-  void TearDown() override { fs::remove(path_); }
-  std::string path_;
-};
+using GridFile = testing::TestGsbFile;
 
 TEST(DatumNumberFieldTest, ReadsWholeFiniteNumbersOnly) {
   const struct {

@@ -3,8 +3,12 @@
 // second a child of the first, with constant shifts.
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace quarn::testing {
 
@@ -47,5 +51,18 @@ inline bool WriteTestGsb(const std::string& path) {
   out << s;
   return static_cast<bool>(out);
 }
+
+// A test with that grid written to a temporary file (`path_`).
+class TestGsbFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (std::filesystem::temp_directory_path() /
+             ("quarn_test_grid_" + std::to_string(::getpid()) + ".gsb"))
+                .string();
+    ASSERT_TRUE(WriteTestGsb(path_));
+  }
+  void TearDown() override { std::filesystem::remove(path_); }
+  std::string path_;
+};
 
 }  // namespace quarn::testing

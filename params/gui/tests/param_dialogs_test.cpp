@@ -1,10 +1,8 @@
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobox.h>
@@ -22,8 +20,6 @@
 
 namespace quarn {
 namespace {
-
-namespace fs = std::filesystem;
 
 using quarn::testing::Screenshot;
 
@@ -112,15 +108,7 @@ class Expect : public wxExpectModalBase<T, Expect<T>> {
 using ExpectDatum = Expect<DialogPar>;
 using ExpectProjection = Expect<DialogProjection>;
 
-class GridDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path_ = (fs::temp_directory_path() / ("quarn_pargui_" + std::to_string(::getpid()) + ".gsb")).string();
-    ASSERT_TRUE(testing::WriteTestGsb(path_));
-  }
-  void TearDown() override { fs::remove(path_); }
-  std::string path_;
-};
+using GridDir = testing::TestGsbFile;
 
 TEST(DialogParTest, DatabaseChoiceThroughTheModalDialogConnectsEllipsoids) {
   TransformationSettings s = Settings();

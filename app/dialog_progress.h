@@ -7,7 +7,7 @@
 #include <wx/dialog.h>
 
 #include "app/app_model.h"
-#include "engine/progress.h"
+#include "common/progress.h"
 
 class wxBoxSizer;
 class wxButton;

@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "engine/progress.h"
+#include "common/progress.h"
 
 class wxBusyInfo;
 class wxWindow;

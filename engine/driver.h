@@ -4,7 +4,7 @@
 // target handler, reporting progress, completion, cancel and errors.
 #include <chrono>
 
-#include "engine/progress.h"
+#include "common/progress.h"
 #include "formats/file_types.h"
 #include "formats/myfile.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "common/progress.h"
 #include "engine/driver.h"
-#include "engine/progress.h"
 #include "engine/settings.h"
 #include "engine/start_transformation.h"
 

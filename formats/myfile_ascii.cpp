@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "engine/progress.h"
+#include "common/progress.h"
 #include "formats/fixed_number.h"
 
 namespace quarn {

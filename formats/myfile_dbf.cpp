@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "common/dbf_records.h"
+#include "common/progress.h"
 #include "common/safe_replace.h"
-#include "engine/progress.h"
 #include "formats/myfile_dbf_io.h"
 #include "formats/myfile_shp.h"
 

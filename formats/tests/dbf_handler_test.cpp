@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/progress.h"
+#include "common/progress.h"
 
 namespace quarn {
 namespace {

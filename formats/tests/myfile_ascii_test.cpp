@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/progress.h"
+#include "common/progress.h"
 
 namespace quarn {
 namespace {

@@ -10,7 +10,7 @@ class MyApp7 : public wxApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
-    auto* frame = new quarn::estimator::MyFrame7;  // owned by wx, deleted when closed
+    auto* frame = new quarn::estimator::EstimatorFrame;  // owned by wx, deleted when closed
     frame->Centre();
     frame->Show();
     return true;

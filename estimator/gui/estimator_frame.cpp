@@ -23,7 +23,8 @@
 #include "common/wxtext.h"
 #include "estimator/gui/about_box.h"
 #include "estimator/gui/art.h"
-#include "estimator/gui/dialog_dbf.h"
+#include "estimator/gui/point_fields_dialog.h"
+#include "estimator/gui/point_grid_table.h"
 
 namespace quarn::estimator {
 namespace {
@@ -57,7 +58,7 @@ std::string ChosenPath(const wxFileDialog& chooser) {
 
 }  // namespace
 
-MyFrame7::MyFrame7()
+EstimatorFrame::EstimatorFrame()
     : wxFrame(nullptr, wxID_ANY, "QUARN-7", wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {
   SetIcon(Icon1());
@@ -211,15 +212,13 @@ MyFrame7::MyFrame7()
   Reset();
 }
 
-wxGrid* MyFrame7::MakeGrid(wxWindow* parent, TableId table) {
+wxGrid* EstimatorFrame::MakeGrid(wxWindow* parent, TableId table) {
   const bool gap = table == TableId::Gap;
   auto* grid = new wxGrid(parent, wxID_ANY);
-  grid->CreateGrid(0, gap ? 3 : 4);
-  const char* const pointCols[4] = {"ID", "X", "Y", "Z"};
-  const char* const gapCols[3] = {"X", "Y", "Z"};
+  views_[Index(table)] = new PointGridTable(Model(table));
+  grid->SetTable(views_[Index(table)], true);
   int width = kRowLabelWidth;
   for (int c = 0; c < grid->GetNumberCols(); ++c) {
-    grid->SetColLabelValue(c, gap ? gapCols[c] : pointCols[c]);
     const int w = gap ? kGapColumnWidth : (c == 0 ? kIdColumnWidth : kPointColumnWidth);
     grid->SetColSize(c, w);
     width += w;
@@ -233,14 +232,14 @@ wxGrid* MyFrame7::MakeGrid(wxWindow* parent, TableId table) {
   grid->SetInitialSize(size);
   grid->SetMaxSize(size);
 
-  grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &MyFrame7::OnCellLeftClick, this);
-  grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &MyFrame7::OnLabelLeftClick, this);
-  grid->Bind(wxEVT_GRID_RANGE_SELECTED, &MyFrame7::OnRangeSelected, this);
-  grid->Bind(wxEVT_GRID_CELL_CHANGED, &MyFrame7::OnCellChanged, this);
+  grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &EstimatorFrame::OnCellLeftClick, this);
+  grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &EstimatorFrame::OnLabelLeftClick, this);
+  grid->Bind(wxEVT_GRID_RANGE_SELECTED, &EstimatorFrame::OnRangeSelected, this);
+  grid->Bind(wxEVT_GRID_CELL_CHANGED, &EstimatorFrame::OnCellChanged, this);
   return grid;
 }
 
-TableId MyFrame7::TableOf(const wxObject* grid) const {
+TableId EstimatorFrame::TableOf(const wxObject* grid) const {
   for (TableId t : {TableId::Source, TableId::Gap, TableId::Target})
     if (grids_[Index(t)] == grid) return t;
   return TableId::Gap;
@@ -248,14 +247,14 @@ TableId MyFrame7::TableOf(const wxObject* grid) const {
 
 // ---- Commands --------------------------------------------------------------
 
-void MyFrame7::Import(TableId side) {
+void EstimatorFrame::Import(TableId side) {
   if (side == TableId::Gap) return;
   const int i = Index(side);
   wxFileDialog chooser(this, side == TableId::Source ? "Open source data set" : "Open target data set",
                        wxEmptyString, wxEmptyString, kDbfFilter, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (chooser.ShowModal() != wxID_OK) return;
   const std::string path = ChosenPath(chooser);
-  DialogDBF fieldsDialog(this, side == TableId::Source ? "Import source data set" : "Import target data set",
+  PointFieldsDialog fieldsDialog(this, side == TableId::Source ? "Import source data set" : "Import target data set",
                          path);
   FieldChoice fields;
   if (fieldsDialog.ShowModal() != wxID_OK) return;
@@ -296,13 +295,13 @@ void MyFrame7::Import(TableId side) {
   UpdateCommands();
 }
 
-void MyFrame7::LoadTable(TableId side, const TableImport& data) {
+void EstimatorFrame::LoadTable(TableId side, const TableImport& data) {
   wxGrid* grid = grids_[Index(side)];
   grid->BeginBatch();
-  if (grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
-  grid->AppendRows(static_cast<int>(data.rows.size()));
-  for (size_t r = 0; r < data.rows.size(); ++r)
-    for (int c = 0; c < 4; ++c) grid->SetCellValue(static_cast<int>(r), c, FromFileBytes(data.rows[r][c]));
+  PointTableModel& model = Model(side);
+  model.Clear();
+  for (const PointRow& row : data.rows) model.AppendRow(row);
+  views_[Index(side)]->ModelChanged();
   // Columns as wide as their longest value (fields are often padded far
   // beyond it), never narrower than the default nor much wider.
   size_t longest[4] = {0, 0, 0, 0};
@@ -320,16 +319,13 @@ void MyFrame7::LoadTable(TableId side, const TableImport& data) {
   grid->EndBatch();
 }
 
-void MyFrame7::AppendZeroRows(TableId side, int count) {
+void EstimatorFrame::AppendZeroRows(TableId side, int count) {
   if (count <= 0) return;
-  wxGrid* grid = grids_[Index(side)];
-  const int first = grid->GetNumberRows();
-  grid->AppendRows(count);
-  for (int r = first; r < first + count; ++r)
-    for (int c = 0; c < 4; ++c) grid->SetCellValue(r, c, "0");
+  Model(side).AppendZeroRows(count);
+  views_[Index(side)]->ModelChanged();
 }
 
-void MyFrame7::PadTables() {
+void EstimatorFrame::PadTables() {
   const int s = grids_[Index(TableId::Source)]->GetNumberRows();
   const int t = grids_[Index(TableId::Target)]->GetNumberRows();
   if (s == t) return;
@@ -338,7 +334,7 @@ void MyFrame7::PadTables() {
   if (editable_) modified_[Index(shorter)] = true;
 }
 
-void MyFrame7::ClearResults(int residualRows) {
+void EstimatorFrame::ClearResults(int residualRows) {
   estimate_.reset();
   for (wxTextCtrl* v : values_) v->Clear();
   for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) {
@@ -346,34 +342,32 @@ void MyFrame7::ClearResults(int residualRows) {
     box->Enable(1, false);
   }
   shown_ = HelmertPresentation();
-  wxGrid* gap = grids_[Index(TableId::Gap)];
-  gap->BeginBatch();
-  if (gap->GetNumberRows() > 0) gap->DeleteRows(0, gap->GetNumberRows());
-  if (residualRows > 0) gap->AppendRows(residualRows);
-  gap->EndBatch();
+  PointTableModel& gap = Model(TableId::Gap);
+  gap.Clear();
+  gap.AppendEmptyRows(residualRows);
+  views_[Index(TableId::Gap)]->ModelChanged();
   saveResultButton_->Enable(false);
   menuSaveResult_->Enable(false);
   saveButtons_[Index(TableId::Gap)]->Enable(false);
 }
 
-void MyFrame7::StartComputing() {
+void EstimatorFrame::StartComputing() {
   long iterations = 5;
   iterations_->GetStringSelection().ToLong(&iterations);
   iterations = std::max(1L, iterations);
 
   std::vector<Point3> source, target;
   if (editable_) {
-    const std::vector<PointRow> src = Rows(TableId::Source), dst = Rows(TableId::Target);
-    if (src.size() < 3) {
+    const PointTableModel& src = Model(TableId::Source);
+    const PointTableModel& dst = Model(TableId::Target);
+    if (src.RowCount() < 3) {
       wxMessageBox("Transformation algorithm needs more than 2 data sets.", "Warning",
                    wxOK | wxICON_EXCLAMATION, this);
       return;
     }
-    for (size_t j = 0; j < src.size(); ++j) {
-      source.push_back({CellNumber(src[j][1]), CellNumber(src[j][2]), CellNumber(src[j][3])});
-      target.push_back(j < dst.size() ? Point3{CellNumber(dst[j][1]), CellNumber(dst[j][2]),
-                                               CellNumber(dst[j][3])}
-                                      : Point3{});
+    for (int j = 0; j < src.RowCount(); ++j) {
+      source.push_back(src.Coordinates(j));
+      target.push_back(j < dst.RowCount() ? dst.Coordinates(j) : Point3{});
     }
   } else {
     const int s = Index(TableId::Source), t = Index(TableId::Target);
@@ -403,20 +397,14 @@ void MyFrame7::StartComputing() {
   estimate_ = estimate;
   ShowEstimate();
   const std::vector<Point3> residuals = HelmertResiduals(*estimate_, source.data(), target.data(), n);
-  wxGrid* gap = grids_[Index(TableId::Gap)];
-  gap->BeginBatch();
-  for (int j = 0; j < n; ++j) {
-    const Point3& r = residuals[static_cast<size_t>(j)];
-    gap->SetCellValue(j, 0, FormatFixed6(r.x));
-    gap->SetCellValue(j, 1, FormatFixed6(r.y));
-    gap->SetCellValue(j, 2, FormatFixed6(r.z));
-  }
-  gap->EndBatch();
+  PointTableModel& gap = Model(TableId::Gap);
+  for (int j = 0; j < n; ++j) gap.SetResidual(j, residuals[static_cast<size_t>(j)]);
+  views_[Index(TableId::Gap)]->ModelChanged();
   for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) box->Enable(1, true);
   UpdateCommands();
 }
 
-void MyFrame7::ShowEstimate() {
+void EstimatorFrame::ShowEstimate() {
   const ShownHelmert s = PresentHelmert(*estimate_, shown_);
   values_[0]->ChangeValue(FormatFixed6(s.dx));
   values_[1]->ChangeValue(FormatFixed6(s.dy));
@@ -425,7 +413,7 @@ void MyFrame7::ShowEstimate() {
   ShowScale();
 }
 
-void MyFrame7::ShowRotations() {
+void EstimatorFrame::ShowRotations() {
   if (!estimate_) return;
   const ShownHelmert s = PresentHelmert(*estimate_, shown_);
   values_[3]->ChangeValue(FormatFixed6(s.rx));
@@ -433,15 +421,15 @@ void MyFrame7::ShowRotations() {
   values_[5]->ChangeValue(FormatFixed6(s.rz));
 }
 
-void MyFrame7::ShowScale() {
+void EstimatorFrame::ShowScale() {
   if (!estimate_) return;
   values_[6]->ChangeValue(FormatFixed6(PresentHelmert(*estimate_, shown_).scale));
 }
 
-void MyFrame7::AddRow() {
+void EstimatorFrame::AddRow() {
   if (!editable_) return;
-  const int s = grids_[Index(TableId::Source)]->GetNumberRows();
-  const int t = grids_[Index(TableId::Target)]->GetNumberRows();
+  const int s = Model(TableId::Source).RowCount();
+  const int t = Model(TableId::Target).RowCount();
   if (t < s) {
     AppendZeroRows(TableId::Target, 1);
   } else if (s < t) {
@@ -451,39 +439,36 @@ void MyFrame7::AddRow() {
     AppendZeroRows(TableId::Target, 1);
   }
   modified_[Index(TableId::Source)] = modified_[Index(TableId::Target)] = true;
-  const int rows = grids_[Index(TableId::Source)]->GetNumberRows();
-  ClearResults(rows);
+  ClearResults(Model(TableId::Source).RowCount());
   for (wxGrid* g : grids_)
     if (g->GetNumberRows() > 0) g->MakeCellVisible(g->GetNumberRows() - 1, 0);
   UpdateCommands();
 }
 
-void MyFrame7::DeleteRows() {
+void EstimatorFrame::DeleteRows() {
   if (!CanDeleteRows()) return;
   std::set<int> rows;
   for (wxGrid* g : grids_)
     for (int r : g->GetSelectedRows()) rows.insert(r);
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    for (wxGrid* g : grids_)
-      if (*it < g->GetNumberRows()) g->DeleteRows(*it, 1);
-  const bool any = grids_[Index(TableId::Source)]->GetNumberRows() > 0;
-  modified_[Index(TableId::Source)] = modified_[Index(TableId::Target)] = any;
   for (wxGrid* g : grids_) g->ClearSelection();
+  for (TableId t : {TableId::Source, TableId::Gap, TableId::Target}) {
+    Model(t).RemoveRows(std::vector<int>(rows.begin(), rows.end()));
+    views_[Index(t)]->ModelChanged();
+  }
+  const bool any = Model(TableId::Source).RowCount() > 0;
+  modified_[Index(TableId::Source)] = modified_[Index(TableId::Target)] = any;
   UpdateCommands();
 }
 
-void MyFrame7::Reset() {
-  for (wxGrid* g : grids_) {
-    g->ClearSelection();
-    if (g->GetNumberRows() > 0) g->DeleteRows(0, g->GetNumberRows());
+void EstimatorFrame::Reset() {
+  for (TableId t : {TableId::Source, TableId::Gap, TableId::Target}) {
+    grids_[Index(t)]->ClearSelection();
+    Model(t).Clear();
+    views_[Index(t)]->ModelChanged();
   }
   for (TableId t : {TableId::Source, TableId::Target}) {
     wxGrid* g = grids_[Index(t)];
-    const char* const cols[4] = {"ID", "X", "Y", "Z"};
-    for (int c = 0; c < 4; ++c) {
-      g->SetColLabelValue(c, cols[c]);
-      g->SetColSize(c, c == 0 ? kIdColumnWidth : kPointColumnWidth);
-    }
+    for (int c = 0; c < 4; ++c) g->SetColSize(c, c == 0 ? kIdColumnWidth : kPointColumnWidth);
     g->EnableEditing(true);
   }
   ClearResults(0);
@@ -501,7 +486,7 @@ void MyFrame7::Reset() {
   UpdateCommands();
 }
 
-bool MyFrame7::AskSavePath(const wxString& title, std::string& path) {
+bool EstimatorFrame::AskSavePath(const wxString& title, std::string& path) {
   wxFileDialog chooser(this, title, wxEmptyString, wxEmptyString, kDbfFilter,
                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (chooser.ShowModal() != wxID_OK) return false;
@@ -509,7 +494,7 @@ bool MyFrame7::AskSavePath(const wxString& title, std::string& path) {
   return !path.empty();
 }
 
-void MyFrame7::SaveResult() {
+void EstimatorFrame::SaveResult() {
   if (!estimate_) return;
   std::string path;
   if (!AskSavePath("Save result", path)) return;
@@ -529,49 +514,33 @@ void MyFrame7::SaveResult() {
   if (!SaveResultFile(path, r)) wxBell();
 }
 
-std::vector<PointRow> MyFrame7::Rows(TableId table) const {
-  const wxGrid* g = grids_[Index(table)];
-  const bool gap = table == TableId::Gap;
-  std::vector<PointRow> rows(static_cast<size_t>(g->GetNumberRows()));
-  for (int r = 0; r < g->GetNumberRows(); ++r)
-    for (int c = 0; c < g->GetNumberCols(); ++c)
-      rows[static_cast<size_t>(r)][static_cast<size_t>(gap ? c + 1 : c)] = ToFileBytes(g->GetCellValue(r, c));
-  return rows;
-}
-
-void MyFrame7::SaveTable(TableId table) {
+void EstimatorFrame::SaveTable(TableId table) {
   if (table == TableId::Gap ? !estimate_ : !CanSaveTable(table)) return;
   std::string path;
   if (!AskSavePath(table == TableId::Gap ? "Save residuals" : "Save table", path)) return;
-  if (!SavePointTable(path, Rows(table), table != TableId::Gap, saveFormat_)) wxBell();
+  if (!SavePointTable(path, Model(table).Rows(), table != TableId::Gap, saveFormat_)) wxBell();
 }
 
-void MyFrame7::SortTable(TableId table, bool reverse) {
+void EstimatorFrame::SortTable(TableId table, bool reverse) {
   wxGrid* g = grids_[Index(table)];
   const wxArrayInt cols = g->GetSelectedCols();
   if (cols.empty()) return;
   const int col = *std::min_element(cols.begin(), cols.end());
-  std::vector<PointRow> rows = Rows(table);
-  const int offset = table == TableId::Gap ? 1 : 0;
+  PointTableModel& model = Model(table);
   std::vector<std::string> keys;
-  for (const PointRow& r : rows) keys.push_back(r[static_cast<size_t>(col + offset)]);
-  const std::vector<int> order = SortedRowOrder(keys, reverse);
-  g->BeginBatch();
-  for (size_t r = 0; r < order.size(); ++r)
-    for (int c = 0; c < g->GetNumberCols(); ++c)
-      g->SetCellValue(static_cast<int>(r), c,
-                      FromFileBytes(rows[static_cast<size_t>(order[r])][static_cast<size_t>(c + offset)]));
-  g->EndBatch();
+  for (int r = 0; r < model.RowCount(); ++r) keys.push_back(model.Cell(r, col));
+  model.Reorder(SortedRowOrder(keys, reverse));
+  views_[Index(table)]->ModelChanged();
 }
 
-void MyFrame7::ShowAbout() {
+void EstimatorFrame::ShowAbout() {
   DialogAbout7 about(this);
   about.ShowModal();
 }
 
 // ---- Cell editing and selection ---------------------------------------------
 
-void MyFrame7::CellEdited(TableId table, int row, int col, const wxString& oldText) {
+void EstimatorFrame::CellEdited(TableId table, int row, int col, const wxString& oldText) {
   if (table == TableId::Gap) return;
   wxGrid* g = grids_[Index(table)];
   if (col == 0) {
@@ -591,30 +560,30 @@ void MyFrame7::CellEdited(TableId table, int row, int col, const wxString& oldTe
   UpdateCommands();
 }
 
-void MyFrame7::OnCellChanged(wxGridEvent& event) {
+void EstimatorFrame::OnCellChanged(wxGridEvent& event) {
   const wxString old = event.GetString().empty() ? oldCellText_ : event.GetString();
   CellEdited(TableOf(event.GetEventObject()), event.GetRow(), event.GetCol(), old);
 }
 
-void MyFrame7::OnCellLeftClick(wxGridEvent& event) {
+void EstimatorFrame::OnCellLeftClick(wxGridEvent& event) {
   auto* g = static_cast<wxGrid*>(event.GetEventObject());
   if (editable_ && TableOf(g) != TableId::Gap) oldCellText_ = g->GetCellValue(event.GetRow(), event.GetCol());
   mirrorSource_ = nullptr;
   event.Skip();
-  CallAfter(&MyFrame7::UpdateCommands);
+  CallAfter(&EstimatorFrame::UpdateCommands);
 }
 
-void MyFrame7::OnLabelLeftClick(wxGridEvent& event) {
+void EstimatorFrame::OnLabelLeftClick(wxGridEvent& event) {
   auto* g = static_cast<wxGrid*>(event.GetEventObject());
   if (event.GetRow() >= 0 && event.GetCol() < 0)
     mirrorSource_ = g;
   else
     mirrorSource_ = nullptr;
   event.Skip();
-  CallAfter(&MyFrame7::UpdateCommands);
+  CallAfter(&EstimatorFrame::UpdateCommands);
 }
 
-void MyFrame7::OnRangeSelected(wxGridRangeSelectEvent& event) {
+void EstimatorFrame::OnRangeSelected(wxGridRangeSelectEvent& event) {
   event.Skip();
   if (!mirroring_ && event.Selecting() && event.GetEventObject() == mirrorSource_) {
     mirroring_ = true;
@@ -625,30 +594,30 @@ void MyFrame7::OnRangeSelected(wxGridRangeSelectEvent& event) {
     }
     mirroring_ = false;
   }
-  CallAfter(&MyFrame7::UpdateCommands);
+  CallAfter(&EstimatorFrame::UpdateCommands);
 }
 
 // ---- Command states ---------------------------------------------------------
 
-bool MyFrame7::CanSaveResult() const { return estimate_.has_value(); }
+bool EstimatorFrame::CanSaveResult() const { return estimate_.has_value(); }
 
-bool MyFrame7::CanDeleteRows() const {
+bool EstimatorFrame::CanDeleteRows() const {
   if (!editable_) return false;
   for (const wxGrid* g : grids_)
     if (g->GetSelectedRows().empty()) return false;
   return true;
 }
 
-bool MyFrame7::CanSaveTable(TableId table) const {
+bool EstimatorFrame::CanSaveTable(TableId table) const {
   if (table == TableId::Gap) return estimate_.has_value();
   return editable_ && modified_[Index(table)];
 }
 
-bool MyFrame7::CanSort(TableId table) const { return !grids_[Index(table)]->GetSelectedCols().empty(); }
+bool EstimatorFrame::CanSort(TableId table) const { return !grids_[Index(table)]->GetSelectedCols().empty(); }
 
-bool MyFrame7::CanReset() const { return grids_[Index(TableId::Source)]->GetNumberRows() > 0; }
+bool EstimatorFrame::CanReset() const { return tables_[Index(TableId::Source)].RowCount() > 0; }
 
-void MyFrame7::UpdateCommands() {
+void EstimatorFrame::UpdateCommands() {
   saveResultButton_->Enable(CanSaveResult());
   menuSaveResult_->Enable(CanSaveResult());
   resetButton_->Enable(CanReset());

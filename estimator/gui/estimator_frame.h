@@ -10,6 +10,7 @@
 #include <wx/grid.h>
 
 #include "estimator/helmert_estimate.h"
+#include "estimator/point_table_model.h"
 #include "estimator/point_tables.h"
 
 class wxBitmapButton;
@@ -21,11 +22,13 @@ class wxTextCtrl;
 
 namespace quarn::estimator {
 
+class PointGridTable;
+
 enum class TableId { Source, Gap, Target };
 
-class MyFrame7 : public wxFrame {
+class EstimatorFrame : public wxFrame {
  public:
-  MyFrame7();
+  EstimatorFrame();
 
   // Commands, as the buttons and menus run them.
   void Import(TableId side);
@@ -69,7 +72,7 @@ class MyFrame7 : public wxFrame {
   void PadTables();
   void AppendZeroRows(TableId side, int count);
   void UpdateCommands();
-  std::vector<PointRow> Rows(TableId table) const;
+  PointTableModel& Model(TableId t) { return tables_[Index(t)]; }
   bool AskSavePath(const wxString& title, std::string& path);
 
   void OnCellLeftClick(wxGridEvent& event);
@@ -78,6 +81,11 @@ class MyFrame7 : public wxFrame {
   void OnCellChanged(wxGridEvent& event);
   TableId TableOf(const wxObject* grid) const;
 
+  // The tables' contents; the grids are views of them.
+  PointTableModel tables_[3] = {PointTableModel(PointTableKind::Points),
+                                PointTableModel(PointTableKind::Residuals),
+                                PointTableModel(PointTableKind::Points)};
+  PointGridTable* views_[3] = {};  // owned by their grids
   wxGrid* grids_[3] = {};
   wxButton* importButtons_[3] = {};
   wxButton* saveButtons_[3] = {};

@@ -53,7 +53,7 @@ wxSizerFlags Field() { return wxSizerFlags().Expand(); }
 
 // ---------------------------------------------------------------- Add field
 
-DlgAddCol::DlgAddCol(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Add field") {
+AddFieldDialog::AddFieldDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Add field") {
   SetIcons(ProgramIcons());
   auto* grid = new wxFlexGridSizer(2, wxSize(10, 6));
   grid->AddGrowableCol(1);
@@ -97,35 +97,35 @@ DlgAddCol::DlgAddCol(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Add field")
   decimalsSpin->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { TypeOrSizeChanged(); });
   defaultCheck->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { defaultText->Enable(e.IsChecked()); });
   defaultText->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { CheckDefaultText(); });
-  Bind(wxEVT_BUTTON, &DlgAddCol::OnOk, this, wxID_OK);
+  Bind(wxEVT_BUTTON, &AddFieldDialog::OnOk, this, wxID_OK);
 }
 
-void DlgAddCol::TypeOrSizeChanged() {
+void AddFieldDialog::TypeOrSizeChanged() {
   const bool isDouble = TypeCode() == kTypeDouble;
   decimalsSpin->Enable(isDouble);
   if (isDouble) decimalsSpin->SetRange(0, DecimalsUpperLimit(widthSpin->GetValue()));
 }
 
-void DlgAddCol::CheckDefaultText() {
+void AddFieldDialog::CheckDefaultText() {
   const std::string bytes = ToFileBytes(defaultText->GetValue());
   PutBack(defaultText, bytes, FilterDefaultValue(bytes, TypeCode(), widthSpin->GetValue()));
 }
 
-void DlgAddCol::OnOk(wxCommandEvent&) {
+void AddFieldDialog::OnOk(wxCommandEvent&) {
   if (nameText->GetValue().empty()) return;
   if (defaultCheck->IsChecked() && defaultText->GetValue().empty()) return;
   EndModal(wxID_OK);
 }
 
-std::string DlgAddCol::FieldName() const { return ToFileBytes(nameText->GetValue()); }
+std::string AddFieldDialog::FieldName() const { return ToFileBytes(nameText->GetValue()); }
 
-int DlgAddCol::TypeCode() const { return TypeCodeOfChoice(typeChoice->GetSelection()); }
+int AddFieldDialog::TypeCode() const { return TypeCodeOfChoice(typeChoice->GetSelection()); }
 
-int DlgAddCol::FieldDecimals() const {
+int AddFieldDialog::FieldDecimals() const {
   return TypeCode() == kTypeDouble ? decimalsSpin->GetValue() : 0;
 }
 
-std::string DlgAddCol::DefaultText() const {
+std::string AddFieldDialog::DefaultText() const {
   return defaultCheck->IsChecked() ? ToFileBytes(defaultText->GetValue()) : std::string();
 }
 

@@ -21,9 +21,9 @@ namespace quarn::tablora {
 class TableGridTable;
 
 // "Add field".
-class DlgAddCol : public wxDialog {
+class AddFieldDialog : public wxDialog {
  public:
-  explicit DlgAddCol(wxWindow* parent);
+  explicit AddFieldDialog(wxWindow* parent);
   std::string FieldName() const;
   int TypeCode() const;
   int FieldWidth() const { return widthSpin->GetValue(); }

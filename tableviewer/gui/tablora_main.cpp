@@ -2,7 +2,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
-#include "tableviewer/gui/my_frame.h"
+#include "tableviewer/gui/table_frame.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ class TabloraApp : public wxApp {
  public:
   bool OnInit() override {
     wxInitAllImageHandlers();
-    auto* frame = new quarn::tablora::MyFrame();
+    auto* frame = new quarn::tablora::TableFrame();
     if (argc > 1 && frame->LoadTable(argv[1])) frame->Centre();
     frame->Show();
     return true;

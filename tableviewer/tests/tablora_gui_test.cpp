@@ -11,7 +11,7 @@
 
 #include "tableviewer/cell_rules.h"
 #include "tableviewer/gui/dialogs.h"
-#include "tableviewer/gui/my_frame.h"
+#include "tableviewer/gui/table_frame.h"
 #include "tableviewer/tests/dbf_fixture.h"
 #include "testsupport/gui_test.h"
 
@@ -46,7 +46,7 @@ class TabloraWindow : public ::testing::Test {
                              {{"alpha", "    3", "    1.50"},
                               {"beta", "    1", "    2.25"},
                               {"gamma", "    2", "   -0.75"}});
-    frame = new MyFrame();
+    frame = new TableFrame();
     frame->Show();
     FlushEvents();
   }
@@ -77,7 +77,7 @@ class TabloraWindow : public ::testing::Test {
   bool Closing() { return wxTheApp->IsScheduledForDestruction(frame.get()); }
 
   std::string dir, path;
-  wxWeakRef<MyFrame> frame;
+  wxWeakRef<TableFrame> frame;
 };
 
 TEST_F(TabloraWindow, StartsEmptyThenShowsATableFromItsPath) {
@@ -238,7 +238,7 @@ TEST_F(TabloraWindow, ReadOnlyWhenTheLimitCutsTheTable) {
 }
 
 TEST_F(TabloraWindow, AddFieldDialogRules) {
-  auto fill = [](DlgAddCol* dlg) {
+  auto fill = [](AddFieldDialog* dlg) {
       dlg->nameText->SetValue("abcdefghijkl");
       EXPECT_EQ(dlg->nameText->GetValue(), "ABCDEFGHIJK");
       dlg->typeChoice->SetSelection(2);
@@ -253,7 +253,7 @@ TEST_F(TabloraWindow, AddFieldDialogRules) {
       EXPECT_EQ(dlg->defaultText->GetValue(), "1.5");
   };
   ASSERT_TRUE(frame->LoadTable(path));
-  wxTEST_DIALOG(frame->AddField(), FillAndOk<DlgAddCol>(fill));
+  wxTEST_DIALOG(frame->AddField(), FillAndOk<AddFieldDialog>(fill));
   const TableModel& t = frame->document().table();
   ASSERT_EQ(t.ColCount(), 4);
   EXPECT_EQ(t.Label(3), "ABCDEFGHIJK");

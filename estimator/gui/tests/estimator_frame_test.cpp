@@ -18,7 +18,7 @@
 
 #include "common/handles.h"
 #include "estimator/gui/about_box.h"
-#include "estimator/gui/dialog_dbf.h"
+#include "estimator/gui/point_fields_dialog.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn::estimator {
@@ -34,12 +34,12 @@ std::string Data(const char* name) {
 
 // Answers the field dialog like a user: picks the named fields (an empty ID
 // name ticks "Auto") and presses OK.
-class ExpectFields : public wxExpectModalBase<DialogDBF, ExpectFields> {
+class ExpectFields : public wxExpectModalBase<PointFieldsDialog, ExpectFields> {
  public:
   ExpectFields(const char* id, const char* x, const char* y, const char* z) : id_(id), x_(x), y_(y), z_(z) {}
 
  protected:
-  int OnInvoked(DialogDBF* dlg) const override {
+  int OnInvoked(PointFieldsDialog* dlg) const override {
     if (id_.empty())
       dlg->SetAuto(true);
     else
@@ -88,7 +88,7 @@ class TempDir {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    frame_ = new MyFrame7;
+    frame_ = new EstimatorFrame;
     frame_->Show();
     testing::FlushEvents();
   }
@@ -124,7 +124,7 @@ class FrameTest : public ::testing::Test {
     g->ProcessWindowEvent(event);
   }
 
-  MyFrame7* frame_ = nullptr;
+  EstimatorFrame* frame_ = nullptr;
 };
 
 TEST_F(FrameTest, StartsEmptyWithDefaults) {
@@ -371,12 +371,12 @@ TEST_F(FrameTest, FieldDialogOnAFileThatIsNotATable) {
     std::fputs("not a table", f);
     std::fclose(f);
   }
-  DialogDBF dlg(frame_, "Import source data set", junk);
+  PointFieldsDialog dlg(frame_, "Import source data set", junk);
   EXPECT_FALSE(dlg.SelectField("X", "X"));
   FieldChoice c;
   EXPECT_FALSE(dlg.GetFields(c));
 
-  DialogDBF fixture(frame_, "Import source data set", Data("source5.dbf"));
+  PointFieldsDialog fixture(frame_, "Import source data set", Data("source5.dbf"));
   EXPECT_FALSE(fixture.SelectField("X", "ID"));  // text fields are not offered as coordinates
   EXPECT_TRUE(fixture.SelectField("ID", "ID"));
   EXPECT_TRUE(fixture.SelectField("X", "XS"));

@@ -1,4 +1,4 @@
-#include "tableviewer/gui/my_frame.h"
+#include "tableviewer/gui/table_frame.h"
 
 #include <algorithm>
 #include <memory>
@@ -65,7 +65,7 @@ wxWindow* Swatch(wxWindow* parent, const wxString& label, Rgb colour) {
 
 }  // namespace
 
-MyFrame::MyFrame()
+TableFrame::TableFrame()
     : wxFrame(nullptr, wxID_ANY, "Tablora", wxDefaultPosition, wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {
   SetIcons(ProgramIcons());
@@ -74,10 +74,10 @@ MyFrame::MyFrame()
   UpdateCommandStates();
   FitView();
   Centre();
-  Bind(wxEVT_CLOSE_WINDOW, &MyFrame::OnClose, this);
+  Bind(wxEVT_CLOSE_WINDOW, &TableFrame::OnClose, this);
 }
 
-void MyFrame::BuildMenus() {
+void TableFrame::BuildMenus() {
   auto* file = new wxMenu;
   file->Append(kIdOpen, "Open...");
   file->Append(kIdSave, "Save");
@@ -111,17 +111,17 @@ void MyFrame::BuildMenus() {
   bar->Append(help, "?");
   SetMenuBar(bar);
 
-  const std::pair<int, void (MyFrame::*)()> commands[] = {
-      {kIdOpen, &MyFrame::Open},           {kIdSave, &MyFrame::Save},
-      {kIdSaveAs, &MyFrame::SaveAs},       {kIdFitView, &MyFrame::FitView},
-      {kIdFieldAdd, &MyFrame::AddField},   {kIdFieldRemove, &MyFrame::RemoveSelected},
-      {kIdFieldRename, &MyFrame::RenameField}, {kIdFieldResize, &MyFrame::ResizeField},
-      {kIdFieldCode, &MyFrame::CodeField}, {kIdRecordAdd, &MyFrame::AddRecord},
-      {kIdRecordRemove, &MyFrame::RemoveSelected}, {kIdOptions, &MyFrame::Options},
-      {kIdAbout, &MyFrame::About},         {kIdButtonOpen, &MyFrame::Open},
-      {kIdButtonSave, &MyFrame::Save},     {kIdButtonAddRecord, &MyFrame::AddRecord},
-      {kIdButtonAddField, &MyFrame::AddField}, {kIdButtonRemove, &MyFrame::RemoveSelected},
-      {kIdButtonFitView, &MyFrame::FitView}};
+  const std::pair<int, void (TableFrame::*)()> commands[] = {
+      {kIdOpen, &TableFrame::Open},           {kIdSave, &TableFrame::Save},
+      {kIdSaveAs, &TableFrame::SaveAs},       {kIdFitView, &TableFrame::FitView},
+      {kIdFieldAdd, &TableFrame::AddField},   {kIdFieldRemove, &TableFrame::RemoveSelected},
+      {kIdFieldRename, &TableFrame::RenameField}, {kIdFieldResize, &TableFrame::ResizeField},
+      {kIdFieldCode, &TableFrame::CodeField}, {kIdRecordAdd, &TableFrame::AddRecord},
+      {kIdRecordRemove, &TableFrame::RemoveSelected}, {kIdOptions, &TableFrame::Options},
+      {kIdAbout, &TableFrame::About},         {kIdButtonOpen, &TableFrame::Open},
+      {kIdButtonSave, &TableFrame::Save},     {kIdButtonAddRecord, &TableFrame::AddRecord},
+      {kIdButtonAddField, &TableFrame::AddField}, {kIdButtonRemove, &TableFrame::RemoveSelected},
+      {kIdButtonFitView, &TableFrame::FitView}};
   for (const auto& [id, method] : commands) {
     Bind(wxEVT_MENU, [this, method = method](wxCommandEvent&) { (this->*method)(); }, id);
     Bind(wxEVT_BUTTON, [this, method = method](wxCommandEvent&) { (this->*method)(); }, id);
@@ -137,7 +137,7 @@ void MyFrame::BuildMenus() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kIdQuit);
 }
 
-wxPanel* MyFrame::BuildPanel() {
+wxPanel* TableFrame::BuildPanel() {
   auto* panel = new wxPanel(this);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto button = [&](int id, const wxBitmap& picture, const wxString& tip) {
@@ -197,7 +197,7 @@ wxPanel* MyFrame::BuildPanel() {
     doc_.oldCellText = doc_.table().Cell(e.GetRow(), e.GetCol());
     e.Skip();
   });
-  grid_->Bind(wxEVT_GRID_CELL_CHANGED, &MyFrame::OnCellChanged, this);
+  grid_->Bind(wxEVT_GRID_CELL_CHANGED, &TableFrame::OnCellChanged, this);
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(buttons, wxSizerFlags().Border(wxALL, 4));
@@ -210,7 +210,7 @@ wxPanel* MyFrame::BuildPanel() {
 
 // ---------------------------------------------------------------- table model hooks
 
-bool MyFrame::LoadTable(const wxString& path) {
+bool TableFrame::LoadTable(const wxString& path) {
   LoadResult result;
   {
     LoadFeedback feedback(this);
@@ -228,7 +228,7 @@ bool MyFrame::LoadTable(const wxString& path) {
   return true;
 }
 
-int MyFrame::SaveTable(const wxString& path) {
+int TableFrame::SaveTable(const wxString& path) {
   const int result = doc_.SaveTable(PathBytes(path));
   if (result == kSaveOk) {
     SetTitle(PathText(doc_.Title()));
@@ -237,13 +237,13 @@ int MyFrame::SaveTable(const wxString& path) {
   return result;
 }
 
-void MyFrame::SetModified(bool flag) {
+void TableFrame::SetModified(bool flag) {
   doc_.SetModified(flag);
   SetTitle(PathText(doc_.Title()));
   UpdateCommandStates();
 }
 
-void MyFrame::UpdateCommandStates() {
+void TableFrame::UpdateCommandStates() {
   const CommandStates s = ComputeCommandStates(
       doc_.editable(), doc_.modified(), grid_->GetNumberRows(),
       static_cast<int>(grid_->GetSelectedRows().size()),
@@ -264,13 +264,13 @@ void MyFrame::UpdateCommandStates() {
   for (const auto& [id, on] : buttons) buttons_.at(id)->Enable(on);
 }
 
-bool MyFrame::IsCommandEnabled(int id) const {
+bool TableFrame::IsCommandEnabled(int id) const {
   const auto it = buttons_.find(id);
   if (it != buttons_.end()) return it->second->IsEnabled();
   return GetMenuBar()->IsEnabled(id);
 }
 
-void MyFrame::OnCellChanged(wxGridEvent& event) {
+void TableFrame::OnCellChanged(wxGridEvent& event) {
   const int row = event.GetRow();
   const int col = event.GetCol();
   TableModel& t = doc_.table();
@@ -286,7 +286,7 @@ void MyFrame::OnCellChanged(wxGridEvent& event) {
 
 // ---------------------------------------------------------------- grid shape
 
-void MyFrame::GridMessage(int message, int pos, int count) {
+void TableFrame::GridMessage(int message, int pos, int count) {
   if (count <= 0) return;
   const bool appended =
       message == wxGRIDTABLE_NOTIFY_ROWS_APPENDED || message == wxGRIDTABLE_NOTIFY_COLS_APPENDED;
@@ -294,7 +294,7 @@ void MyFrame::GridMessage(int message, int pos, int count) {
   grid_->ProcessTableMessage(msg);
 }
 
-void MyFrame::ResetGrid() {
+void TableFrame::ResetGrid() {
   grid_->ClearSelection();
   GridMessage(wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, grid_->GetNumberRows());
   GridMessage(wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, grid_->GetNumberCols());
@@ -302,21 +302,21 @@ void MyFrame::ResetGrid() {
   GridMessage(wxGRIDTABLE_NOTIFY_ROWS_APPENDED, 0, doc_.table().RowCount());
 }
 
-void MyFrame::AfterColumnsChanged() {
+void TableFrame::AfterColumnsChanged() {
   table_->RefreshAttrs();
   grid_->ForceRefresh();
 }
 
-int MyFrame::SelectedColumn() const {
+int TableFrame::SelectedColumn() const {
   const wxArrayInt cols = grid_->GetSelectedCols();
   return cols.size() == 1 ? cols[0] : -1;
 }
 
 // ---------------------------------------------------------------- editing commands
 
-void MyFrame::AddField() {
+void TableFrame::AddField() {
   if (!doc_.editable()) return;
-  DlgAddCol dlg(this);
+  AddFieldDialog dlg(this);
   if (dlg.ShowModal() != wxID_OK || dlg.FieldName().empty()) return;
   TableModel& t = doc_.table();
   t.AppendColumn(dlg.FieldName(), dlg.TypeCode(), dlg.FieldWidth(), dlg.FieldDecimals(),
@@ -330,7 +330,7 @@ void MyFrame::AddField() {
   SetModified(true);
 }
 
-void MyFrame::AddRecord() {
+void TableFrame::AddRecord() {
   TableModel& t = doc_.table();
   if (!doc_.editable() || (t.RowCount() == 0 && t.ColCount() == 0)) return;
   t.AppendRows(1);
@@ -340,7 +340,7 @@ void MyFrame::AddRecord() {
   SetModified(true);
 }
 
-void MyFrame::RemoveSelected() {
+void TableFrame::RemoveSelected() {
   if (!doc_.editable()) return;
   TableModel& t = doc_.table();
   wxArrayInt rows = grid_->GetSelectedRows();
@@ -373,7 +373,7 @@ void MyFrame::RemoveSelected() {
   UpdateCommandStates();
 }
 
-void MyFrame::RenameField() {
+void TableFrame::RenameField() {
   const int col = SelectedColumn();
   if (!doc_.editable() || col < 0) return;
   DlgRename dlg(this);
@@ -384,7 +384,7 @@ void MyFrame::RenameField() {
   SetModified(true);
 }
 
-void MyFrame::ResizeField() {
+void TableFrame::ResizeField() {
   const int col = SelectedColumn();
   if (!doc_.editable() || col < 0) return;
   TableModel& t = doc_.table();
@@ -396,14 +396,14 @@ void MyFrame::ResizeField() {
   FitView();
 }
 
-void MyFrame::SortRecords(bool reverse) {
+void TableFrame::SortRecords(bool reverse) {
   const int col = SelectedColumn();
   if (!doc_.editable() || col < 0 || doc_.table().RowCount() == 0) return;
   if (doc_.table().SortRows(col, reverse) && !doc_.modified()) SetModified(true);
   grid_->ForceRefresh();
 }
 
-void MyFrame::CodeField() {
+void TableFrame::CodeField() {
   TableModel& t = doc_.table();
   if (!doc_.editable() || t.RowCount() == 0) return;
   DlgCode dlg(this, t, *table_);
@@ -420,11 +420,11 @@ void MyFrame::CodeField() {
 
 // ---------------------------------------------------------------- application commands
 
-void MyFrame::CommitEdit() {
+void TableFrame::CommitEdit() {
   if (grid_->IsCellEditControlEnabled()) grid_->SaveEditControlValue();
 }
 
-bool MyFrame::SavePrompt() {
+bool TableFrame::SavePrompt() {
   CommitEdit();  // a cell still being typed belongs to the table
   if (!doc_.modified()) return true;
   wxMessageDialog ask(this, wxString::Format("Save %s?", PathText(doc_.currentPath())), "Tablora",
@@ -445,20 +445,20 @@ bool MyFrame::SavePrompt() {
   }
 }
 
-void MyFrame::Open() {
+void TableFrame::Open() {
   if (!SavePrompt()) return;
   wxFileDialog dlg(this, "Open dBase file", wxEmptyString, wxEmptyString,
                    "dBase file (*.dbf)|*.dbf;*.DBF", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dlg.ShowModal() == wxID_OK) LoadTable(dlg.GetPath());
 }
 
-void MyFrame::Save() {
+void TableFrame::Save() {
   CommitEdit();
   if (!doc_.editable()) return;
   if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) wxBell();
 }
 
-void MyFrame::SaveAs() {
+void TableFrame::SaveAs() {
   CommitEdit();
   if (!doc_.editable()) return;
   wxFileDialog dlg(this, "Save dBase file", wxEmptyString, wxEmptyString,
@@ -469,7 +469,7 @@ void MyFrame::SaveAs() {
   if (SaveTable(path) != kSaveOk) wxBell();
 }
 
-void MyFrame::FitView() {
+void TableFrame::FitView() {
   wxSizer* sizer = panel_->GetSizer();
   if (grid_->IsShown()) {
     // Row labels wide enough for the highest record number.
@@ -508,17 +508,17 @@ void MyFrame::FitView() {
   if (rect.GetPosition() != GetPosition()) Move(rect.GetPosition());
 }
 
-void MyFrame::Options() {
+void TableFrame::Options() {
   DlgOptions dlg(this, doc_.maxCells);
   if (dlg.ShowModal() == wxID_OK) doc_.maxCells = dlg.MaxCells();
 }
 
-void MyFrame::About() {
+void TableFrame::About() {
   DlgAbout dlg(this);
   dlg.ShowModal();
 }
 
-void MyFrame::OnClose(wxCloseEvent& event) {
+void TableFrame::OnClose(wxCloseEvent& event) {
   if (event.CanVeto() && !SavePrompt()) {
     event.Veto();
     return;

@@ -43,9 +43,9 @@ enum CommandId {
   kIdButtonFitView,
 };
 
-class MyFrame : public wxFrame {
+class TableFrame : public wxFrame {
  public:
-  MyFrame();
+  TableFrame();
 
   // Table model hooks.
   bool LoadTable(const wxString& path);

@@ -1,4 +1,4 @@
-#include "estimator/gui/dialog_dbf.h"
+#include "estimator/gui/point_fields_dialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -16,7 +16,7 @@ namespace {
 const char* const kGroups[4] = {"ID", "X", "Y", "Z"};
 }
 
-DialogDBF::DialogDBF(wxWindow* parent, const wxString& title, const std::string& path)
+PointFieldsDialog::PointFieldsDialog(wxWindow* parent, const wxString& title, const std::string& path)
     : wxDialog(parent, wxID_ANY, title) {
   SetIcon(Icon1());
   ListDbfFields(path, fields_);
@@ -35,7 +35,7 @@ DialogDBF::DialogDBF(wxWindow* parent, const wxString& title, const std::string&
     box->Add(choices_[g], 0, wxEXPAND | wxALL, 5);
     if (g == 0) {
       auto_ = new wxCheckBox(box->GetStaticBox(), wxID_ANY, "Auto");
-      auto_->Bind(wxEVT_CHECKBOX, &DialogDBF::OnAuto, this);
+      auto_->Bind(wxEVT_CHECKBOX, &PointFieldsDialog::OnAuto, this);
       box->Add(auto_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     }
     row->Add(box, 1, wxEXPAND | wxALL, 5);
@@ -46,16 +46,16 @@ DialogDBF::DialogDBF(wxWindow* parent, const wxString& title, const std::string&
   CentreOnParent();
 
   for (int g = 0; g < 4; ++g) SelectField(kGroups[g], kGroups[g]);
-  Bind(wxEVT_BUTTON, &DialogDBF::OnOk, this, wxID_OK);
+  Bind(wxEVT_BUTTON, &PointFieldsDialog::OnOk, this, wxID_OK);
 }
 
-wxChoice* DialogDBF::Group(const wxString& group) const {
+wxChoice* PointFieldsDialog::Group(const wxString& group) const {
   for (int g = 0; g < 4; ++g)
     if (group == kGroups[g]) return choices_[g];
   return nullptr;
 }
 
-bool DialogDBF::SelectField(const wxString& group, const wxString& fieldName) {
+bool PointFieldsDialog::SelectField(const wxString& group, const wxString& fieldName) {
   wxChoice* choice = Group(group);
   if (!choice) return false;
   for (unsigned i = 0; i < choice->GetCount(); ++i) {
@@ -67,14 +67,14 @@ bool DialogDBF::SelectField(const wxString& group, const wxString& fieldName) {
   return false;
 }
 
-void DialogDBF::SetAuto(bool automatic) {
+void PointFieldsDialog::SetAuto(bool automatic) {
   auto_->SetValue(automatic);
   choices_[0]->Enable(!automatic);
 }
 
-void DialogDBF::OnAuto(wxCommandEvent&) { choices_[0]->Enable(!auto_->GetValue()); }
+void PointFieldsDialog::OnAuto(wxCommandEvent&) { choices_[0]->Enable(!auto_->GetValue()); }
 
-bool DialogDBF::GetFields(FieldChoice& out) const {
+bool PointFieldsDialog::GetFields(FieldChoice& out) const {
   int picked[4];
   for (int g = 0; g < 4; ++g) {
     const int sel = choices_[g]->GetSelection();
@@ -92,7 +92,7 @@ bool DialogDBF::GetFields(FieldChoice& out) const {
   return true;
 }
 
-void DialogDBF::OnOk(wxCommandEvent& event) {
+void PointFieldsDialog::OnOk(wxCommandEvent& event) {
   FieldChoice c;
   if (!GetFields(c)) {
     wxBell();

@@ -13,11 +13,11 @@ class wxChoice;
 
 namespace quarn::estimator {
 
-class DialogDBF : public wxDialog {
+class PointFieldsDialog : public wxDialog {
  public:
   // `path` is opened here only to list its fields; a file that is not a
   // dBase table leaves every choice empty.
-  DialogDBF(wxWindow* parent, const wxString& title, const std::string& path);
+  PointFieldsDialog(wxWindow* parent, const wxString& title, const std::string& path);
 
   // The chosen fields (id -1 with "Auto"); false while X, Y, Z or (without
   // "Auto") the ID are not chosen.

@@ -1,0 +1,90 @@
+#include "estimator/point_table_model.h"
+
+#include <algorithm>
+
+namespace quarn {
+
+const char* PointTableModel::ColLabel(int col) const {
+  static const char* const kPoints[4] = {"ID", "X", "Y", "Z"};
+  static const char* const kResiduals[3] = {"X", "Y", "Z"};
+  if (col < 0 || col >= ColCount()) return "";
+  return kind_ == PointTableKind::Points ? kPoints[col] : kResiduals[col];
+}
+
+std::string PointTableModel::Cell(int row, int col) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return std::string();
+  const Row& r = rows_[static_cast<size_t>(row)];
+  const int k = col - FirstCoordinateCol();
+  if (k < 0) return r.id;
+  return r.text[k];
+}
+
+void PointTableModel::SetCoordinate(Row& row, int k, std::string text) {
+  row.number[k] = IsCompleteNumber(text);
+  const double v = row.number[k] ? CellNumber(text) : 0.0;
+  (k == 0 ? row.value.x : k == 1 ? row.value.y : row.value.z) = v;
+  row.text[k] = std::move(text);
+}
+
+void PointTableModel::SetCell(int row, int col, std::string text) {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+  Row& r = rows_[static_cast<size_t>(row)];
+  const int k = col - FirstCoordinateCol();
+  if (k < 0)
+    r.id = std::move(text);
+  else
+    SetCoordinate(r, k, std::move(text));
+}
+
+void PointTableModel::AppendRow(const PointRow& row) {
+  Row r;
+  if (kind_ == PointTableKind::Points) r.id = row[0];
+  for (int k = 0; k < 3; ++k) SetCoordinate(r, k, row[static_cast<size_t>(k + 1)]);
+  rows_.push_back(std::move(r));
+}
+
+void PointTableModel::AppendZeroRows(int count) {
+  for (int i = 0; i < count; ++i) AppendRow({"0", "0", "0", "0"});
+}
+
+void PointTableModel::AppendEmptyRows(int count) {
+  if (count > 0) rows_.resize(rows_.size() + static_cast<size_t>(count));
+}
+
+void PointTableModel::RemoveRows(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (int r : rows)
+    if (r >= 0 && r < RowCount()) rows_.erase(rows_.begin() + r);
+}
+
+void PointTableModel::Reorder(const std::vector<int>& order) {
+  if (order.size() != rows_.size()) return;
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  for (int i : order) sorted.push_back(rows_[static_cast<size_t>(i)]);
+  rows_ = std::move(sorted);
+}
+
+std::vector<PointRow> PointTableModel::Rows() const {
+  std::vector<PointRow> out;
+  out.reserve(rows_.size());
+  for (const Row& r : rows_) out.push_back({r.id, r.text[0], r.text[1], r.text[2]});
+  return out;
+}
+
+bool PointTableModel::HasAllCoordinates(int row) const {
+  const Row& r = rows_[static_cast<size_t>(row)];
+  return r.number[0] && r.number[1] && r.number[2];
+}
+
+void PointTableModel::SetResidual(int row, const Point3& residual) {
+  if (row < 0 || row >= RowCount()) return;
+  Row& r = rows_[static_cast<size_t>(row)];
+  SetCoordinate(r, 0, FormatFixed6(residual.x));
+  SetCoordinate(r, 1, FormatFixed6(residual.y));
+  SetCoordinate(r, 2, FormatFixed6(residual.z));
+  r.value = residual;  // the numbers themselves, not their six decimals
+}
+
+}  // namespace quarn

@@ -1,0 +1,51 @@
+// The tables behind the quarn-7 grids: texts and the numbers read from them.
+#include "estimator/point_table_model.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn {
+namespace {
+
+TEST(PointTableModel, CoordinatesAreReadWhenTheirTextIsSet) {
+  PointTableModel t(PointTableKind::Points);
+  t.AppendRow({"A", "4000000.5", " 12 ", "x"});
+  ASSERT_EQ(t.RowCount(), 1);
+  EXPECT_EQ(t.Cell(0, 0), "A");
+  EXPECT_EQ(t.Coordinates(0).x, 4000000.5);
+  EXPECT_EQ(t.Coordinates(0).y, 12.0);
+  EXPECT_EQ(t.Coordinates(0).z, 0.0);  // not a number
+  EXPECT_FALSE(t.HasAllCoordinates(0));
+  t.SetCell(0, 3, "-7.25");
+  EXPECT_EQ(t.Coordinates(0).z, -7.25);
+  EXPECT_TRUE(t.HasAllCoordinates(0));
+  t.SetCell(0, 0, "B");  // the ID is no coordinate
+  EXPECT_EQ(t.Coordinates(0).x, 4000000.5);
+}
+
+TEST(PointTableModel, RowsMoveWithTheirNumbers) {
+  PointTableModel t(PointTableKind::Points);
+  for (const char* id : {"C", "A", "D", "B"}) t.AppendRow({id, id[0] == 'A' ? "1" : "2", "0", "0"});
+  t.Reorder({1, 3, 0, 2});
+  EXPECT_EQ(t.Cell(0, 0), "A");
+  EXPECT_EQ(t.Coordinates(0).x, 1.0);
+  t.RemoveRows({3, 0, 3, 9});
+  ASSERT_EQ(t.RowCount(), 2);
+  EXPECT_EQ(t.Cell(0, 0), "B");
+  EXPECT_EQ(t.Cell(1, 0), "C");
+  t.AppendZeroRows(1);
+  EXPECT_EQ(t.Rows().back(), (PointRow{"0", "0", "0", "0"}));
+}
+
+TEST(PointTableModel, ResidualsKeepTheirFullValue) {
+  PointTableModel gap(PointTableKind::Residuals);
+  EXPECT_EQ(gap.ColCount(), 3);
+  EXPECT_STREQ(gap.ColLabel(0), "X");
+  gap.AppendEmptyRows(2);
+  EXPECT_EQ(gap.Cell(1, 2), "");
+  gap.SetResidual(1, {0.0012345678, -2, 3});
+  EXPECT_EQ(gap.Cell(1, 0), "0.001235");
+  EXPECT_EQ(gap.Coordinates(1).x, 0.0012345678);
+}
+
+}  // namespace
+}  // namespace quarn

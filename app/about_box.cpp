@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/my_frame.h"
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
 
 #ifndef QUARN_SHAPELIB_VERSION
 #define QUARN_SHAPELIB_VERSION "1.5"

@@ -10,7 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
 
 namespace quarn {
 

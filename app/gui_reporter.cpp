@@ -5,7 +5,7 @@
 
 #include "app/dialog_progress.h"
 #include "app/my_frame.h"
-#include "common/wxtext.h"
+#include "common/gui/wxtext.h"
 
 namespace quarn {
 

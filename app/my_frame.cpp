@@ -31,13 +31,14 @@
 #include "app/options_dialogs.h"
 #include "app/update_check.h"
 #include "app/update_check_dialog.h"
-#include "common/wxtext.h"
+#include "common/gui/map_icon.h"
+#include "common/gui/wxtext.h"
 #include "engine/selftest.h"
 #include "engine/start_transformation.h"
 #include "formats/gui/dialog_arcgrid.h"
 #include "formats/gui/dialog_bingrid2.h"
 #include "formats/gui/dialog_dbf.h"
-#include "formats/gui/map_icon.h"
+#include "formats/gui/dialog_prn.h"
 #include "formats/gui/preview_frame.h"
 #include "formats/myfile_arcgrid.h"
 #include "formats/myfile_ascii.h"
@@ -50,7 +51,6 @@
 #include "params/database.h"
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
-#include "formats/gui/dialog_prn.h"
 
 namespace quarn {
 

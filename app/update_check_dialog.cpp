@@ -10,7 +10,7 @@
 #include <wx/utils.h>
 
 #include "app/update_check.h"
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
 
 namespace quarn {
 namespace {

@@ -20,7 +20,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "common/wxtext.h"
+#include "common/gui/wxtext.h"
 #include "estimator/gui/about_box.h"
 #include "estimator/gui/art.h"
 #include "estimator/gui/point_fields_dialog.h"

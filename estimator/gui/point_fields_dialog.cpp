@@ -7,7 +7,7 @@
 #include <wx/statbox.h>
 #include <wx/utils.h>
 
-#include "common/wxtext.h"
+#include "common/gui/wxtext.h"
 #include "estimator/gui/art.h"
 
 namespace quarn::estimator {

@@ -1,6 +1,6 @@
 #include "estimator/gui/point_grid_table.h"
 
-#include "common/wxtext.h"
+#include "common/gui/wxtext.h"
 
 namespace quarn::estimator {
 

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
 
 namespace quarn {
 

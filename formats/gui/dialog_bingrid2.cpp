@@ -12,8 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "common/wxtext.h"
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
+#include "common/gui/wxtext.h"
 #include "formats/myfile_image.h"
 
 namespace quarn {

@@ -12,9 +12,9 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "common/gui/map_icon.h"
+#include "common/gui/wxtext.h"
 #include "common/handles.h"
-#include "common/wxtext.h"
-#include "formats/gui/map_icon.h"
 
 namespace quarn {
 

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <vector>
 
+#include "common/gui/map_icon.h"
+#include "common/gui/wxtext.h"
 #include "common/handles.h"
-#include "common/wxtext.h"
-#include "formats/gui/map_icon.h"
 #include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
 

@@ -10,8 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "common/wxtext.h"
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
+#include "common/gui/wxtext.h"
 #include "params/dialog_par_model.h"
 
 namespace quarn {

@@ -11,8 +11,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "common/wxtext.h"
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
+#include "common/gui/wxtext.h"
 #include "geodesy/coord_types.h"
 #include "params/gui/bitmap_button.h"
 

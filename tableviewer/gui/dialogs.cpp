@@ -10,7 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/utils.h>
 
-#include "common/wxtext.h"
+#include "common/gui/wxtext.h"
 #include "tableviewer/cell_rules.h"
 #include "tableviewer/gui/art.h"
 #include "tableviewer/gui/table_grid.h"

@@ -1,6 +1,6 @@
 #include "tableviewer/gui/table_grid.h"
 
-#include "common/wxtext.h"
+#include "common/gui/wxtext.h"
 #include "tableviewer/cell_rules.h"
 
 namespace quarn::tablora {

@@ -10,7 +10,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
 #include "geodesy/angles.h"
 #include "params/gui/dialog_ntvinfo.h"
 #include "params/gui/dialog_par.h"

@@ -1,4 +1,4 @@
-#include "formats/gui/map_icon.h"
+#include "common/gui/map_icon.h"
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>

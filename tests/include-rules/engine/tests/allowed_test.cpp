@@ -1,0 +1,2 @@
+#include "common/progress.h"
+#include "testsupport/temp_dir.h"

@@ -1,0 +1,2 @@
+// Test support belongs to tests.
+#include "testsupport/temp_dir.h"

@@ -1,0 +1,3 @@
+// Reaches up to the engine.
+#include "engine/driver.h"
+#include "formats/myfile.h"

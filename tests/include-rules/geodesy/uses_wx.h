@@ -1,0 +1,2 @@
+// wx in the geodetic core.
+#include <wx/string.h>

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "common/handles.h"
+#include "common/textcodec.h"
 #include "estimator/helmert_estimate.h"
 #include "estimator/point_tables.h"
 
@@ -30,7 +32,25 @@ const char kUsage[] =
     "  --coordinate-frame     rotations with the coordinate frame sign\n"
     "                         (default position vector)\n"
     "  --factor               scale as a factor (default difference in ppm)\n"
-    "  --residuals            one line \"ID rX rY rZ\" per pair after the parameters\n"
+    "  --residuals            one line per pair after the figures: ID, rX, rY, rZ\n"
+    "                         (target minus transformed source, metres) and W,\n"
+    "                         separated by tabs, IDs in UTF-8; \"outlier\" follows\n"
+    "                         when W exceeds the limit\n"
+    "  --outlier-limit X      W above which a pair is called an outlier (default 3)\n"
+    "\n"
+    "Output, one \"NAME VALUE\" per line:\n"
+    "  dx dy dz               translations (metres)\n"
+    "  rx ry rz               rotations (arc-seconds, or degrees with --degrees)\n"
+    "  s                      scale difference (ppm, or the factor with --factor)\n"
+    "  sigma0                 standard deviation of one coordinate, sqrt(vTv / r),\n"
+    "                         from the residuals v (metres)\n"
+    "  redundancy             r = 3 x pairs - 7, the observations beyond the seven\n"
+    "                         the parameters need\n"
+    "  sd_dx ... sd_s         standard deviation of each parameter, in its unit\n"
+    "  W (with --residuals)   the largest standardized residual |v| / (sigma0 x\n"
+    "                         sqrt(qvv)) of a pair; far above 3 means a likely\n"
+    "                         gross error in that pair\n"
+    "Values in degrees and factors carry 10 and 12 decimals, the others 6.\n"
     "\n"
     "Examples:\n"
     "  quarn-cli estimate etrs.dbf local.dbf --fields X,Y,Z\n"
@@ -45,6 +65,7 @@ struct Options {
   int iterations = 5;
   HelmertPresentation shown;
   bool residuals = false;
+  double outlierLimit = kDefaultOutlierLimit;
 };
 
 bool SplitFields(const std::string& text, std::string (&out)[3]) {
@@ -105,6 +126,15 @@ int Parse(const std::vector<std::string>& args, Options& o, std::FILE* out, std:
       o.shown.scaleAsFactor = true;
     } else if (a == "--residuals") {
       o.residuals = true;
+    } else if (a == "--outlier-limit") {
+      if (!value(v)) return 2;
+      char* end = nullptr;
+      const double limit = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(limit > 0 && std::isfinite(limit))) {
+        std::fprintf(err, "quarn-cli estimate: --outlier-limit needs a positive number\n");
+        return 2;
+      }
+      o.outlierLimit = limit;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(err, "quarn-cli estimate: unknown option %s\n", a.c_str());
       return 2;
@@ -134,10 +164,16 @@ bool ResolveFields(const std::string& path, const std::string (&names)[3], const
   int* slots[3] = {&choice.x, &choice.y, &choice.z};
   for (int k = 0; k < 3; ++k) {
     *slots[k] = DBFGetFieldIndex(h.get(), names[k].c_str());
-    const int type = *slots[k] < 0 ? -1 : DBFGetFieldInfo(h.get(), *slots[k], nullptr, nullptr, nullptr);
+    int width = 0;
+    const int type = *slots[k] < 0 ? -1 : DBFGetFieldInfo(h.get(), *slots[k], nullptr, &width, nullptr);
     if (type != kFieldInteger && type != kFieldDouble) {
       std::fprintf(err, "quarn-cli estimate: %s has no numeric field %s\n", path.c_str(),
                    names[k].c_str());
+      return false;
+    }
+    if (width <= 0) {
+      std::fprintf(err, "quarn-cli estimate: field %s of %s has width 0 and holds no numbers\n",
+                   names[k].c_str(), path.c_str());
       return false;
     }
   }
@@ -164,11 +200,13 @@ int RunEstimateCommand(const std::vector<std::string>& args, std::FILE* out, std
       !ResolveFields(o.target, o.targetFields, std::string(), tf, err))
     return 2;
   std::vector<Point3> source, target;
-  std::vector<std::string> ids;
-  if (!ReadDbfPoints(o.source, sf, source, &ids) || !ReadDbfPoints(o.target, tf, target)) {
+  std::vector<std::string> ids, warnings;
+  if (!ReadDbfPoints(o.source, sf, source, &ids, &warnings) ||
+      !ReadDbfPoints(o.target, tf, target, nullptr, &warnings)) {
     std::fprintf(err, "quarn-cli estimate: cannot read the point files\n");
     return 2;
   }
+  for (const std::string& w : warnings) std::fprintf(err, "quarn-cli estimate: warning: %s\n", w.c_str());
   if (source.size() != target.size()) {
     std::fprintf(err, "quarn-cli estimate: %s has %zu records, %s has %zu; pairs need equal counts\n",
                  o.source.c_str(), source.size(), o.target.c_str(), target.size());
@@ -184,21 +222,46 @@ int RunEstimateCommand(const std::vector<std::string>& args, std::FILE* out, std
   }
   const int n = static_cast<int>(source.size());
   const auto estimate = EstimateHelmert(source.data(), target.data(), n, o.iterations);
-  if (!estimate) {
+  const auto accuracy =
+      estimate ? AssessHelmert(*estimate, source.data(), target.data(), n, o.outlierLimit) : std::nullopt;
+  if (!estimate || !accuracy) {
     std::fprintf(err, "Transformation failed (matrix inversion)!\n");
+    std::string cause = SingularCause(source.data(), n);
+    for (const std::string& w : warnings)
+      if (w.find("not a number") != std::string::npos) cause = "values that are not numbers were read as 0: " + w;
+    std::fprintf(err, "quarn-cli estimate: %s\n", cause.c_str());
     return 2;
   }
   const ShownHelmert s = PresentHelmert(*estimate, o.shown);
-  const std::pair<const char*, double> lines[] = {{"dx", s.dx}, {"dy", s.dy}, {"dz", s.dz},
-                                                  {"rx", s.rx}, {"ry", s.ry}, {"rz", s.rz},
-                                                  {"s", s.scale}};
-  for (const auto& [name, v] : lines) std::fprintf(out, "%s %lf\n", name, v);
+  const ShownHelmert sd = PresentDeviations(*accuracy, o.shown);
+  const ShownDecimals dec = DecimalsFor(o.shown);
+  const struct {
+    const char* name;
+    double value, sd;
+    int decimals;
+  } lines[] = {{"dx", s.dx, sd.dx, dec.translation}, {"dy", s.dy, sd.dy, dec.translation},
+               {"dz", s.dz, sd.dz, dec.translation}, {"rx", s.rx, sd.rx, dec.rotation},
+               {"ry", s.ry, sd.ry, dec.rotation},    {"rz", s.rz, sd.rz, dec.rotation},
+               {"s", s.scale, sd.scale, dec.scale}};
+  for (const auto& l : lines) std::fprintf(out, "%s %s\n", l.name, FormatFixed(l.value, l.decimals).c_str());
+  // Without redundancy the residuals are all zero by construction: no figures.
+  const auto figure = [&](double v, int decimals) {
+    return accuracy->Available() ? FormatFixed(v, decimals) : std::string("none");
+  };
+  std::fprintf(out, "sigma0 %s\n", figure(accuracy->sigma0, 6).c_str());
+  std::fprintf(out, "redundancy %d\n", accuracy->redundancy);
+  for (const auto& l : lines) std::fprintf(out, "sd_%s %s\n", l.name, figure(l.sd, l.decimals).c_str());
   if (o.residuals) {
+    const bool utf8 = DbfTextIsUtf8(o.source);
     const std::vector<Point3> r = HelmertResiduals(*estimate, source.data(), target.data(), n);
     for (int j = 0; j < n; ++j) {
-      const std::string& name = o.id.empty() ? "P-" + std::to_string(j + 1) : ids[static_cast<size_t>(j)];
-      std::fprintf(out, "%s %lf %lf %lf\n", name.c_str(), r[static_cast<size_t>(j)].x,
-                   r[static_cast<size_t>(j)].y, r[static_cast<size_t>(j)].z);
+      const size_t i = static_cast<size_t>(j);
+      const std::string name = o.id.empty() ? "P-" + std::to_string(j + 1)
+                                            : (utf8 ? ids[i] : Cp1252ToUtf8(ids[i]));
+      std::fprintf(out, "%s\t%s\t%s\t%s\t%.2f%s\n", name.c_str(), FormatFixed6(r[i].x).c_str(),
+                   FormatFixed6(r[i].y).c_str(), FormatFixed6(r[i].z).c_str(),
+                   accuracy->Available() ? accuracy->w[i] : 0.0,
+                   accuracy->Flagged(j) ? "\toutlier" : "");
     }
   }
   return std::ferror(out) ? 2 : 0;

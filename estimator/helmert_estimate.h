@@ -30,6 +30,10 @@ Point3 ApplyHelmertEstimate(const HelmertEstimate& e, const Point3& p);
 std::optional<HelmertEstimate> EstimateHelmert(const Point3* source, const Point3* target,
                                                int n, int iterations);
 
+// Why EstimateHelmert found these source points singular: fewer than three
+// different positions, or all on one line.
+std::string SingularCause(const Point3* source, int n);
+
 // Gauss-Jordan inversion in place (sweep form, row-major size x size) without
 // pivot search. Returns false on a pivot whose magnitude is <= minPivot
 // (exactly zero by default); the matrix content is then undefined.
@@ -40,6 +44,34 @@ bool InvertInPlace(double* matrix, int size, double minPivot = 0.0);
 // the model show zero residuals whatever the size of the rotations.
 std::vector<Point3> HelmertResiduals(const HelmertEstimate& e, const Point3* source,
                                      const Point3* target, int n);
+
+// How well an estimate fits its points: least squares with unit weights,
+// linearised at the estimate, with the cofactors of the same reduced and
+// scaled normal equations the estimate was solved with.
+struct HelmertAccuracy {
+  int redundancy = 0;       // 3n - 7
+  double outlierLimit = 3;  // a point whose W exceeds this is flagged
+  double sigma0 = 0;        // coordinate unit
+  // Standard deviations in HelmertEstimate order: scale factor, rx, ry, rz in
+  // radians, tx, ty, tz in the coordinate unit.
+  double sd[7] = {};
+  // Per point and coordinate |v| / (sigma0 sqrt(q_vv)), and W, the largest of
+  // the three. 0 where nothing can be tested (exact data, q_vv = 0).
+  std::vector<Point3> standardized;
+  std::vector<double> w;
+
+  bool Available() const { return redundancy > 0; }
+  bool Flagged(int point) const;
+};
+
+inline constexpr double kDefaultOutlierLimit = 3.0;
+
+// The accuracy of `e` (normally EstimateHelmert's result for the same
+// points). Fails like EstimateHelmert when the normal equations are
+// singular; without redundancy only `redundancy` is set.
+std::optional<HelmertAccuracy> AssessHelmert(const HelmertEstimate& e, const Point3* source,
+                                             const Point3* target, int n,
+                                             double outlierLimit = kDefaultOutlierLimit);
 
 // How the seven values are shown and saved.
 enum class RotationUnit { ArcSeconds, Degrees };
@@ -57,6 +89,18 @@ struct ShownHelmert {
 };
 
 ShownHelmert PresentHelmert(const HelmertEstimate& e, const HelmertPresentation& p);
+// The standard deviations in the units the parameters are shown in.
+ShownHelmert PresentDeviations(const HelmertAccuracy& a, const HelmertPresentation& p);
+
+// Decimals of shown values: six for metres, arc-seconds and ppm, and as many
+// for degrees (10) and factors (12) as keep that precision.
+struct ShownDecimals {
+  int translation = 6;
+  int rotation = 6;
+  int scale = 6;
+};
+ShownDecimals DecimalsFor(const HelmertPresentation& p);
+std::string FormatFixed(double value, int decimals);
 
 // "%lf" of a value, as every parameter field and residual cell shows it.
 std::string FormatFixed6(double value);

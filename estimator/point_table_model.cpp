@@ -6,7 +6,7 @@ namespace quarn {
 
 const char* PointTableModel::ColLabel(int col) const {
   static const char* const kPoints[4] = {"ID", "X", "Y", "Z"};
-  static const char* const kResiduals[3] = {"X", "Y", "Z"};
+  static const char* const kResiduals[4] = {"X", "Y", "Z", "W"};
   if (col < 0 || col >= ColCount()) return "";
   return kind_ == PointTableKind::Points ? kPoints[col] : kResiduals[col];
 }
@@ -16,6 +16,7 @@ std::string PointTableModel::Cell(int row, int col) const {
   const Row& r = rows_[static_cast<size_t>(row)];
   const int k = col - FirstCoordinateCol();
   if (k < 0) return r.id;
+  if (k == 3) return r.w ? FormatW(*r.w) : std::string();
   return r.text[k];
 }
 
@@ -32,7 +33,7 @@ void PointTableModel::SetCell(int row, int col, std::string text) {
   const int k = col - FirstCoordinateCol();
   if (k < 0)
     r.id = std::move(text);
-  else
+  else if (k < 3)
     SetCoordinate(r, k, std::move(text));
 }
 
@@ -78,13 +79,52 @@ bool PointTableModel::HasAllCoordinates(int row) const {
   return r.number[0] && r.number[1] && r.number[2];
 }
 
-void PointTableModel::SetResidual(int row, const Point3& residual) {
+void PointTableModel::SetResidual(int row, const Point3& residual, std::optional<double> w,
+                                  bool flagged) {
   if (row < 0 || row >= RowCount()) return;
   Row& r = rows_[static_cast<size_t>(row)];
   SetCoordinate(r, 0, FormatFixed6(residual.x));
   SetCoordinate(r, 1, FormatFixed6(residual.y));
   SetCoordinate(r, 2, FormatFixed6(residual.z));
   r.value = residual;  // the numbers themselves, not their six decimals
+  r.w = w;
+  r.flagged = flagged;
 }
+
+std::optional<std::vector<double>> PointTableModel::AllW() const {
+  std::vector<double> out;
+  for (const Row& r : rows_) {
+    if (!r.w) return std::nullopt;
+    out.push_back(*r.w);
+  }
+  return out;
+}
+
+namespace {
+
+bool IsZero(const Point3& p) { return p.x == 0 && p.y == 0 && p.z == 0; }
+
+}  // namespace
+
+std::vector<int> UsablePairs(const PointTableModel& source, const PointTableModel& target) {
+  std::vector<int> rows;
+  const int n = std::min(source.RowCount(), target.RowCount());
+  for (int j = 0; j < n; ++j) {
+    const bool ok = source.HasAllCoordinates(j) && target.HasAllCoordinates(j) &&
+                    !IsZero(source.Coordinates(j)) && !IsZero(target.Coordinates(j));
+    if (ok) rows.push_back(j);
+  }
+  return rows;
+}
+
+std::vector<int> UsablePairs(const std::vector<Point3>& source, const std::vector<Point3>& target) {
+  std::vector<int> rows;
+  const size_t n = std::min(source.size(), target.size());
+  for (size_t j = 0; j < n; ++j)
+    if (!IsZero(source[j]) && !IsZero(target[j])) rows.push_back(static_cast<int>(j));
+  return rows;
+}
+
+std::string FormatW(double w) { return FormatFixed(w, 2); }
 
 }  // namespace quarn

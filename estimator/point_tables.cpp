@@ -68,6 +68,34 @@ std::string StringText(DBFHandle h, long record, int field) {
   return s ? std::string(s) : std::string();
 }
 
+// Records that hold data: every whole record the file holds, less those
+// marked deleted. Warns when the header counts more than the file holds.
+std::vector<int> LiveRecords(DBFHandle h, const std::string& path,
+                             std::vector<std::string>* warnings) {
+  const long held = DbfRecordsHeld(h, path);
+  const long counted = DBFGetRecordCount(h);
+  if (warnings && held < counted)
+    warnings->push_back(Printf("%s: the header counts %ld records but the file holds only %ld; "
+                               "only those are read.",
+                               path.c_str(), counted, held));
+  std::vector<int> live;
+  live.reserve(static_cast<size_t>(held));
+  for (long r = 0; r < held; ++r)
+    if (!DBFIsRecordDeleted(h, static_cast<int>(r))) live.push_back(static_cast<int>(r));
+  return live;
+}
+
+// Whether the stored text of a numeric field is a number ("" and '*' filled
+// fields are missing values, read as 0 without a word).
+bool StoredNumberIsValid(DBFHandle h, int record, int field) {
+  const char* raw = DBFReadStringAttribute(h, record, field);
+  std::string t = raw ? raw : "";
+  const auto first = t.find_first_not_of(' ');
+  if (first == std::string::npos || t[first] == '*') return true;
+  std::replace(t.begin(), t.end(), ',', '.');
+  return IsCompleteNumber(t);
+}
+
 bool ValidChoice(const FieldChoice& c, int fieldCount, bool needNumeric, DBFHandle h) {
   const auto inRange = [&](int i) { return i >= 0 && i < fieldCount; };
   if (!(c.id == -1 || inRange(c.id)) || !inRange(c.x) || !inRange(c.y) || !inRange(c.z))
@@ -139,6 +167,15 @@ bool ListDbfFields(const std::string& path, std::vector<DbfFieldInfo>& fields) {
   return true;
 }
 
+bool DbfTextIsUtf8(const std::string& path) {
+  DbfHandle h(DBFOpen(path.c_str(), "rb"));
+  const char* cp = h ? DBFGetCodePage(h.get()) : nullptr;
+  if (!cp) return false;
+  std::string t = cp;
+  for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return t == "UTF-8" || t == "UTF8" || t == "65001";
+}
+
 std::string AutoId(long record, long count) {
   const int digits = static_cast<int>(std::to_string(std::max(count, 1L)).size());
   return Printf("P-%*ld", digits, record);
@@ -149,7 +186,8 @@ bool ImportPointTable(const std::string& path, const FieldChoice& fields, long c
   out = TableImport();
   DbfHandle h(DBFOpen(path.c_str(), "rb"));
   if (!h || !ValidChoice(fields, DBFGetFieldCount(h.get()), true, h.get())) return false;
-  const long records = DbfRecordsHeld(h.get(), path);
+  const std::vector<int> live = LiveRecords(h.get(), path, &out.warnings);
+  const long records = static_cast<long>(live.size());
   out.records = records;
   long rows = records;
   if (records > cellLimit / 4) {
@@ -175,37 +213,48 @@ bool ImportPointTable(const std::string& path, const FieldChoice& fields, long c
 
   out.rows.reserve(static_cast<size_t>(rows));
   for (long r = 0; r < rows; ++r) {
+    const long rec = live[static_cast<size_t>(r)];
     PointRow row;
     if (fields.id < 0)
       row[0] = AutoId(r + 1, records);
     else if (IsNumeric(idDef.type))
-      row[0] = NumberText(h.get(), r, fields.id, idDef);
+      row[0] = NumberText(h.get(), rec, fields.id, idDef);
     else
-      row[0] = StringText(h.get(), r, fields.id);
-    for (int k = 0; k < 3; ++k) row[k + 1] = NumberText(h.get(), r, coord[k], defs[k]);
+      row[0] = StringText(h.get(), rec, fields.id);
+    for (int k = 0; k < 3; ++k) row[k + 1] = NumberText(h.get(), rec, coord[k], defs[k]);
     out.rows.push_back(std::move(row));
   }
   return true;
 }
 
 bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vector<Point3>& points,
-                   std::vector<std::string>* ids) {
+                   std::vector<std::string>* ids, std::vector<std::string>* warnings) {
   points.clear();
   if (ids) ids->clear();
   DbfHandle h(DBFOpen(path.c_str(), "rb"));
   if (!h || !ValidChoice(fields, DBFGetFieldCount(h.get()), false, h.get())) return false;
-  const long records = DbfRecordsHeld(h.get(), path);
+  const std::vector<int> live = LiveRecords(h.get(), path, warnings);
+  const long records = static_cast<long>(live.size());
   const int coord[3] = {fields.x, fields.y, fields.z};
   FieldDef defs[3];
   for (int k = 0; k < 3; ++k) defs[k] = GetField(h.get(), coord[k]);
   FieldDef idDef;
   if (fields.id >= 0) idDef = GetField(h.get(), fields.id);
 
+  long notNumbers = 0;
+  std::string firstNotNumber;
   points.reserve(static_cast<size_t>(records));
   for (long r = 0; r < records; ++r) {
+    const int rec = live[static_cast<size_t>(r)];
     double v[3];
     for (int k = 0; k < 3; ++k) {
-      const int rec = static_cast<int>(r);
+      if (warnings && IsNumeric(defs[k].type) && !StoredNumberIsValid(h.get(), rec, coord[k]) &&
+          notNumbers++ == 0) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        DBFGetFieldInfo(h.get(), coord[k], name, nullptr, nullptr);
+        firstNotNumber = Printf("record %d, field %s: \"%s\"", rec + 1, name,
+                                StringText(h.get(), rec, coord[k]).c_str());
+      }
       if (defs[k].type == kFieldInteger)
         v[k] = DBFReadIntegerAttribute(h.get(), rec, coord[k]);
       else if (defs[k].type == kFieldDouble)
@@ -218,11 +267,15 @@ bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vect
       if (fields.id < 0)
         ids->push_back(AutoId(r + 1, records));
       else if (IsNumeric(idDef.type))
-        ids->push_back(Trimmed(NumberText(h.get(), r, fields.id, idDef)));
+        ids->push_back(Trimmed(NumberText(h.get(), rec, fields.id, idDef)));
       else
-        ids->push_back(StringText(h.get(), r, fields.id));
+        ids->push_back(StringText(h.get(), rec, fields.id));
     }
   }
+  if (warnings && notNumbers > 0)
+    warnings->push_back(Printf("%s: %ld coordinate value%s not a number and read as 0 (first: %s).",
+                               path.c_str(), notNumbers, notNumbers == 1 ? " is" : "s are",
+                               firstNotNumber.c_str()));
   return true;
 }
 
@@ -307,7 +360,8 @@ void SaveFormat::WidenFor(int fieldWidth, int fieldDecimals) {
 }
 
 bool SavePointTable(const std::string& path, const std::vector<PointRow>& rows, bool withId,
-                    const SaveFormat& format) {
+                    const SaveFormat& format, const std::vector<double>* w) {
+  const bool withW = !withId && w && w->size() == rows.size();
   // Values wider than the format (exponent entries, huge numbers) still fit.
   int width = std::clamp(format.width, 1, 255);
   const int decimals = std::clamp(format.decimals, 0, std::max(0, width - 2));
@@ -326,12 +380,14 @@ bool SavePointTable(const std::string& path, const std::vector<PointRow>& rows, 
   if (withId) ok = DBFAddField(h.get(), "ID", FTString, static_cast<int>(idWidth), 0) >= 0;
   for (const char* name : {"X", "Y", "Z"})
     ok = ok && DBFAddField(h.get(), name, FTDouble, width, decimals) >= 0;
+  if (withW) ok = ok && DBFAddField(h.get(), "W", FTDouble, 10, 2) >= 0;
   const int first = withId ? 0 : 1;
   for (size_t r = 0; ok && r < rows.size(); ++r) {
     const int rec = static_cast<int>(r);
     if (withId) ok = DBFWriteStringAttribute(h.get(), rec, 0, rows[r][0].c_str()) != 0;
     for (int k = 1; ok && k <= 3; ++k)
       ok = DBFWriteDoubleAttribute(h.get(), rec, k - first, CellNumber(rows[r][k])) != 0;
+    if (ok && withW) ok = DBFWriteDoubleAttribute(h.get(), rec, 3, (*w)[r]) != 0;
   }
   return Finish(h, ok, t);
 }
@@ -340,18 +396,19 @@ bool SaveResultFile(const std::string& path, const ResultRecord& r) {
   const DbfTarget t = MakeTarget(path);
   DbfHandle h(DBFCreate(t.temp.c_str()));
   if (!h) return false;
-  // A factor needs more than four decimals to say anything; it still fits
-  // the field width ("1.000012345").
-  const int scDecimals = r.scaleInPpm ? 4 : 9;
+  // Degrees and factors need more decimals than arc-seconds and ppm to keep
+  // the same precision (a millionth of an arc-second or ppm).
+  const int rWidth = r.rotationInDegrees ? 16 : 11, rDecimals = r.rotationInDegrees ? 10 : 6;
+  const int scWidth = r.scaleInPpm ? 11 : 16, scDecimals = r.scaleInPpm ? 4 : 12;
   struct Def {
     const char* name;
     DBFFieldType type;
     int width, decimals;
   };
   const Def defs[] = {{"DX", FTDouble, 11, 4},     {"DY", FTDouble, 11, 4},
-                      {"DZ", FTDouble, 11, 4},     {"RX", FTDouble, 11, 6},
-                      {"RY", FTDouble, 11, 6},     {"RZ", FTDouble, 11, 6},
-                      {"ROT_PVT", FTString, 5, 0}, {"SC", FTDouble, 11, scDecimals},
+                      {"DZ", FTDouble, 11, 4},     {"RX", FTDouble, rWidth, rDecimals},
+                      {"RY", FTDouble, rWidth, rDecimals}, {"RZ", FTDouble, rWidth, rDecimals},
+                      {"ROT_PVT", FTString, 5, 0}, {"SC", FTDouble, scWidth, scDecimals},
                       {"SC_PPM", FTString, 5, 0}};
   bool ok = true;
   for (const Def& d : defs) ok = ok && DBFAddField(h.get(), d.name, d.type, d.width, d.decimals) >= 0;

@@ -39,20 +39,29 @@ struct TableImport {
   bool cut = false;       // more records than the cell limit allows
   int width[4] = {0, 0, 0, 0};     // display width and decimals per column
   int decimals[4] = {0, 0, 0, 0};
+  std::vector<std::string> warnings;  // what the user should know about the file
 };
 
 // "P-" and the 1-based record number right-aligned to the digits of `count`.
 std::string AutoId(long record, long count);
 
 // Reads the chosen fields of every record, or of the first cellLimit / 4
-// records when 4 * records exceeds cellLimit (then `cut` is set).
+// records when 4 * records exceeds cellLimit (then `cut` is set). Records
+// marked deleted are no data and are skipped.
 bool ImportPointTable(const std::string& path, const FieldChoice& fields, long cellLimit,
                       TableImport& out);
 
-// All records of the chosen X, Y, Z fields as points; integer fields are
-// widened, other types and missing values give 0. With `ids`, the ID texts too.
+// All records not marked deleted, the chosen X, Y, Z fields as points;
+// integer fields are widened, other types and missing values give 0. With
+// `ids`, the ID texts too. With `warnings`, one line (naming the file) for a
+// file shorter than its header says, and for values that are not numbers.
 bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vector<Point3>& points,
-                   std::vector<std::string>* ids = nullptr);
+                   std::vector<std::string>* ids = nullptr,
+                   std::vector<std::string>* warnings = nullptr);
+
+// The file's texts as UTF-8: a table declaring UTF-8 keeps its bytes, any
+// other is read as Windows-1252.
+bool DbfTextIsUtf8(const std::string& path);
 
 // Cell text rules of the coordinate columns.
 std::string NormalizeNumberEntry(std::string text);  // ",5" -> "0.5"
@@ -70,10 +79,11 @@ struct SaveFormat {
 };
 
 // Writes a point table (with the "ID" field) or a residual table (withId
-// false, rows hold X, Y, Z in elements 1..3). The file is replaced only after
+// false, rows hold X, Y, Z in elements 1..3), the latter with a field "W"
+// when `w` holds one value per row. The file is replaced only after
 // everything was written.
 bool SavePointTable(const std::string& path, const std::vector<PointRow>& rows, bool withId,
-                    const SaveFormat& format);
+                    const SaveFormat& format, const std::vector<double>* w = nullptr);
 
 // The one-record result file.
 struct ResultRecord {
@@ -82,6 +92,7 @@ struct ResultRecord {
   bool positionVector = true;
   double scale = 0;
   bool scaleInPpm = true;
+  bool rotationInDegrees = false;  // the shown unit; widens RX..RZ to keep the digits
 };
 bool SaveResultFile(const std::string& path, const ResultRecord& result);
 

@@ -40,10 +40,16 @@ enum {
 const char* const kIterations[] = {"1", "2", "3", "4", "5", "6", "7", "10", "20", "50"};
 constexpr int kDefaultIterations = 4;  // "5"
 constexpr int kGridHeight = 300;
-constexpr int kRowLabelWidth = 40;
-constexpr int kGapColumnWidth = 80;
-constexpr int kPointColumnWidth = 110;
-constexpr int kIdColumnWidth = 64;
+// Widest grids that keep the window within 1024 pixels; wider content scrolls.
+constexpr int kPointGridWidth = 314;
+constexpr int kGapGridWidth = 314;
+constexpr int kValueWidth = 116;
+constexpr int kRowLabelWidth = 36;
+constexpr int kGapColumnWidth = 72;
+constexpr int kWColumnWidth = 40;
+constexpr int kPointColumnWidth = 96;
+constexpr int kIdColumnWidth = 56;
+constexpr int kDeviationWidth = 100;
 
 const wxString kDbfFilter = "dBase file (*.dbf)|*.dbf";
 
@@ -116,7 +122,7 @@ EstimatorFrame::EstimatorFrame()
     box->Add(grids_[i], 1, wxEXPAND | wxALL, 4);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     const auto button = [&](const char* label) {
-      auto* b = new wxButton(parent, wxID_ANY, label);
+      auto* b = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
       buttons->Add(b, 0, wxRIGHT, 4);
       return b;
     };
@@ -136,22 +142,29 @@ EstimatorFrame::EstimatorFrame()
   top->Add(tables, 0, wxLEFT | wxRIGHT, 8);
 
   // Helmert parameters.
-  auto* params = new wxStaticBoxSizer(wxHORIZONTAL, panel, "Helmert parameters");
+  auto* params = new wxStaticBoxSizer(wxVERTICAL, panel, "Helmert parameters");
+  auto* valueBoxes = new wxBoxSizer(wxHORIZONTAL);
   wxWindow* pbox = params->GetStaticBox();
   const char* const labels[7] = {"dx:", "dy:", "dz:", "rx:", "ry:", "rz:", "s:"};
   const auto valueRows = [&](wxWindow* parent, int first, int count) {
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     for (int k = first; k < first + count; ++k) {
       grid->Add(new wxStaticText(parent, wxID_ANY, labels[k]), 0, wxALIGN_CENTER_VERTICAL);
-      values_[k] = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
+      values_[k] = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(kValueWidth, -1),
                                   wxTE_READONLY | wxTE_RIGHT);
-      grid->Add(values_[k]);
+      auto* value = new wxBoxSizer(wxHORIZONTAL);
+      value->Add(values_[k], 0, wxALIGN_CENTER_VERTICAL);
+      // The standard deviation, in the unit of the value beside it.
+      deviations_[k] = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                        wxSize(kDeviationWidth, -1), wxST_NO_AUTORESIZE);
+      value->Add(deviations_[k], 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+      grid->Add(value);
     }
     return grid;
   };
   auto* translation = new wxStaticBoxSizer(wxVERTICAL, pbox, "Translation");
   translation->Add(valueRows(translation->GetStaticBox(), 0, 3), 0, wxALL, 6);
-  params->Add(translation, 0, wxEXPAND | wxALL, 6);
+  valueBoxes->Add(translation, 0, wxEXPAND | wxALL, 4);
 
   auto* rotation = new wxStaticBoxSizer(wxHORIZONTAL, pbox, "Rotation");
   rotation->Add(valueRows(rotation->GetStaticBox(), 3, 3), 0, wxALL, 6);
@@ -159,12 +172,7 @@ EstimatorFrame::EstimatorFrame()
   rotUnit_ = new wxRadioBox(rotation->GetStaticBox(), wxID_ANY, "Unit", wxDefaultPosition, wxDefaultSize,
                             2, rotUnits, 1, wxRA_SPECIFY_COLS);
   rotation->Add(rotUnit_, 0, wxALL, 6);
-  params->Add(rotation, 0, wxEXPAND | wxALL, 6);
-
-  const wxString signs[2] = {"Position Vector Transformation", "Coordinate Frame Rotation"};
-  sign_ = new wxRadioBox(pbox, wxID_ANY, "Sign Convention", wxDefaultPosition, wxDefaultSize, 2, signs, 1,
-                         wxRA_SPECIFY_COLS);
-  params->Add(sign_, 0, wxALL, 6);
+  valueBoxes->Add(rotation, 0, wxEXPAND | wxALL, 4);
 
   auto* scaling = new wxStaticBoxSizer(wxVERTICAL, pbox, "Scaling");
   scaling->Add(valueRows(scaling->GetStaticBox(), 6, 1), 0, wxALL, 6);
@@ -172,7 +180,17 @@ EstimatorFrame::EstimatorFrame()
   scaleUnit_ = new wxRadioBox(scaling->GetStaticBox(), wxID_ANY, "Unit", wxDefaultPosition, wxDefaultSize,
                               2, scaleUnits, 1, wxRA_SPECIFY_COLS);
   scaling->Add(scaleUnit_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 6);
-  params->Add(scaling, 0, wxEXPAND | wxALL, 6);
+  valueBoxes->Add(scaling, 0, wxEXPAND | wxALL, 4);
+  params->Add(valueBoxes);
+
+  // One row below the values keeps the window within 1024 pixels.
+  const wxString signs[2] = {"Position Vector Transformation", "Coordinate Frame Rotation"};
+  sign_ = new wxRadioBox(pbox, wxID_ANY, "Sign Convention", wxDefaultPosition, wxDefaultSize, 2, signs, 1,
+                         wxRA_SPECIFY_ROWS);
+  params->Add(sign_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  // How good the fit is: sigma0, redundancy, pairs used, flagged points.
+  statistics_ = new wxStaticText(pbox, wxID_ANY, wxEmptyString);
+  params->Add(statistics_, 0, wxEXPAND | wxALL, 6);
   top->Add(params, 0, wxEXPAND | wxALL, 8);
 
   panel->SetSizer(top);
@@ -212,6 +230,10 @@ EstimatorFrame::EstimatorFrame()
   Reset();
 }
 
+wxString EstimatorFrame::DeviationText(int i) const { return deviations_[i]->GetLabel(); }
+
+wxString EstimatorFrame::StatisticsText() const { return statistics_->GetLabel(); }
+
 wxGrid* EstimatorFrame::MakeGrid(wxWindow* parent, TableId table) {
   const bool gap = table == TableId::Gap;
   auto* grid = new wxGrid(parent, wxID_ANY);
@@ -219,7 +241,8 @@ wxGrid* EstimatorFrame::MakeGrid(wxWindow* parent, TableId table) {
   grid->SetTable(views_[Index(table)], true);
   int width = kRowLabelWidth;
   for (int c = 0; c < grid->GetNumberCols(); ++c) {
-    const int w = gap ? kGapColumnWidth : (c == 0 ? kIdColumnWidth : kPointColumnWidth);
+    const int w = gap ? (c == 3 ? kWColumnWidth : kGapColumnWidth)
+                      : (c == 0 ? kIdColumnWidth : kPointColumnWidth);
     grid->SetColSize(c, w);
     width += w;
   }
@@ -228,7 +251,8 @@ wxGrid* EstimatorFrame::MakeGrid(wxWindow* parent, TableId table) {
   grid->DisableDragRowSize();
   if (gap) grid->EnableEditing(false);
   // Room for the vertical scroll bar so columns never hide behind it.
-  const wxSize size(width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) + 4, kGridHeight);
+  const int full = width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) + 4;
+  const wxSize size(std::min(full, gap ? kGapGridWidth : kPointGridWidth), kGridHeight);
   grid->SetInitialSize(size);
   grid->SetMaxSize(size);
 
@@ -278,6 +302,11 @@ void EstimatorFrame::Import(TableId side) {
     UpdateCommands();
     return;
   }
+  if (!data.warnings.empty()) {
+    wxString text;
+    for (const std::string& w : data.warnings) text += FromFileBytes(w) + "\n";
+    wxMessageBox(text.Trim(), "Warning", wxOK | wxICON_EXCLAMATION, this);
+  }
   if (data.cut) {
     wxMessageBox(wxString::Format("Size of table is too big (>%ld cells)!", cellLimit_) +
                      " Only the first records will be shown (read only).",
@@ -314,7 +343,7 @@ void EstimatorFrame::LoadTable(TableId side, const TableImport& data) {
   for (int c = 0; c < 4; ++c) {
     const int fallback = c == 0 ? kIdColumnWidth : kPointColumnWidth;
     const int text = grid->GetTextExtent(wxString(longest[c], '8')).GetWidth() + 12;
-    grid->SetColSize(c, std::clamp(text, fallback, fallback * 6 / 5));
+    grid->SetColSize(c, std::clamp(text, fallback, fallback * 3));
   }
   grid->EndBatch();
 }
@@ -336,7 +365,10 @@ void EstimatorFrame::PadTables() {
 
 void EstimatorFrame::ClearResults(int residualRows) {
   estimate_.reset();
+  accuracy_.reset();
   for (wxTextCtrl* v : values_) v->Clear();
+  for (wxStaticText* d : deviations_) d->SetLabel(wxEmptyString);
+  statistics_->SetLabel(wxEmptyString);
   for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) {
     box->SetSelection(0);
     box->Enable(1, false);
@@ -356,75 +388,114 @@ void EstimatorFrame::StartComputing() {
   iterations_->GetStringSelection().ToLong(&iterations);
   iterations = std::max(1L, iterations);
 
-  std::vector<Point3> source, target;
+  // Rows of every pair, and the rows of the pairs that enter the estimate.
+  std::vector<Point3> allSource, allTarget;
+  std::vector<int> used;
+  int rows = 0;
   if (editable_) {
     const PointTableModel& src = Model(TableId::Source);
-    const PointTableModel& dst = Model(TableId::Target);
-    if (src.RowCount() < 3) {
-      wxMessageBox("Transformation algorithm needs more than 2 data sets.", "Warning",
-                   wxOK | wxICON_EXCLAMATION, this);
-      return;
-    }
-    for (int j = 0; j < src.RowCount(); ++j) {
-      source.push_back(src.Coordinates(j));
-      target.push_back(j < dst.RowCount() ? dst.Coordinates(j) : Point3{});
-    }
+    rows = src.RowCount();
+    used = UsablePairs(src, Model(TableId::Target));
+    for (int j = 0; j < rows; ++j) allSource.push_back(src.Coordinates(j));
+    for (int j = 0; j < Model(TableId::Target).RowCount(); ++j)
+      allTarget.push_back(Model(TableId::Target).Coordinates(j));
   } else {
     const int s = Index(TableId::Source), t = Index(TableId::Target);
     if (paths_[s].empty() || paths_[t].empty()) return;
-    if (!ReadDbfPoints(paths_[s], fields_[s], source) || !ReadDbfPoints(paths_[t], fields_[t], target))
+    if (!ReadDbfPoints(paths_[s], fields_[s], allSource) || !ReadDbfPoints(paths_[t], fields_[t], allTarget))
       return;
-    if (source.size() < 3) {
-      wxMessageBox("Transformation algorithm needs more than 2 data sets.", "Warning",
-                   wxOK | wxICON_EXCLAMATION, this);
-      return;
-    }
-    if (target.size() != source.size()) return;
+    if (allSource.size() >= 3 && allTarget.size() != allSource.size()) return;
+    rows = static_cast<int>(allSource.size());
+    used = UsablePairs(allSource, allTarget);
   }
-  const int n = static_cast<int>(source.size());
+  if (used.size() < 3) {
+    wxMessageBox("Transformation algorithm needs more than 2 data sets.", "Warning",
+                 wxOK | wxICON_EXCLAMATION, this);
+    return;
+  }
+  std::vector<Point3> source, target;
+  for (int j : used) {
+    source.push_back(allSource[static_cast<size_t>(j)]);
+    target.push_back(allTarget[static_cast<size_t>(j)]);
+  }
+  const int n = static_cast<int>(used.size());
 
-  ClearResults(n);
+  ClearResults(rows);
   std::optional<HelmertEstimate> estimate;
+  std::optional<HelmertAccuracy> accuracy;
   {
     wxBusyCursor busy;
     estimate = EstimateHelmert(source.data(), target.data(), n, static_cast<int>(iterations));
+    if (estimate) accuracy = AssessHelmert(*estimate, source.data(), target.data(), n, outlierLimit_);
   }
-  if (!estimate) {
-    wxMessageBox("Transformation failed (matrix inversion)!", "Error", wxOK | wxICON_ERROR, this);
+  if (!estimate || !accuracy) {
+    wxMessageBox("Transformation failed (matrix inversion)!\n\n" + SingularCause(source.data(), n), "Error",
+                 wxOK | wxICON_ERROR, this);
     UpdateCommands();
     return;
   }
   estimate_ = estimate;
+  accuracy_ = accuracy;
+  pairsUsed_ = n;
+  pairsOffered_ = rows;
   ShowEstimate();
   const std::vector<Point3> residuals = HelmertResiduals(*estimate_, source.data(), target.data(), n);
   PointTableModel& gap = Model(TableId::Gap);
-  for (int j = 0; j < n; ++j) gap.SetResidual(j, residuals[static_cast<size_t>(j)]);
+  for (int i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    std::optional<double> w;
+    if (accuracy_->Available()) w = accuracy_->w[k];
+    gap.SetResidual(used[k], residuals[k], w, accuracy_->Flagged(i));
+  }
   views_[Index(TableId::Gap)]->ModelChanged();
+  // Residuals are never cut: columns grow to their widest text (the grid scrolls).
+  wxGrid* gapGrid = grids_[Index(TableId::Gap)];
+  for (int c = 0; c < 4; ++c) {
+    gapGrid->AutoSizeColumn(c, false);
+    gapGrid->SetColSize(c, std::max(gapGrid->GetColSize(c), c == 3 ? kWColumnWidth : kGapColumnWidth));
+  }
   for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) box->Enable(1, true);
   UpdateCommands();
 }
 
 void EstimatorFrame::ShowEstimate() {
-  const ShownHelmert s = PresentHelmert(*estimate_, shown_);
-  values_[0]->ChangeValue(FormatFixed6(s.dx));
-  values_[1]->ChangeValue(FormatFixed6(s.dy));
-  values_[2]->ChangeValue(FormatFixed6(s.dz));
+  ShowValues(0, 3);
   ShowRotations();
   ShowScale();
+  wxString line = wxString::FromUTF8("\xCF\x83" "0: ");
+  if (accuracy_->Available()) {
+    int flagged = 0;
+    for (int j = 0; j < pairsUsed_; ++j) flagged += accuracy_->Flagged(j);
+    line += wxString::FromUTF8(FormatFixed(accuracy_->sigma0, 4) + " m");
+    line += wxString::Format("    Redundancy: %d    Pairs used: %d of %d", accuracy_->redundancy,
+                             pairsUsed_, pairsOffered_);
+    line += wxString::Format("    Likely gross errors (W > %.1f): %d", accuracy_->outlierLimit, flagged);
+  } else {
+    line += wxString::Format("none (redundancy %d)    Pairs used: %d of %d", accuracy_->redundancy,
+                             pairsUsed_, pairsOffered_);
+  }
+  statistics_->SetLabel(line);
 }
 
-void EstimatorFrame::ShowRotations() {
-  if (!estimate_) return;
+void EstimatorFrame::ShowValues(int first, int count) {
+  if (!estimate_ || !accuracy_) return;
   const ShownHelmert s = PresentHelmert(*estimate_, shown_);
-  values_[3]->ChangeValue(FormatFixed6(s.rx));
-  values_[4]->ChangeValue(FormatFixed6(s.ry));
-  values_[5]->ChangeValue(FormatFixed6(s.rz));
+  const ShownHelmert sd = PresentDeviations(*accuracy_, shown_);
+  const ShownDecimals dec = DecimalsFor(shown_);
+  const double values[7] = {s.dx, s.dy, s.dz, s.rx, s.ry, s.rz, s.scale};
+  const double sds[7] = {sd.dx, sd.dy, sd.dz, sd.rx, sd.ry, sd.rz, sd.scale};
+  for (int k = first; k < first + count; ++k) {
+    const int decimals = k < 3 ? dec.translation : k < 6 ? dec.rotation : dec.scale;
+    values_[k]->ChangeValue(FormatFixed(values[k], decimals));
+    deviations_[k]->SetLabel(accuracy_->Available()
+                                 ? wxString::FromUTF8("\xC2\xB1\xC2\xA0" + FormatFixed(sds[k], decimals))
+                                 : wxString());
+  }
 }
 
-void EstimatorFrame::ShowScale() {
-  if (!estimate_) return;
-  values_[6]->ChangeValue(FormatFixed6(PresentHelmert(*estimate_, shown_).scale));
-}
+void EstimatorFrame::ShowRotations() { ShowValues(3, 3); }
+
+void EstimatorFrame::ShowScale() { ShowValues(6, 1); }
 
 void EstimatorFrame::AddRow() {
   if (!editable_) return;
@@ -511,6 +582,7 @@ void EstimatorFrame::SaveResult() {
   r.positionVector = shown_.sign > 0;
   r.scale = s.scale;
   r.scaleInPpm = !shown_.scaleAsFactor;
+  r.rotationInDegrees = shown_.rotationUnit == RotationUnit::Degrees;
   if (!SaveResultFile(path, r)) wxBell();
 }
 
@@ -518,7 +590,9 @@ void EstimatorFrame::SaveTable(TableId table) {
   if (table == TableId::Gap ? !estimate_ : !CanSaveTable(table)) return;
   std::string path;
   if (!AskSavePath(table == TableId::Gap ? "Save residuals" : "Save table", path)) return;
-  if (!SavePointTable(path, Model(table).Rows(), table != TableId::Gap, saveFormat_)) wxBell();
+  const std::optional<std::vector<double>> w = Model(table).AllW();
+  if (!SavePointTable(path, Model(table).Rows(), table != TableId::Gap, saveFormat_, w ? &*w : nullptr))
+    wxBell();
 }
 
 void EstimatorFrame::SortTable(TableId table, bool reverse) {

@@ -18,6 +18,7 @@ class wxButton;
 class wxChoice;
 class wxMenuItem;
 class wxRadioBox;
+class wxStaticText;
 class wxTextCtrl;
 
 namespace quarn::estimator {
@@ -44,6 +45,9 @@ class EstimatorFrame : public wxFrame {
   // Reached by the tests.
   wxGrid* Grid(TableId table) const { return grids_[Index(table)]; }
   wxTextCtrl* ValueField(int i) const { return values_[i]; }  // dx dy dz rx ry rz s
+  wxString DeviationText(int i) const;                        // "± ..." beside field i
+  wxString StatisticsText() const;
+  const std::optional<HelmertAccuracy>& Accuracy() const { return accuracy_; }
   wxRadioBox* RotationUnitBox() const { return rotUnit_; }
   wxRadioBox* SignBox() const { return sign_; }
   wxRadioBox* ScaleUnitBox() const { return scaleUnit_; }
@@ -68,6 +72,7 @@ class EstimatorFrame : public wxFrame {
   void ShowEstimate();
   void ShowRotations();
   void ShowScale();
+  void ShowValues(int first, int count);
   void LoadTable(TableId side, const TableImport& data);
   void PadTables();
   void AppendZeroRows(TableId side, int count);
@@ -98,6 +103,8 @@ class EstimatorFrame : public wxFrame {
   wxBitmapButton* startButton_ = nullptr;
   wxChoice* iterations_ = nullptr;
   wxTextCtrl* values_[7] = {};
+  wxStaticText* deviations_[7] = {};
+  wxStaticText* statistics_ = nullptr;
   wxRadioBox* rotUnit_ = nullptr;
   wxRadioBox* sign_ = nullptr;
   wxRadioBox* scaleUnit_ = nullptr;
@@ -115,6 +122,10 @@ class EstimatorFrame : public wxFrame {
   long cellLimit_ = 5000;
   SaveFormat saveFormat_;
   std::optional<HelmertEstimate> estimate_;
+  std::optional<HelmertAccuracy> accuracy_;
+  double outlierLimit_ = kDefaultOutlierLimit;
+  int pairsUsed_ = 0;     // pairs that entered the estimate
+  int pairsOffered_ = 0;  // rows (or records) offered
   HelmertPresentation shown_;
   wxGrid* mirrorSource_ = nullptr;
   bool mirroring_ = false;  // guards the selections the mirror itself makes

@@ -27,7 +27,9 @@ PointFieldsDialog::PointFieldsDialog(wxWindow* parent, const wxString& title, co
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, kGroups[g]);
     choices_[g] = new wxChoice(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(130, -1));
     for (size_t i = 0; i < fields_.size(); ++i) {
-      const bool numeric = fields_[i].type == kFieldInteger || fields_[i].type == kFieldDouble;
+      // A numeric field of width 0 holds no numbers.
+      const bool numeric = (fields_[i].type == kFieldInteger || fields_[i].type == kFieldDouble) &&
+                           fields_[i].width > 0;
       if (g > 0 && !numeric) continue;
       choices_[g]->Append(FromFileBytes(fields_[i].name));
       fieldOf_[g].push_back(static_cast<int>(i));

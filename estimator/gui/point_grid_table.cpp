@@ -14,6 +14,18 @@ bool PointGridTable::IsEmptyCell(int row, int col) { return model_.Cell(row, col
 
 wxString PointGridTable::GetColLabelValue(int col) { return model_.ColLabel(col); }
 
+wxGridCellAttr* PointGridTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) {
+  if (row >= 0 && row < model_.RowCount() && model_.Flagged(row)) {
+    if (!flagged_) {
+      flagged_ = wxGridCellAttrPtr(new wxGridCellAttr);
+      flagged_->SetBackgroundColour(wxColour(255, 160, 160));
+    }
+    flagged_->IncRef();
+    return flagged_.get();
+  }
+  return wxGridTableBase::GetAttr(row, col, kind);
+}
+
 void PointGridTable::ModelChanged() {
   wxGrid* grid = GetView();
   const int now = model_.RowCount();

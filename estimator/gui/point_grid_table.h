@@ -17,6 +17,8 @@ class PointGridTable : public wxGridTableBase {
   void SetValue(int row, int col, const wxString& value) override;
   bool IsEmptyCell(int row, int col) override;
   wxString GetColLabelValue(int col) override;
+  // Residual rows flagged as likely gross errors are drawn in their colour.
+  wxGridCellAttr* GetAttr(int row, int col, wxGridCellAttr::wxAttrKind kind) override;
 
   // Tells the grid that the model changed its rows or texts.
   void ModelChanged();
@@ -24,6 +26,7 @@ class PointGridTable : public wxGridTableBase {
  private:
   PointTableModel& model_;
   int shownRows_ = 0;
+  wxGridCellAttrPtr flagged_;
 };
 
 }  // namespace quarn::estimator

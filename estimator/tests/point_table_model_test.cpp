@@ -38,13 +38,40 @@ TEST(PointTableModel, RowsMoveWithTheirNumbers) {
 
 TEST(PointTableModel, ResidualsKeepTheirFullValue) {
   PointTableModel gap(PointTableKind::Residuals);
-  EXPECT_EQ(gap.ColCount(), 3);
   EXPECT_STREQ(gap.ColLabel(0), "X");
+  EXPECT_STREQ(gap.ColLabel(3), "W");
   gap.AppendEmptyRows(2);
   EXPECT_EQ(gap.Cell(1, 2), "");
-  gap.SetResidual(1, {0.0012345678, -2, 3});
+  EXPECT_FALSE(gap.AllW());
+  gap.SetResidual(1, {0.0012345678, -2, 3}, 4.567, true);
   EXPECT_EQ(gap.Cell(1, 0), "0.001235");
+  EXPECT_EQ(gap.Cell(1, 3), "4.57");
+  EXPECT_TRUE(gap.Flagged(1));
+  EXPECT_FALSE(gap.Flagged(0));
   EXPECT_EQ(gap.Coordinates(1).x, 0.0012345678);
+  gap.SetResidual(0, {0, 0, 0}, 0.5, false);
+  ASSERT_TRUE(gap.AllW());
+  EXPECT_EQ(*gap.AllW(), (std::vector<double>{0.5, 4.567}));
+}
+
+// Padding rows and rows with a side left empty are no pairs.
+TEST(UsablePairs, SkipsZeroAndIncompleteSides) {
+  PointTableModel src(PointTableKind::Points), dst(PointTableModel(PointTableKind::Points));
+  const PointRow rows[][2] = {
+      {{"A", "1", "2", "3"}, {"A", "4", "5", "6"}},
+      {{"B", "1", "2", "3"}, {"0", "0", "0", "0"}},   // padded target
+      {{"C", "0", "0", "7"}, {"C", "0", "0", "0.0"}},  // target all zero
+      {{"D", "1", "", "3"}, {"D", "4", "5", "6"}},     // empty source Y
+      {{"E", "0", "0", "1"}, {"E", "0", "1", "0"}},    // zeros, but not all
+  };
+  for (const auto& r : rows) {
+    src.AppendRow(r[0]);
+    dst.AppendRow(r[1]);
+  }
+  src.AppendZeroRows(1);  // no partner at all
+  EXPECT_EQ(UsablePairs(src, dst), (std::vector<int>{0, 4}));
+  const std::vector<Point3> a = {{1, 2, 3}, {0, 0, 0}, {1, 1, 1}}, b = {{1, 2, 3}, {4, 5, 6}, {0, 0, 0}};
+  EXPECT_EQ(UsablePairs(a, b), (std::vector<int>{0}));
 }
 
 }  // namespace

@@ -186,13 +186,58 @@ TEST(ImportPointTable, HeaderClaimingMoreRecordsThanTheFileHolds) {
     f.write(reinterpret_cast<const char*>(huge), 4);
   }
   std::vector<Point3> pts;
-  if (ReadDbfPoints(path, FieldChoice{-1, 1, 2, 3}, pts)) {
-    EXPECT_LE(pts.size(), 4u);
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ReadDbfPoints(path, FieldChoice{-1, 1, 2, 3}, pts, nullptr, &warnings));
+  EXPECT_EQ(pts.size(), 4u);
+  ASSERT_EQ(warnings.size(), 1u);
+  // Names the file and both counts.
+  EXPECT_NE(warnings[0].find(path), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("1073741823 records"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("holds only 4"), std::string::npos) << warnings[0];
+  TableImport t;
+  ASSERT_TRUE(ImportPointTable(path, FieldChoice{-1, 1, 2, 3}, 5000, t));
+  EXPECT_EQ(t.rows.size(), 4u);
+  EXPECT_EQ(t.warnings, warnings);
+}
+
+// Records marked deleted are no points: neither shown nor computed, and the
+// automatic numbering counts only the others.
+TEST(ImportPointTable, DeletedRecordsAreNoData) {
+  TempDir dir;
+  const std::string path = WritePointFile(dir / "pts.dbf", 5);
+  {
+    DbfHandle h(DBFOpen(path.c_str(), "rb+"));
+    DBFMarkRecordDeleted(h.get(), 1, 1);
+    DBFMarkRecordDeleted(h.get(), 4, 1);
   }
   TableImport t;
-  if (ImportPointTable(path, FieldChoice{-1, 1, 2, 3}, 5000, t)) {
-    EXPECT_LE(t.rows.size(), 4u);
+  ASSERT_TRUE(ImportPointTable(path, FieldChoice{0, 1, 2, 3}, 5000, t));
+  ASSERT_EQ(t.rows.size(), 3u);
+  EXPECT_EQ(t.records, 3);
+  EXPECT_EQ(t.rows[1][0], "PT3");
+  std::vector<Point3> pts;
+  std::vector<std::string> ids;
+  ASSERT_TRUE(ReadDbfPoints(path, FieldChoice{-1, 1, 2, 3}, pts, &ids));
+  ASSERT_EQ(pts.size(), 3u);
+  EXPECT_DOUBLE_EQ(pts[2].x, 4027894.006 + 3);
+  EXPECT_EQ(ids[2], "P-3");
+}
+
+TEST(ReadDbfPoints, SaysWhichValuesAreNotNumbers) {
+  TempDir dir;
+  const std::string path = WritePointFile(dir / "pts.dbf", 4);
+  {
+    DbfHandle h(DBFOpen(path.c_str(), "rb+"));
+    char bad1[] = "  4027x96.006", bad2[] = "   abcdefghi";
+    DBFWriteAttributeDirectly(h.get(), 2, 1, bad1);
+    DBFWriteAttributeDirectly(h.get(), 3, 3, bad2);
   }
+  std::vector<Point3> pts;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ReadDbfPoints(path, FieldChoice{-1, 1, 2, 3}, pts, nullptr, &warnings));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("2 coordinate values are not a number"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("record 3, field XS"), std::string::npos) << warnings[0];
 }
 
 void ExpectField(DBFHandle h, int i, const char* name, DBFFieldType type, int width, int decimals) {
@@ -256,12 +301,13 @@ TEST(SaveResultFile, NineFieldsOneRecord) {
   r.dx = -577.3264;
   r.dy = -90.1293;
   r.dz = -463.9193;
-  r.rx = -0.001427;
+  r.rx = -0.0014269876;  // degrees: ten decimals keep a millionth of an arc-second
   r.ry = -0.000409;
   r.rz = -0.001471;
   r.positionVector = false;
-  r.scale = 1.000002423;
+  r.scale = 1.000002423123;  // a factor with twelve keeps a millionth of a ppm
   r.scaleInPpm = false;
+  r.rotationInDegrees = true;
   ASSERT_TRUE(SaveResultFile(dir / "result.dbf", r));
   DbfHandle h(DBFOpen((dir / "result.dbf").c_str(), "rb"));
   ASSERT_TRUE(h);
@@ -269,21 +315,24 @@ TEST(SaveResultFile, NineFieldsOneRecord) {
   ASSERT_EQ(DBFGetRecordCount(h.get()), 1);
   ExpectField(h.get(), 0, "DX", FTDouble, 11, 4);
   ExpectField(h.get(), 2, "DZ", FTDouble, 11, 4);
-  ExpectField(h.get(), 3, "RX", FTDouble, 11, 6);
-  ExpectField(h.get(), 5, "RZ", FTDouble, 11, 6);
+  ExpectField(h.get(), 3, "RX", FTDouble, 16, 10);
+  ExpectField(h.get(), 5, "RZ", FTDouble, 16, 10);
   ExpectField(h.get(), 6, "ROT_PVT", FTString, 5, 0);
-  ExpectField(h.get(), 7, "SC", FTDouble, 11, 9);  // a factor keeps its ppm digits
+  ExpectField(h.get(), 7, "SC", FTDouble, 16, 12);
   ExpectField(h.get(), 8, "SC_PPM", FTString, 5, 0);
   EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 0, 0), -577.3264);
-  EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 0, 3), -0.001427);
+  EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 0, 3), -0.0014269876);
   EXPECT_STREQ(DBFReadStringAttribute(h.get(), 0, 6), "FALSE");
-  EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 0, 7), 1.000002423);
+  EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 0, 7), 1.000002423123);
   EXPECT_STREQ(DBFReadStringAttribute(h.get(), 0, 8), "FALSE");
 
+  // Arc-seconds and ppm keep the fields as they always were.
   r.scaleInPpm = true;
+  r.rotationInDegrees = false;
   r.scale = 2.4231;
   ASSERT_TRUE(SaveResultFile(dir / "result.dbf", r));
   h.reset(DBFOpen((dir / "result.dbf").c_str(), "rb"));
+  ExpectField(h.get(), 3, "RX", FTDouble, 11, 6);
   ExpectField(h.get(), 7, "SC", FTDouble, 11, 4);
   EXPECT_STREQ(DBFReadStringAttribute(h.get(), 0, 8), "TRUE");
 

@@ -161,6 +161,12 @@ TEST_F(FrameTest, ImportComputePresentAndSaveResult) {
   EXPECT_LT(std::fabs(gap), 1e-3);
   EXPECT_TRUE(frame_->CanSaveResult());
   EXPECT_TRUE(frame_->SignBox()->IsItemEnabled(1));
+  // Five pairs: redundancy 8, and a deviation beside every value.
+  EXPECT_TRUE(frame_->StatisticsText().Contains("Redundancy: 8")) << frame_->StatisticsText();
+  EXPECT_TRUE(frame_->StatisticsText().Contains("Pairs used: 5 of 5")) << frame_->StatisticsText();
+  for (int i = 0; i < 7; ++i)
+    EXPECT_TRUE(frame_->DeviationText(i).StartsWith(wxString::FromUTF8("\xC2\xB1\xC2\xA0" "0.0"))) << frame_->DeviationText(i);
+  EXPECT_EQ(Cell(TableId::Gap, 0, 3), "2.02");  // W
 
   const wxString rxSeconds = Value(3);
   Choose(frame_->RotationUnitBox(), 1);
@@ -172,6 +178,10 @@ TEST_F(FrameTest, ImportComputePresentAndSaveResult) {
   EXPECT_TRUE(Value(0).StartsWith("-577.32"));  // translations keep their sign
   Choose(frame_->ScaleUnitBox(), 1);
   EXPECT_TRUE(Value(6).StartsWith("1.000002")) << Value(6);
+  // Degrees and factors keep the digits of arc-seconds and ppm.
+  EXPECT_EQ(Value(3).AfterFirst('.').size(), 10u) << Value(3);
+  EXPECT_EQ(Value(6).AfterFirst('.').size(), 12u) << Value(6);
+  EXPECT_EQ(frame_->DeviationText(6).AfterFirst('.').size(), 12u) << frame_->DeviationText(6);
 
   TempDir dir;
   const std::string out = dir / "result.dbf";
@@ -186,7 +196,8 @@ TEST_F(FrameTest, ImportComputePresentAndSaveResult) {
     int w = 0, d = 0;
     DBFGetFieldInfo(h.get(), i, name, &w, &d);
     EXPECT_STREQ(name, names[i]);
-    EXPECT_EQ(w, i == 6 || i == 8 ? 5 : 11) << names[i];
+    // Degrees and the factor widen their fields to keep their digits.
+    EXPECT_EQ(w, i == 6 || i == 8 ? 5 : (i >= 3 && i <= 5) || i == 7 ? 16 : 11) << names[i];
   }
   double shownRx;
   ASSERT_TRUE(Value(3).ToCDouble(&shownRx));
@@ -213,10 +224,16 @@ TEST_F(FrameTest, ShorterTableIsPaddedWithZeroRows) {
   EXPECT_TRUE(frame_->CanSaveTable(TableId::Target));
   EXPECT_FALSE(frame_->CanSaveTable(TableId::Source));
 
-  // Five pairs, the last two with target (0, 0, 0): a wild but valid fit.
+  // The two padding rows are no pairs: three enter the estimate, and the
+  // window says so.
   frame_->StartComputing();
   ASSERT_TRUE(frame_->Estimate());
   EXPECT_EQ(frame_->Grid(TableId::Gap)->GetNumberRows(), 5);
+  EXPECT_TRUE(frame_->StatisticsText().Contains("Pairs used: 3 of 5")) << frame_->StatisticsText();
+  EXPECT_TRUE(frame_->StatisticsText().Contains("Redundancy: 2")) << frame_->StatisticsText();
+  EXPECT_NE(Cell(TableId::Gap, 2, 0), "");
+  EXPECT_EQ(Cell(TableId::Gap, 3, 0), "");
+  EXPECT_EQ(Cell(TableId::Gap, 4, 2), "");
 
   TempDir dir;
   const std::string out = dir / "target.dbf";
@@ -304,8 +321,18 @@ TEST_F(FrameTest, TooFewPairsAndSingularPairsAreRefused) {
   frame_->AddRow();
   wxTEST_DIALOG(frame_->StartComputing(),
                 ExpectMessage("Transformation algorithm needs more than 2 data sets.", "Warning"));
-  frame_->AddRow();  // three identical source points (0, 0, 0)
-  wxTEST_DIALOG(frame_->StartComputing(), ExpectMessage("Transformation failed (matrix inversion)!", "Error"));
+  frame_->AddRow();
+  // Three rows of zeros are padding, not pairs.
+  wxTEST_DIALOG(frame_->StartComputing(),
+                ExpectMessage("Transformation algorithm needs more than 2 data sets.", "Warning"));
+  for (int r = 0; r < 3; ++r) {  // three identical source points
+    Edit(TableId::Source, r, 1, "5");
+    Edit(TableId::Target, r, 1, wxString::Format("%d", r + 1));
+  }
+  wxTEST_DIALOG(frame_->StartComputing(),
+                ExpectMessage("Transformation failed (matrix inversion)!\n\n"
+                              "The source points do not hold three different positions.",
+                              "Error"));
   EXPECT_FALSE(frame_->Estimate());
   EXPECT_TRUE(Value(0).empty());
   EXPECT_FALSE(frame_->CanSaveResult());
@@ -346,6 +373,88 @@ TEST_F(FrameTest, SortOrdersOnlyThatTableByTheSelectedColumn) {
   frame_->SortTable(TableId::Source, true);
   EXPECT_EQ(Cell(TableId::Source, 0, 0), "WIEN");
   EXPECT_EQ(Cell(TableId::Target, 0, 0), "P-1");
+}
+
+// Twenty points over about 250 km, the target scattered by a centimetre
+// and point `moved` shifted by 30 cm.
+void WriteNetwork(const std::string& src, const std::string& dst, int moved) {
+  DbfHandle s(DBFCreate(src.c_str())), t(DBFCreate(dst.c_str()));
+  for (DBFHandle h : {s.get(), t.get()})
+    for (const char* f : {"X", "Y", "Z"}) DBFAddField(h, f, FTDouble, 16, 4);
+  const HelmertEstimate truth{1 + 3e-6, 1e-5, -2e-5, 1.5e-5, 12.0, -30.0, 44.0};
+  for (int r = 0; r < 20; ++r) {
+    const Point3 p{4.0e6 + 11000.0 * ((r * 7) % 20), 1.0e6 + 13000.0 * ((r * 13) % 20),
+                   4.8e6 - 9000.0 * ((r * 3) % 20)};
+    Point3 q = ApplyHelmertEstimate(truth, p);
+    q.x += 0.01 * std::sin(r * 1.7) + (r == moved ? 0.30 : 0.0);
+    q.y += 0.01 * std::cos(r * 2.3);
+    q.z += 0.01 * std::sin(r * 0.9 + 1);
+    const double pv[3] = {p.x, p.y, p.z}, qv[3] = {q.x, q.y, q.z};
+    for (int k = 0; k < 3; ++k) {
+      DBFWriteDoubleAttribute(s.get(), r, k, pv[k]);
+      DBFWriteDoubleAttribute(t.get(), r, k, qv[k]);
+    }
+  }
+}
+
+// The moved point is flagged in the residual table, in colour and by its W,
+// and the window still fits a 1024 x 768 screen.
+TEST_F(FrameTest, FlagsALikelyGrossError) {
+  TempDir dir;
+  const std::string src = dir / "src.dbf", dst = dir / "dst.dbf";
+  WriteNetwork(src, dst, 7);
+  wxTEST_DIALOG(frame_->Import(TableId::Source), wxExpectModal<wxFileDialog>(src), ExpectFields("", "X", "Y", "Z"));
+  wxTEST_DIALOG(frame_->Import(TableId::Target), wxExpectModal<wxFileDialog>(dst), ExpectFields("", "X", "Y", "Z"));
+  frame_->StartComputing();
+  ASSERT_TRUE(frame_->Accuracy());
+  EXPECT_TRUE(frame_->StatisticsText().Contains("Redundancy: 53")) << frame_->StatisticsText();
+  EXPECT_TRUE(frame_->StatisticsText().Contains("(W > 3.0): 1")) << frame_->StatisticsText();
+  wxGrid* gap = frame_->Grid(TableId::Gap);
+  EXPECT_EQ(gap->GetColLabelValue(3), "W");
+  for (int r = 0; r < 20; ++r) {
+    double w = 0;
+    ASSERT_TRUE(Cell(TableId::Gap, r, 3).ToCDouble(&w));
+    EXPECT_EQ(w > 3.0, r == 7) << r;
+    wxGridCellAttr* attr = gap->GetOrCreateCellAttr(r, 0);
+    EXPECT_EQ(attr->GetBackgroundColour() == wxColour(255, 160, 160), r == 7) << r;
+    attr->DecRef();
+  }
+  // Degrees: the deviations follow the unit.
+  Choose(frame_->RotationUnitBox(), 1);
+  EXPECT_EQ(frame_->DeviationText(3).AfterFirst('.').size(), 10u) << frame_->DeviationText(3);
+  testing::FlushEvents();
+  const wxSize size = frame_->GetSize();
+  EXPECT_LE(size.x, 1024);
+  EXPECT_LE(size.y, 768);
+  testing::Screenshot(*frame_, "quarn7_statistics");
+
+  // "Save as..." of the residuals carries W.
+  const std::string out = dir / "gap.dbf";
+  wxTEST_DIALOG(frame_->SaveTable(TableId::Gap), wxExpectModal<wxFileDialog>(out));
+  DbfHandle h(DBFOpen(out.c_str(), "rb"));
+  ASSERT_TRUE(h);
+  ASSERT_EQ(DBFGetFieldCount(h.get()), 4);
+  EXPECT_GT(DBFReadDoubleAttribute(h.get(), 7, 3), 3.0);
+  EXPECT_LT(DBFReadDoubleAttribute(h.get(), 6, 3), 3.0);
+}
+
+// A file shorter than its header says is imported with what it holds, after
+// a warning naming the file and both counts.
+TEST_F(FrameTest, ShortFileIsImportedWithAWarning) {
+  TempDir dir;
+  const std::string src = dir / "src.dbf", dst = dir / "dst.dbf";
+  WriteNetwork(src, dst, -1);
+  {
+    FileHandle f(std::fopen(src.c_str(), "r+b"));
+    const unsigned char claim[4] = {25, 0, 0, 0};
+    std::fseek(f.get(), 4, SEEK_SET);
+    std::fwrite(claim, 1, 4, f.get());
+  }
+  const wxString warning = wxString::FromUTF8(src) +
+                           ": the header counts 25 records but the file holds only 20; only those are read.";
+  wxTEST_DIALOG(frame_->Import(TableId::Source), wxExpectModal<wxFileDialog>(src), ExpectFields("", "X", "Y", "Z"),
+                ExpectMessage(warning, "Warning"));
+  EXPECT_EQ(frame_->Grid(TableId::Source)->GetNumberRows(), 20);
 }
 
 class ExpectAbout : public wxExpectModalBase<DialogAbout7, ExpectAbout> {

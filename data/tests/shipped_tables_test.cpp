@@ -163,7 +163,12 @@ TEST_P(ShippedProjections, LoadWithEverySetAsWritten) {
   PROJPARASETLIST list(p.type);
   ASSERT_TRUE(list.LoadDatabase(TablePath(p.table)));
   const int n = list.ParameterCount();
-  ASSERT_EQ(csv.fields.size(), static_cast<size_t>(n + 5)) << "layout: ID, name, values, two more, source";
+  // The window reads the first n + 5 fields by position; the datum columns
+  // come after them.
+  ASSERT_EQ(csv.fields.size(), static_cast<size_t>(n + 7))
+      << "layout: ID, name, values, two more, source, datum code and name";
+  EXPECT_EQ(csv.fields[n + 5].name, "DATUM_EPSG");
+  EXPECT_EQ(csv.fields[n + 6].name, "DATUM_NAME");
   ASSERT_EQ(list.EntryCount(), static_cast<int>(csv.rows.size()) + 1);
 
   std::set<std::string> names;

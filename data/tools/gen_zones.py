@@ -8,7 +8,8 @@ rather than typed; the CSV stays the source the build reads. Usage:
 
 Each row cites the EPSG conversion it reproduces (UTM zone zN = EPSG:160zz,
 zS = EPSG:161zz, 6-degree Gauss-Kruger zone z = EPSG:162zz, 3-degree
-Gauss-Kruger zone z = EPSG:1626z).
+Gauss-Kruger zone z = EPSG:1626z). With --crs it prints the projected
+systems of quarn_para_crs.csv that are built on these zone sets.
 """
 import argparse
 
@@ -19,7 +20,9 @@ def dms(deg):
 
 
 def row(ident, name, fe, fn, lat0, lon0, k0, elli, epsg, source):
-    return f"{ident},{name},{fe},{fn},{dms(lat0)},{dms(lon0)},{k0},{elli},{epsg},{source}"
+    # Zone sets serve any datum (no datum code); the DHDN zones are DHDN's.
+    datum = "6314,Deutsches Hauptdreiecksnetz" if elli == 7004 else "0,"
+    return f"{ident},{name},{fe},{fn},{dms(lat0)},{dms(lon0)},{k0},{elli},{epsg},{source},{datum}"
 
 
 def wrap(lon):
@@ -49,11 +52,35 @@ def zone_rows(first_id):
             for i, (name, fe, fn, lon0, k0, elli, epsg, src) in enumerate(rows)]
 
 
+# Projected systems of quarn_para_crs.csv built on the zone sets: (first code,
+# first zone, last zone, conversion code of the first zone, name pattern,
+# base system, its datum).
+ZONE_SYSTEMS = [
+    (32601, 1, 60, 16001, "WGS 84 / UTM zone %dN", 4326, 6326, "World Geodetic System 1984 ensemble", 7030),
+    (32701, 1, 60, 16101, "WGS 84 / UTM zone %dS", 4326, 6326, "World Geodetic System 1984 ensemble", 7030),
+    (25828, 28, 38, 16028, "ETRS89 / UTM zone %dN", 4258, 6258,
+     "European Terrestrial Reference System 1989 ensemble", 7019),
+    (28402, 2, 32, 16202, "Pulkovo 1942 / Gauss-Kruger zone %d", 4284, 6284, "Pulkovo 1942", 7024),
+]
+
+
+def crs_rows():
+    rows = []
+    for first, z0, z1, conv0, pattern, base, datum, datum_name, elli in ZONE_SYSTEMS:
+        for z in range(z0, z1 + 1):
+            code, conv, name = first + z - z0, conv0 + z - z0, pattern % z
+            rows.append(f"{code},{name},projected,{datum},{datum_name},{elli},{base},{conv},"
+                        f"EPSG:{code} {name} (conversion EPSG:{conv} on EPSG:{base})")
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--first-id", type=int, default=1, help="ID of the first printed row")
+    parser.add_argument("--crs", action="store_true",
+                        help="print the projected system rows of quarn_para_crs.csv instead")
     args = parser.parse_args()
-    for line in zone_rows(args.first_id):
+    for line in crs_rows() if args.crs else zone_rows(args.first_id):
         print(line)
 
 

@@ -3,7 +3,8 @@
 dataset as PROJ's database (proj.db) holds it.
 
 Each row cites its EPSG code at the start of its SOURCE field (the ellipsoid
-table: its ID). The script re-derives every value from that record in its own
+table: its ID). The datum columns of the projection and datum-shift tables
+and the table of coordinate systems are checked against the same records. The script re-derives every value from that record in its own
 way (units converted here, independently of how the rows were written) and
 reports each difference. Exit status 0 when all agree, 1 otherwise, 77 when no
 proj.db is found (nothing to compare against).
@@ -34,6 +35,9 @@ LAYOUTS = {
     "quarn_para_krovak.csv": [8806, 8807, 8811, 8833, 1036, 8818, 8819],
 }
 LONGITUDE_PARAMS = {8802, 8812, 8822, 8833}
+# Sets whose longitudes are converted to Greenwich belong to the datum that
+# differs from EPSG's only in its prime meridian: NTF (Paris) -> NTF.
+GREENWICH_DATUM = {6807: 6275}
 
 
 def sexagesimal_to_degrees(v):
@@ -151,6 +155,15 @@ class Checker:
                 self.fail(where, "position vector method needs ROT_PVT TRUE")
             if method not in (9603, 9606, 9607):
                 self.fail(where, "method %d is not a 3- or 7-parameter Helmert" % method)
+            if int(row["EPSG"]) != code:
+                self.fail(where, "EPSG %s, SOURCE cites EPSG:%s" % (row["EPSG"], code))
+            accuracy = self.db.execute("select accuracy from helmert_transformation_table "
+                                       "where auth_name='EPSG' and code=?", (str(code),)).fetchone()[0]
+            self.near(where, "ACCURACY", float(row["ACCURACY"]), -1.0 if accuracy is None else accuracy, 1e-9)
+            for side, crs in (("S_DATUM", src), ("T_DATUM", tgt)):
+                datum = self.datum_of_crs(crs)
+                if datum is None or int(row[side]) != datum[0]:
+                    self.fail(where, "%s %s, EPSG:%s has datum %s" % (side, row[side], crs, datum and datum[0]))
             for side, crs in (("S_ELLI_ID", src), ("T_ELLI_ID", tgt)):
                 ell = self.db.execute(
                     "select d.ellipsoid_code from geodetic_crs g join geodetic_datum d on "
@@ -158,6 +171,66 @@ class Checker:
                     "where g.auth_name='EPSG' and g.code=?", (str(crs),)).fetchone()
                 if ell is None or int(ell[0]) != int(row[side]):
                     self.fail(where, "%s %s, EPSG datum ellipsoid %s" % (side, row[side], ell and ell[0]))
+
+    def datum_of_crs(self, crs):
+        """(datum code, datum name, ellipsoid code, kind, name) of a geodetic system."""
+        rec = self.db.execute(
+            "select d.code, d.name, d.ellipsoid_code, g.type, g.name from geodetic_crs g join geodetic_datum d "
+            "on d.auth_name=g.datum_auth_name and d.code=g.datum_code "
+            "where g.auth_name='EPSG' and g.code=?", (str(crs),)).fetchone()
+        return None if rec is None else (int(rec[0]), rec[1], int(rec[2]), rec[3], rec[4])
+
+    def datum_named(self, code):
+        rec = self.db.execute("select name from geodetic_datum where auth_name='EPSG' and code=?",
+                              (str(code),)).fetchone()
+        return rec and rec[0]
+
+    def check_datum_columns(self, where, row, code):
+        """A set that is a projected system names its base datum; a bare
+        conversion (a zone set for any datum) names none."""
+        base = self.db.execute("select geodetic_crs_code from projected_crs where auth_name='EPSG' and code=?",
+                               (str(code),)).fetchone()
+        if base is None:
+            want_code, want_name = 0, ""
+        else:
+            want_code = self.datum_of_crs(base[0])[0]
+            want_code = GREENWICH_DATUM.get(want_code, want_code)
+            want_name = self.datum_named(want_code)
+        if int(row["DATUM_EPSG"]) != want_code or row["DATUM_NAME"] != want_name:
+            self.fail(where, "datum %s %r, EPSG has %s %r" % (row["DATUM_EPSG"], row["DATUM_NAME"],
+                                                                want_code, want_name))
+
+    def check_systems(self, rows):
+        for row in rows:
+            where = "quarn_para_crs.csv %s" % row["NAME"]
+            code = int(row["EPSG"])
+            if cited_code(row["SOURCE"]) != code:
+                self.fail(where, "SOURCE does not cite EPSG:%d" % code)
+            if row["KIND"] == "projected":
+                rec = self.db.execute("select name, geodetic_crs_code, conversion_code from projected_crs "
+                                      "where auth_name='EPSG' and code=?", (str(code),)).fetchone()
+                if rec is None:
+                    self.fail(where, "EPSG:%d is no projected system" % code)
+                    continue
+                name, base, conv = rec
+                if int(row["BASE_EPSG"]) != int(base) or int(row["CONV_EPSG"]) != int(conv):
+                    self.fail(where, "base %s conversion %s, EPSG has %s %s" % (row["BASE_EPSG"], row["CONV_EPSG"],
+                                                                               base, conv))
+                datum = self.datum_of_crs(base)
+                kind = "projected"
+            else:
+                datum = self.datum_of_crs(code)
+                if datum is None:
+                    self.fail(where, "EPSG:%d is no geodetic system" % code)
+                    continue
+                name, kind = datum[4], datum[3]
+                if row["BASE_EPSG"] != "0" or row["CONV_EPSG"] != "0":
+                    self.fail(where, "a geodetic system has no base or conversion")
+            if row["NAME"] != name or row["KIND"] != kind:
+                self.fail(where, "%r %r, EPSG has %r %r" % (row["NAME"], row["KIND"], name, kind))
+            if (int(row["DATUM_EPSG"]), row["DATUM_NAME"], int(row["ELLI_ID"])) != datum[:3]:
+                self.fail(where, "datum %s %r ellipsoid %s, EPSG has %s %r %s" % (
+                    row["DATUM_EPSG"], row["DATUM_NAME"], row["ELLI_ID"], datum[0], datum[1], datum[2]))
 
     def conversion_of(self, code):
         """(conversion params {code: (value, uom)}, prime meridian degrees, ellipsoid code)."""
@@ -213,6 +286,7 @@ class Checker:
                 else:
                     want = angle_to_degrees(value, uom) + (pm_deg if pcode in LONGITUDE_PARAMS else 0.0)
                     self.near(where, field, csv_angle(got), want, 1e-10)
+            self.check_datum_columns(where, row, code)
             if ell is not None and int(row["ELLI_ID"]) not in (ell, -1):
                 self.fail(where, "ELLI_ID %s, EPSG ellipsoid %d" % (row["ELLI_ID"], ell))
 
@@ -243,6 +317,8 @@ def main():
     checker.check_ellipsoids(rows)
     _, rows = read(os.path.join(args.params_dir, "quarn_para_7.csv"))
     checker.check_datums(rows)
+    _, rows = read(os.path.join(args.params_dir, "quarn_para_crs.csv"))
+    checker.check_systems(rows)
     for table in sorted(LAYOUTS):
         fields, rows = read(os.path.join(args.params_dir, table))
         checker.check_projections(table, rows, fields)

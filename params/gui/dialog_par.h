@@ -6,6 +6,7 @@
 
 #include <wx/dialog.h>
 
+#include "engine/datum_choice.h"
 #include "engine/settings.h"
 #include "params/dialog_par_model.h"
 
@@ -19,12 +20,6 @@ class wxStaticText;
 class wxTextCtrl;
 
 namespace quarn {
-
-// The dialog's input from the frame's settings and database folder.
-DatumDialogInput DatumDialogInputFrom(const TransformationSettings& settings,
-                                      const std::string& databaseFolder);
-// Stores an accepted result: lists, selections and the connect flag.
-void ApplyDatumDialogResult(const DatumDialogResult& result, TransformationSettings& settings);
 
 class DialogPar : public wxDialog {
  public:

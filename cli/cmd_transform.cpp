@@ -27,7 +27,7 @@ constexpr int kFatal = 2;
 constexpr int kMaxPrecision = 20;
 
 struct TransformOptions {
-  std::string settingsPath;
+  SettingsChoice settings;
   std::string dataDir;
   bool heights = false;
   int precision = -1;  // -1: the settings' outputPrecision
@@ -36,14 +36,20 @@ struct TransformOptions {
 
 void PrintHelp(std::FILE* out) {
   std::fputs(
-      "Usage: quarn-cli transform SETTINGS.par [--heights] [--precision N] [--datadir DIR]\n"
+      "Usage: quarn-cli transform --from CRS --to CRS [--via SHIFT] [--save-settings FILE.par]\n"
+      "                           [--heights] [--precision N] [--datadir DIR]\n"
+      "       quarn-cli transform SETTINGS.par [--heights] [--precision N] [--datadir DIR]\n"
       "\n"
       "Reads points from standard input, one per line as \"c1 c2 [c3]\" (c1 = X, longitude\n"
-      "or easting; c2 = Y, latitude or northing; c3 = height), transforms them with the\n"
-      "settings file and writes \"c1 c2 [c3]\" to standard output. Empty lines and lines\n"
-      "beginning with '#' pass through; a line without two numbers prints \"* *\".\n"
+      "or easting; c2 = Y, latitude or northing; c3 = height), transforms them from one\n"
+      "coordinate system to another (or with a settings file saved by quarn) and writes\n"
+      "\"c1 c2 [c3]\" to standard output. Empty lines and lines beginning with '#' pass\n"
+      "through; a line without two numbers prints \"* *\".\n"
       "\n"
-      "Options:\n"
+      "Options:\n",
+      out);
+  std::fputs(SettingsOptionsHelp(), out);
+  std::fputs(
       "  --heights        transform the third value (otherwise it passes unchanged)\n"
       "  --precision N    decimals of every value (default: 6)\n"
       "  --datadir DIR    parameter database folder (default: $QUARNdata, then the\n"
@@ -52,15 +58,19 @@ void PrintHelp(std::FILE* out) {
       "  --help           this text\n"
       "\n"
       "File mode transforms a fixed-column ASCII table into another file:\n"
-      "  quarn-cli transform SETTINGS.par --source IN.txt --target OUT.txt ...\n"
+      "  quarn-cli transform --from CRS --to CRS --source IN.txt --target OUT.txt ...\n"
       "('quarn-cli transform --source --help' lists its options).\n"
       "\n"
       "Exit status: 0 all lines transformed, 1 some lines failed, 2 fatal error.\n"
       "\n"
       "Examples:\n"
-      "  echo \"10 50\" | quarn-cli transform wgs84_to_utm32.par\n"
+      "  echo \"10 50\" | quarn-cli transform --from EPSG:4326 --to EPSG:32632\n"
       "      571666.447503 5539109.815705\n"
-      "  quarn-cli transform --heights --precision 3 dhdn_gk3.par < points.txt > out.txt\n",
+      "  quarn-cli transform --from EPSG:25832 --to EPSG:31467 --verbose < utm.txt > gk.txt\n"
+      "      (names the datum shift taken on standard error)\n"
+      "  quarn-cli transform --from \"DHDN / 3-degree Gauss-Kruger zone 3\" --to EPSG:4258 \\\n"
+      "      --via BETA2007.gsb --save-settings gk3_etrs89.par < gk.txt\n"
+      "  quarn-cli transform --heights --precision 3 gk3_etrs89.par < points.txt > out.txt\n",
       out);
 }
 
@@ -83,6 +93,9 @@ int ParseOptions(int argc, char** argv, TransformOptions& o, bool& helpShown) {
       helpShown = true;
       return kAllTransformed;
     }
+    const int taken = ParseSettingsOption(argc, argv, i, o.settings);
+    if (taken < 0) return kFatal;
+    if (taken > 0) continue;
     if (a == "--heights") {
       o.heights = true;
     } else if (a == "--verbose") {
@@ -103,15 +116,15 @@ int ParseOptions(int argc, char** argv, TransformOptions& o, bool& helpShown) {
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "quarn-cli transform: unknown option '%s'\n", argv[i]);
       return kFatal;
-    } else if (o.settingsPath.empty()) {
-      o.settingsPath = argv[i];
+    } else if (o.settings.settingsPath.empty()) {
+      o.settings.settingsPath = argv[i];
     } else {
       std::fprintf(stderr, "quarn-cli transform: more than one settings file given\n");
       return kFatal;
     }
   }
-  if (o.settingsPath.empty()) {
-    std::fprintf(stderr, "quarn-cli transform: no settings file given\n\n");
+  if (!CheckSettingsChoice(o.settings)) {
+    std::fputc('\n', stderr);
     PrintHelp(stderr);
     return kFatal;
   }
@@ -231,8 +244,10 @@ int RunTransform(int argc, char** argv) {
   if (status != kAllTransformed || helpShown) return status;
 
   TransformationSettings settings;
-  if (!LoadRunSettings(o.dataDir, o.settingsPath, o.verbose, settings)) return kFatal;
+  if (!LoadRunSettings(o.dataDir, o.settings, o.verbose, settings)) return kFatal;
   settings.transformHeights = o.heights;
+  // Saving the settings is a job of its own when nobody pipes points in.
+  if (!o.settings.saveSettings.empty() && isatty(fileno(stdin))) return kAllTransformed;
 
   std::string error;
   const std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
@@ -244,7 +259,7 @@ int RunTransform(int argc, char** argv) {
 }
 
 const bool kRegistered =
-    RegisterCommand({"transform", "transform points from standard input with a settings file",
+    RegisterCommand({"transform", "transform points between coordinate systems (or with a settings file)",
                      RunTransform});
 
 }  // namespace

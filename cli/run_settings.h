@@ -1,16 +1,37 @@
 #pragma once
 // The settings of a transform call: the parameter databases of the data
-// folder (--datadir, else $QUARNdata, else the shipped one), then the
-// settings file on top, as the window loads them.
+// folder (--datadir, else $QUARNdata, else the shipped one), then either the
+// settings file on top, as the window loads them, or the settings built from
+// --from/--to/--via, as the window builds them; --save-settings keeps them.
 #include <string>
 
+#include "engine/crs_settings.h"
 #include "engine/settings.h"
 
 namespace quarn::cli {
 
-// False, with the reader's message on stderr, when the settings file cannot
-// be read. Database lines go to stderr with `verbose`.
-bool LoadRunSettings(const std::string& dataDir, const std::string& settingsPath, bool verbose,
+struct SettingsChoice {
+  std::string settingsPath;
+  SystemChoice systems;
+  std::string saveSettings;
+};
+
+// Takes --from, --to, --via or --save-settings with its value at argv[i] and
+// moves i onto the value: returns 1, 0 when argv[i] is none of them, -1
+// (reported on stderr) when the value is missing.
+int ParseSettingsOption(int argc, char** argv, int& i, SettingsChoice& choice);
+
+// A settings file or --from and --to, never both; false with the complaint
+// on stderr.
+bool CheckSettingsChoice(const SettingsChoice& choice);
+
+// The help lines of the four options.
+const char* SettingsOptionsHelp();
+
+// False, with the reason on stderr, when the settings cannot be read, built
+// or saved. Database lines and the datum shift chosen go to stderr with
+// `verbose`.
+bool LoadRunSettings(const std::string& dataDir, const SettingsChoice& choice, bool verbose,
                      TransformationSettings& settings);
 
 }  // namespace quarn::cli

@@ -104,7 +104,7 @@ class StderrReporter : public RunReporter {
 };
 
 struct FileModeOptions {
-  std::string settingsPath;
+  SettingsChoice settings;
   std::string dataDir;
   std::string source;
   std::string target;
@@ -120,10 +120,12 @@ struct FileModeOptions {
 
 void PrintHelp(std::FILE* out) {
   std::fputs(
-      "Usage: quarn-cli transform SETTINGS.par --source IN.txt --target OUT.txt\n"
+      "Usage: quarn-cli transform (--from CRS --to CRS [--via SHIFT] | SETTINGS.par)\n"
+      "         --source IN.txt --target OUT.txt\n"
       "         --source-columns COL:LEN,COL:LEN[,COL:LEN] [--first-line N] [--decimal-comma]\n"
       "         --target-columns COL:LEN,COL:LEN[,COL:LEN] [--target-decimal-comma]\n"
       "         [--precision N] [--heights] [--datadir DIR] [--verbose]\n"
+      "         [--save-settings FILE.par]\n"
       "\n"
       "Transforms a fixed-column ASCII table into another. Each COL:LEN gives the\n"
       "1-based start column and the length of X/Lon, Y/Lat and (optionally) Z/Height.\n"
@@ -138,9 +140,10 @@ void PrintHelp(std::FILE* out) {
       "  --target-decimal-comma   write ',' as decimal mark\n"
       "  --precision N            decimals written (default: 6)\n"
       "  --heights                transform the third value (otherwise it passes unchanged)\n"
-      "  --datadir DIR            parameter database folder\n"
-      "\n",
+      "  --datadir DIR            parameter database folder\n",
       out);
+  std::fputs(SettingsOptionsHelp(), out);
+  std::fputs("\n", out);
   std::fputs(HandlerOptionsHelp(), out);
   std::fputs(
       "\n"
@@ -149,7 +152,7 @@ void PrintHelp(std::FILE* out) {
       "\n"
       "Example (UTM coordinates in columns 1-14 and 15-28 after one header line,\n"
       "written as 12-wide fields with 3 decimals and a blank between):\n"
-      "  quarn-cli transform utm32_to_gk3.par --source in.txt --target out.txt \\\n"
+      "  quarn-cli transform --from EPSG:25832 --to EPSG:31467 --source in.txt --target out.txt \\\n"
       "      --source-columns 1:14,15:14 --first-line 2 \\\n"
       "      --target-columns 1:12,14:12 --precision 3\n",
       out);
@@ -224,6 +227,9 @@ bool ParseOptions(int argc, char** argv, FileModeOptions& o, bool& help) {
     const int taken = ParseHandlerOption(argc, argv, i, o.handlers);
     if (taken < 0) return false;
     if (taken > 0) continue;
+    const int settingsTaken = ParseSettingsOption(argc, argv, i, o.settings);
+    if (settingsTaken < 0) return false;
+    if (settingsTaken > 0) continue;
     const std::string_view a = argv[i];
     if (a == "--heights") {
       o.heights = true;
@@ -263,13 +269,13 @@ bool ParseOptions(int argc, char** argv, FileModeOptions& o, bool& help) {
       }
     } else if (a.size() > 1 && a[0] == '-') {
       return Fail("unknown option '%s'", argv[i]);
-    } else if (o.settingsPath.empty()) {
-      o.settingsPath = argv[i];
+    } else if (o.settings.settingsPath.empty()) {
+      o.settings.settingsPath = argv[i];
     } else {
       return Fail("more than one settings file given");
     }
   }
-  if (o.settingsPath.empty()) return Fail("no settings file given");
+  if (!CheckSettingsChoice(o.settings)) return false;
   if (o.source.empty() || o.target.empty()) return Fail("file mode needs --source and --target");
   // The column layouts are checked with the file types (MakeHandlers).
   return true;
@@ -294,7 +300,7 @@ int RunTransformFileMode(int argc, char** argv) {
   }
 
   TransformationSettings settings;
-  if (!LoadRunSettings(o.dataDir, o.settingsPath, o.verbose, settings)) return kNotComplete;
+  if (!LoadRunSettings(o.dataDir, o.settings, o.verbose, settings)) return kNotComplete;
   settings.transformHeights = o.heights;
   const int decimals = o.precision >= 0 ? o.precision : settings.outputPrecision;
 

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# quarn-cli with coordinate systems named by EPSG code or name instead of a
+# settings file: list, --from/--to/--via, --save-settings, and agreement with
+# cs2cs on the same job. Usage: run.sh QUARN_CLI DATA_FOLDER CASE
+# Exit 77 (skipped) when a case needs a tool that is not installed.
+set -uo pipefail
+cli=$1
+export QUARNdata=$2
+case_name=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-bycode.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; [[ -f "$work/err" ]] && sed 's/^/  stderr: /' "$work/err" >&2; exit 1; }
+run() { "$cli" "$@" >"$work/out" 2>"$work/err" <"$work/in"; status=$?; }
+expect_status() { [[ $status -eq $1 ]] || fail "exit status $status, expected $1"; }
+expect_out() { [[ "$(cat "$work/out")" == "$1" ]] || fail "output '$(cat "$work/out")', expected '$1'"; }
+expect_err() { grep -qF -- "$1" "$work/err" || fail "standard error lacks '$1'"; }
+points() { printf '%s\n' "$@" >"$work/in"; }
+: >"$work/in"
+
+# |a - b| <= tolerance for every number of two files of points, line by line.
+agree() {
+  paste -d' ' "$1" "$2" | awk -v tol="$3" '
+    { n = NF / 2; for (i = 1; i <= n; i++) { d = $i - $(i + n); if (d < 0) d = -d;
+        if (d > tol) { print "line " NR ": " $0; bad = 1 } } }
+    END { exit bad }' || fail "$1 and $2 differ by more than $3"
+}
+
+# EPSG:1776, DHDN to ETRS89 (2): the parameters cs2cs gets as +towgs84.
+dhdn_gk3="+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel \
++towgs84=598.1,73.7,418.2,0.202,0.045,-2.455,6.7 +no_defs"
+etrs89_utm32="+proj=utm +zone=32 +ellps=GRS80 +towgs84=0,0,0 +no_defs"
+
+case "$case_name" in
+  list)
+    run list crs "utm zone 32n"
+    expect_status 0
+    expect_out $'EPSG:4647\tETRS89 / UTM zone 32N (zE-N)\tEuropean Terrestrial Reference System 1989 ensemble
+EPSG:25832\tETRS89 / UTM zone 32N\tEuropean Terrestrial Reference System 1989 ensemble
+EPSG:32632\tWGS 84 / UTM zone 32N\tWorld Geodetic System 1984 ensemble'
+    run list transformations EPSG:177
+    expect_status 0
+    expect_out $'EPSG:1776\tDHDN to ETRS89 (2)\tGermany - West Germany all states
+EPSG:1777\tDHDN to WGS 84 (2)\tGermany - West Germany all states'
+    run list ellipsoids "GRS 19"
+    expect_out $'EPSG:7019\tGRS 1980\ta 6378137 m, 1/f 298.257222101
+EPSG:7036\tGRS 1967\ta 6378160 m, 1/f 298.247167427
+EPSG:7050\tGRS 1967 Modified\ta 6378160 m, 1/f 298.25'
+    run list crs "no such system"
+    expect_status 0
+    expect_out ""
+    run list crs 4326
+    expect_out $'EPSG:4326\tWGS 84\tWorld Geodetic System 1984 ensemble'
+    run list projections
+    expect_status 2
+    expect_err "crs, transformations or ellipsoids"
+    run list crs --datadir "$work"
+    expect_status 2
+    expect_err "Unable to load database"
+    ;;
+  same_datum)
+    points "10 50" "# kept" "9 48.5 100"
+    run transform --from EPSG:4326 --to EPSG:32632 --precision 3
+    expect_status 0
+    expect_out $'571666.448 5539109.816\n# kept\n500000.000 5371875.577 100.000'
+    run transform --from "WGS 84" --to "WGS 84 / UTM zone 32N" --precision 2 --verbose
+    expect_status 0
+    expect_out $'571666.45 5539109.82\n# kept\n500000.00 5371875.58 100.00'
+    expect_err "Info: Datum shift: none, both systems are on World Geodetic System 1984 ensemble."
+    ;;
+  helmert_vs_cs2cs)
+    command -v cs2cs >/dev/null || exit 77
+    # ETRS89 / UTM 32N -> DHDN / 3-degree Gauss-Kruger zone 3: the shipped
+    # DHDN to ETRS89 shift in its inverse direction, then back.
+    points "500000 5540000" "700000 5300000" "420000 6000000" "280000 5250000"
+    run transform --from EPSG:25832 --to EPSG:31467 --verbose
+    expect_status 0
+    expect_err "Info: Datum shift: EPSG:1776 DHDN to ETRS89 (2) (accuracy 3 m), inverse direction."
+    cp "$work/out" "$work/ours"
+    cs2cs -f %.6f $etrs89_utm32 +to $dhdn_gk3 <"$work/in" | awk '{ print $1, $2 }' >"$work/theirs"
+    agree "$work/ours" "$work/theirs" 0.003
+    cp "$work/ours" "$work/in"
+    run transform --from EPSG:31467 --to EPSG:25832 --via "DHDN to ETRS89 (2)"
+    expect_status 0
+    cp "$work/out" "$work/ours"
+    cs2cs -f %.6f $dhdn_gk3 +to $etrs89_utm32 <"$work/in" | awk '{ print $1, $2 }' >"$work/theirs"
+    agree "$work/ours" "$work/theirs" 0.003
+    ;;
+  grid)
+    command -v python3 >/dev/null || exit 77
+    # A grid from DHDN90 (Bessel) to ETRS89 (GRS 1980) over 50-52 N, 5-7 E,
+    # shifting every point 0.5" north and 1.5" east.
+    python3 - "$work/test.gsb" <<'PY'
+import struct, sys
+def rec(k, v): return k.ljust(8).encode() + v.ljust(8, b"\0")
+def text(k, t): return rec(k, t.ljust(8).encode())
+i = lambda k, v: rec(k, struct.pack("<i", v))
+d = lambda k, v: rec(k, struct.pack("<d", v))
+s = (i("NUM_OREC", 11) + i("NUM_SREC", 11) + i("NUM_FILE", 1) + text("GS_TYPE", "SECONDS")
+     + text("VERSION", "TEST") + text("SYSTEM_F", "DHDN90") + text("SYSTEM_T", "ETRS89")
+     + d("MAJOR_F", 6377397.155) + d("MINOR_F", 6356078.963) + d("MAJOR_T", 6378137.0)
+     + d("MINOR_T", 6356752.314))
+s += (text("SUB_NAME", "TEST") + text("PARENT", "NONE") + text("CREATED", "") + text("UPDATED", "")
+      + d("S_LAT", 180000.0) + d("N_LAT", 187200.0) + d("E_LONG", -25200.0) + d("W_LONG", -18000.0)
+      + d("LAT_INC", 3600.0) + d("LONG_INC", 3600.0) + i("GS_COUNT", 9))
+s += struct.pack("<4f", 0.5, -1.5, 0.0, 0.0) * 9 + text("END", "")
+open(sys.argv[1], "wb").write(s)
+PY
+    points "6 51"
+    run transform --from EPSG:4314 --to EPSG:4258 --via "$work/test.gsb" --precision 9 --verbose
+    expect_status 0
+    expect_out "6.000416667 51.000138889"
+    expect_err "Info: Datum shift: NTv2 grid <$work/test.gsb>."
+    points "6.000416667 51.000138889"
+    run transform --from EPSG:4258 --to EPSG:4314 --via "$work/test.gsb" --precision 6 --verbose
+    expect_status 0
+    expect_out "6.000000 51.000000"
+    expect_err "inverse direction"
+    ;;
+  refusals)
+    points "10 50"
+    run transform --from EPSG:4326 --to EPSG:9999
+    expect_status 2
+    expect_out ""
+    expect_err "EPSG:9999 is not a coordinate system of the parameter database."
+    run transform --from EPSG:4314 --to EPSG:4269
+    expect_status 2
+    expect_err "No datum shift between DHDN (EPSG:6314) and NAD83 (EPSG:6269)"
+    expect_err $'EPSG:1777\tDHDN to WGS 84 (2)'
+    expect_err $'EPSG:1188\tNAD83 to WGS 84 (1)'
+    run transform --from EPSG:4326
+    expect_status 2
+    expect_err "--from and --to go together"
+    run transform some.par --from EPSG:4326 --to EPSG:32632
+    expect_status 2
+    expect_err "either a settings file or --from and --to"
+    run transform --from EPSG:4326 --to
+    expect_status 2
+    expect_err "--to needs a value"
+    run transform --from EPSG:25832 --to EPSG:31467 --via EPSG:1777
+    expect_status 2
+    expect_err "shifts between DHDN and WGS 84, not between ETRS89 and DHDN"
+    ;;
+  save_settings)
+    # The saved file gives the same results as the call that wrote it, and
+    # loading and saving it again (as the window does) keeps its bytes.
+    points "500000 5540000" "700000 5300000 250.5"
+    for pair in "EPSG:25832 EPSG:31467" "EPSG:31467 EPSG:25832" "EPSG:4936 EPSG:4326" "EPSG:4326 EPSG:32632"; do
+      set -- $pair
+      [[ $1 == EPSG:4936 ]] && points "4000000 700000 4900000"
+      [[ $1 == EPSG:4326 ]] && points "10 50" "-3 40"
+      run transform --from "$1" --to "$2" --heights --save-settings "$work/a.par"
+      expect_status 0
+      cp "$work/out" "$work/direct"
+      run transform "$work/a.par" --heights --save-settings "$work/b.par"
+      expect_status 0
+      cmp -s "$work/out" "$work/direct" || fail "$pair: $(cat "$work/out") against $(cat "$work/direct")"
+      cmp -s "$work/a.par" "$work/b.par" || fail "$pair: the settings changed on a second save"
+    done
+    grep -qx '"Same datum"' "$work/a.par" || fail "no \"Same datum\" shift in $(cat "$work/a.par")"
+    run transform --from EPSG:4326 --to EPSG:32632 --save-settings "$work/missing/x.par"
+    expect_status 2
+    expect_err "Unable to open file <$work/missing/x.par>"
+    ;;
+  file_mode)
+    printf '10.0 50.0\n11.0 51.0\n' >"$work/table.txt"
+    run transform --from EPSG:4326 --to EPSG:32632 --source "$work/table.txt" \
+      --source-columns 1:5,6:5 --target "$work/utm.txt" --target-columns 1:14,15:14 --precision 3
+    expect_status 0
+    [[ "$(cat "$work/utm.txt")" == $'    571666.448   5539109.816\n    640333.296   5651728.683' ]] ||
+      fail "target: $(cat "$work/utm.txt")"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit 0

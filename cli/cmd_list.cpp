@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "common/textcodec.h"
+#include "params/choice_filter.h"
 #include "params/crs_catalog.h"
 #include "params/database.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/datum_choice.h"
 #include "geodesy/coord_types.h"
+#include "params/choice_filter.h"
 #include "params/database.h"
 #include "params/dialog_par_model.h"
 

@@ -6,6 +6,7 @@
 #include "common/dbf_records.h"
 #include "common/handles.h"
 #include "geodesy/coord_types.h"
+#include "params/choice_filter.h"
 #include "params/database.h"
 
 namespace quarn {
@@ -243,17 +244,6 @@ bool ParseEpsgCode(std::string_view text, int& code) {
   if (ec != std::errc() || ptr != text.data() + text.size() || value <= 0) return false;
   code = value;
   return true;
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view filter) {
-  if (filter.empty()) return true;
-  if (filter.size() > text.size()) return false;
-  for (size_t i = 0; i + filter.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < filter.size() && Lower(text[i + k]) == Lower(filter[k])) ++k;
-    if (k == filter.size()) return true;
-  }
-  return false;
 }
 
 }  // namespace quarn

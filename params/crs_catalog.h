@@ -63,8 +63,4 @@ bool LoadCrsCatalog(const std::string& folder, CrsCatalog& catalog, std::string&
 // "EPSG:4326" (any case of "epsg") -> 4326; false for anything else.
 bool ParseEpsgCode(std::string_view text, int& code);
 
-// Whether `text` contains `filter`, ignoring ASCII case; an empty filter
-// matches everything.
-bool ContainsIgnoringCase(std::string_view text, std::string_view filter);
-
 }  // namespace quarn

@@ -217,6 +217,23 @@ std::vector<std::string> DatumDialogModel::EllipsoidEntries() const {
   return out;
 }
 
+std::vector<std::string> DatumDialogModel::DatumSearchTexts() const {
+  std::vector<std::string> out = RegionEntries();
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] += "\t" + datums_[i].sourceDatum + "\t" + datums_[i].targetDatum;
+  }
+  return out;
+}
+
+std::vector<std::string> DatumDialogModel::EllipsoidSearchTexts() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < EllipsoidChoiceCount(); ++i) {
+    const ELLIPSOIDPARA& e = ellipsoids_[static_cast<size_t>(i)];
+    out.push_back(e.Name() + "\t" + e.Source());
+  }
+  return out;
+}
+
 void DatumDialogModel::ShowEllipsoid(int side) {
   const int i = ellipsoidSel_[side];
   if (i < 0) {

@@ -101,6 +101,10 @@ class DatumDialogModel {
   std::vector<std::string> SourceDatumEntries() const;
   std::vector<std::string> TargetDatumEntries() const;
   std::vector<std::string> EllipsoidEntries() const;
+  // What the search fields look through per entry of those choices: the
+  // shown text, the datum names and the source, which cites the EPSG code.
+  std::vector<std::string> DatumSearchTexts() const;
+  std::vector<std::string> EllipsoidSearchTexts() const;
 
   // Database selections: datum entry (-1 none) and the ellipsoid choices.
   int DatumSelection() const { return datumSel_; }

@@ -57,6 +57,16 @@ std::vector<std::string> ProjectionDialogModel::ChoiceEntries() const {
   return out;
 }
 
+std::vector<std::string> ProjectionDialogModel::ChoiceSearchTexts() const {
+  std::vector<std::string> out;
+  if (!HasProjection()) return out;
+  for (int i = 0; i < TrailingIndex(); ++i) {
+    const PARASET& set = in_.projectionSets->Entry(i);
+    out.push_back(set.name + "\t" + set.description);
+  }
+  return out;
+}
+
 std::string ProjectionDialogModel::FormatParameter(int i, double value) const {
   return IsAngle(i) ? FormatDMS(value) : FormatNumberField(value);
 }

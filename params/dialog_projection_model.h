@@ -46,6 +46,9 @@ class ProjectionDialogModel {
   bool IsAngle(int i) const;
   // The choice: every set but the trailing "User" one, by name.
   std::vector<std::string> ChoiceEntries() const;
+  // What the search field looks through per entry: the name and the
+  // description, which cites the EPSG code.
+  std::vector<std::string> ChoiceSearchTexts() const;
   int ChoiceSelection() const { return choice_; }
   bool PredefinedEnabled() const { return ChoiceEntries().size() > 0; }
   bool UserMode() const { return user_; }

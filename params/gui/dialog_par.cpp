@@ -44,15 +44,6 @@ void SetEditable(wxTextCtrl* field, bool editable) {
   field->Refresh();
 }
 
-void Fill(wxChoice* choice, const std::vector<std::string>& entries, int selection) {
-  choice->Freeze();
-  choice->Clear();
-  for (const std::string& e : entries) choice->Append(FromFileBytes(e));
-  choice->SetSelection(selection >= 0 && selection < static_cast<int>(entries.size()) ? selection
-                                                                                      : wxNOT_FOUND);
-  choice->Thaw();
-}
-
 std::string Text(const wxTextCtrl* field) { return ToFileBytes(field->GetValue()); }
 
 // Label and control pairs in one row: "Source:" [..]  "Target:" [..].
@@ -119,11 +110,10 @@ DialogPar::DialogPar(wxWindow* parent, DatumDialogInput input)
       model_(std::move(input)) {
   SetIcon(MapIcon());
   BuildControls();
-  Fill(region_, model_.RegionEntries(), model_.DatumSelection());
-  Fill(datumChoice_[0], model_.SourceDatumEntries(), model_.DatumSelection());
-  Fill(datumChoice_[1], model_.TargetDatumEntries(), model_.DatumSelection());
+  FillDatumChoices();
   for (int side = 0; side < 2; ++side) {
-    Fill(ellipsoidChoice_[side], model_.EllipsoidEntries(), model_.EllipsoidSelection(side));
+    ellipsoidFilter_[side].SetEntries(model_.EllipsoidEntries(), model_.EllipsoidSearchTexts(),
+                                      model_.EllipsoidSelection(side));
   }
   connect_->SetValue(model_.Connect());
   ShowMode();
@@ -188,6 +178,23 @@ void DialogPar::BuildControls() {
                    new wxChoice(box, wxID_ANY, wxDefaultPosition, wxSize(180, -1));
       },
       ellipsoidChoiceLabel_);
+  regionFilter_.Attach(region_);
+  for (int side = 0; side < 2; ++side) {
+    datumFilter_[side].Attach(datumChoice_[side]);
+    ellipsoidFilter_[side].Attach(ellipsoidChoice_[side]);
+  }
+  {
+    datumSearch_ = new wxTextCtrl(databasePanel_, wxID_ANY, "", wxDefaultPosition, wxSize(240, -1));
+    datumSearch_->SetHint("Area, datum or EPSG code");
+    ellipsoidSearch_ = new wxTextCtrl(databasePanel_, wxID_ANY, "", wxDefaultPosition, wxSize(180, -1));
+    ellipsoidSearch_->SetHint("Ellipsoid or EPSG code");
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(databasePanel_, wxID_ANY, "Search:"), 0,
+             wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    row->Add(datumSearch_, 1, wxEXPAND | wxRIGHT, 8);
+    row->Add(ellipsoidSearch_, 0, wxEXPAND);
+    databasePanel_->GetSizer()->Insert(0, row, 0, wxEXPAND | wxBOTTOM, 5);
+  }
   top->Add(databasePanel_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   // User names.
@@ -307,15 +314,22 @@ void DialogPar::BuildControls() {
   SetSizer(top);
 
   // Reactions.
-  region_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ChooseDatum(region_->GetSelection()); });
+  region_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ChooseDatum(regionFilter_.Selection()); });
   for (int side = 0; side < 2; ++side) {
     datumChoice_[side]->Bind(wxEVT_CHOICE, [this, side](wxCommandEvent&) {
-      ChooseDatum(datumChoice_[side]->GetSelection());
+      ChooseDatum(datumFilter_[side].Selection());
     });
     ellipsoidChoice_[side]->Bind(wxEVT_CHOICE, [this, side](wxCommandEvent&) {
-      ChooseEllipsoid(side, ellipsoidChoice_[side]->GetSelection());
+      ChooseEllipsoid(side, ellipsoidFilter_[side].Selection());
     });
   }
+  datumSearch_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    const std::string text = Text(datumSearch_);
+    for (FilteredChoice* f : {&regionFilter_, &datumFilter_[0], &datumFilter_[1]}) f->SetFilter(text);
+  });
+  ellipsoidSearch_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    for (FilteredChoice& f : ellipsoidFilter_) f.SetFilter(Text(ellipsoidSearch_));
+  });
   connect_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { model_.SetConnect(connect_->GetValue()); });
   binary_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
     // The grid is read again in the other form; a form it cannot be read in
@@ -399,13 +413,8 @@ void DialogPar::ShowModel() {
   }
   if (mode == DatumMode::kDatabase) {
     const int d = model_.DatumSelection();
-    for (wxChoice* c : {region_, datumChoice_[0], datumChoice_[1]}) {
-      c->SetSelection(d >= 0 ? d : wxNOT_FOUND);
-    }
-    for (int side = 0; side < 2; ++side) {
-      const int e = model_.EllipsoidSelection(side);
-      ellipsoidChoice_[side]->SetSelection(e >= 0 ? e : wxNOT_FOUND);
-    }
+    for (FilteredChoice* f : {&regionFilter_, &datumFilter_[0], &datumFilter_[1]}) f->Select(d);
+    for (int side = 0; side < 2; ++side) ellipsoidFilter_[side].Select(model_.EllipsoidSelection(side));
   }
   reset_->Enable(user);
 }
@@ -455,12 +464,16 @@ void DialogPar::ChooseEllipsoid(int side, int index) {
 void DialogPar::Reverse() {
   ReadFieldsIntoModel();
   model_.Reverse();
-  if (model_.Mode() == DatumMode::kDatabase) {
-    Fill(region_, model_.RegionEntries(), model_.DatumSelection());
-    Fill(datumChoice_[0], model_.SourceDatumEntries(), model_.DatumSelection());
-    Fill(datumChoice_[1], model_.TargetDatumEntries(), model_.DatumSelection());
-  }
+  if (model_.Mode() == DatumMode::kDatabase) FillDatumChoices();
   ShowModel();
+}
+
+void DialogPar::FillDatumChoices() {
+  const std::vector<std::string> texts = model_.DatumSearchTexts();
+  const int d = model_.DatumSelection();
+  regionFilter_.SetEntries(model_.RegionEntries(), texts, d);
+  datumFilter_[0].SetEntries(model_.SourceDatumEntries(), texts, d);
+  datumFilter_[1].SetEntries(model_.TargetDatumEntries(), texts, d);
 }
 
 void DialogPar::Reset() {

@@ -9,6 +9,7 @@
 #include "engine/datum_choice.h"
 #include "engine/settings.h"
 #include "params/dialog_par_model.h"
+#include "params/gui/filtered_choice.h"
 
 class wxButton;
 class wxCheckBox;
@@ -44,6 +45,10 @@ class DialogPar : public wxDialog {
   wxChoice* RegionChoice() const { return region_; }
   wxChoice* DatumChoice(int side) const { return datumChoice_[side]; }
   wxChoice* EllipsoidChoice(int side) const { return ellipsoidChoice_[side]; }
+  // Narrow the three datum choices (area, datum or EPSG code) and the two
+  // ellipsoid choices (name or EPSG code) as the user types.
+  wxTextCtrl* DatumSearchField() const { return datumSearch_; }
+  wxTextCtrl* EllipsoidSearchField() const { return ellipsoidSearch_; }
   wxCheckBox* ConnectBox() const { return connect_; }
   wxCheckBox* BinaryBox() const { return binary_; }
   wxTextCtrl* GridPathField() const { return gridPath_; }
@@ -63,6 +68,7 @@ class DialogPar : public wxDialog {
   void ReadFieldsIntoModel();
   void ShowModel();
   void ShowMode();
+  void FillDatumChoices();
 
   std::string folder_;
   DatumDialogModel model_;
@@ -83,6 +89,9 @@ class DialogPar : public wxDialog {
   wxCheckBox* connect_ = nullptr;
   wxChoice* datumChoice_[2] = {};
   wxChoice* ellipsoidChoice_[2] = {};
+  FilteredChoice regionFilter_, datumFilter_[2], ellipsoidFilter_[2];
+  wxTextCtrl* datumSearch_ = nullptr;
+  wxTextCtrl* ellipsoidSearch_ = nullptr;
   wxStaticText* ellipsoidChoiceLabel_[2] = {};
   wxTextCtrl* userRegion_ = nullptr;
   wxTextCtrl* userDatum_[2] = {};

@@ -116,9 +116,14 @@ void DialogProjection::BuildProjection(wxWindow* parent, wxSizer* sizer) {
   predefined_ = new wxRadioButton(b, wxID_ANY, "Pre-defined:", wxDefaultPosition, wxDefaultSize,
                                   wxRB_GROUP);
   choice_ = new wxChoice(b, wxID_ANY);
-  for (const std::string& name : model_.ChoiceEntries()) choice_->Append(FromFileBytes(name));
+  sets_.Attach(choice_);
+  sets_.SetEntries(model_.ChoiceEntries(), model_.ChoiceSearchTexts(), model_.ChoiceSelection());
+  search_ = new wxTextCtrl(b, wxID_ANY);
+  search_->SetHint("Name or EPSG code");
   user_ = new wxRadioButton(b, wxID_ANY, "User:");
   name_ = new wxTextCtrl(b, wxID_ANY);
+  pick->Add(new wxStaticText(b, wxID_ANY, "Search:"), 0, wxALIGN_CENTER_VERTICAL);
+  pick->Add(search_, 1, wxEXPAND);
   pick->Add(predefined_, 0, wxALIGN_CENTER_VERTICAL);
   pick->Add(choice_, 1, wxEXPAND);
   pick->Add(user_, 0, wxALIGN_CENTER_VERTICAL);
@@ -128,7 +133,8 @@ void DialogProjection::BuildProjection(wxWindow* parent, wxSizer* sizer) {
 
   predefined_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChoosePredefined(); });
   user_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseUser(); });
-  choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SelectSet(choice_->GetSelection()); });
+  choice_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { SelectSet(sets_.Selection()); });
+  search_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { sets_.SetFilter(ToFileBytes(search_->GetValue())); });
 }
 
 void DialogProjection::ReadFieldsIntoModel() {
@@ -157,7 +163,8 @@ void DialogProjection::ShowModel() {
   name_->SetBackgroundColour(FieldBackground(user));
   name_->Refresh();
   choice_->Enable(!user);
-  choice_->SetSelection(model_.ChoiceSelection() >= 0 ? model_.ChoiceSelection() : wxNOT_FOUND);
+  search_->Enable(!user);
+  sets_.Select(model_.ChoiceSelection());
   predefined_->Enable(model_.PredefinedEnabled());
   (user ? user_ : predefined_)->SetValue(true);
 }
@@ -174,9 +181,9 @@ void DialogProjection::ChooseUser() {
   ShowModel();
 }
 
-void DialogProjection::SelectSet(int choiceIndex) {
+void DialogProjection::SelectSet(int setIndex) {
   ReadFieldsIntoModel();
-  model_.SelectSet(choiceIndex);
+  model_.SelectSet(setIndex);
   ShowModel();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/settings.h"
 #include "params/dialog_projection_model.h"
+#include "params/gui/filtered_choice.h"
 
 class wxChoice;
 class wxRadioButton;
@@ -34,11 +35,13 @@ class DialogProjection : public wxDialog {
   bool Accept();
   void ChoosePredefined();
   void ChooseUser();
-  void SelectSet(int choiceIndex);
+  void SelectSet(int setIndex);  // an index into the list, whatever the choice shows
 
   wxTextCtrl* ParameterField(int i) const { return params_.at(static_cast<size_t>(i)); }
   wxTextCtrl* NameField() const { return name_; }
   wxChoice* SetChoice() const { return choice_; }
+  // Narrows the set choice by name or EPSG code as the user types.
+  wxTextCtrl* SearchField() const { return search_; }
   wxRadioButton* PredefinedButton() const { return predefined_; }
   wxRadioButton* UserButton() const { return user_; }
   // Offset fields: 0, 1 offsets; 2, 3 scales. Null when not shown.
@@ -55,6 +58,8 @@ class DialogProjection : public wxDialog {
   std::vector<wxTextCtrl*> params_;
   wxTextCtrl* name_ = nullptr;
   wxChoice* choice_ = nullptr;
+  FilteredChoice sets_;
+  wxTextCtrl* search_ = nullptr;
   wxRadioButton* predefined_ = nullptr;
   wxRadioButton* user_ = nullptr;
   wxTextCtrl* offsets_[4] = {};

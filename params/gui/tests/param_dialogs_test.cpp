@@ -141,6 +141,41 @@ TEST(DialogParTest, DatabaseChoiceThroughTheModalDialogConnectsEllipsoids) {
   EXPECT_EQ(s.target.ellipsoidIndex, 1);
 }
 
+// Typing narrows the three datum choices together and the ellipsoid choices;
+// a pick among the few shown is the database entry it names.
+TEST(DialogParTest, SearchFieldsNarrowTheChoicesAndKeepTheSelection) {
+  TransformationSettings s = Settings();
+  s.datums.insert(s.datums.begin() + 1, Entry("Switzerland", "CH1903", "WGS84", 7004, 7030));
+  s.datums[1].description = "EPSG:1753";
+  s.ellipsoids[0] = ELLIPSOIDPARA(7004, "Bessel 1841", "EPSG:7004", 6377397.155, 299.1528128);
+  s.ellipsoids[1] = ELLIPSOIDPARA(7030, "WGS 84", "EPSG:7030", 6378137.0, 298.257223563);
+  const bool ok = EditDatum(s, ExpectDatum([](DialogPar* dlg) {
+    EXPECT_EQ(dlg->RegionChoice()->GetCount(), 3u);
+    dlg->DatumSearchField()->SetValue("mgi");  // Austria, and Germany as the selection
+    for (wxChoice* c : {dlg->RegionChoice(), dlg->DatumChoice(0), dlg->DatumChoice(1)}) {
+      EXPECT_EQ(c->GetCount(), 2u);
+    }
+    EXPECT_EQ(dlg->DatumChoice(0)->GetString(1), "MGI");
+    Pick(dlg->RegionChoice(), 1);
+    EXPECT_EQ(dlg->Model().DatumSelection(), 2);
+    dlg->DatumSearchField()->SetValue("1753");  // Switzerland by its code, Austria kept
+    EXPECT_EQ(dlg->RegionChoice()->GetCount(), 2u);
+    EXPECT_EQ(dlg->RegionChoice()->GetString(0), "Switzerland [EPSG:1753]");
+    EXPECT_EQ(dlg->RegionChoice()->GetSelection(), 1);
+    Pick(dlg->DatumChoice(1), 0);
+    EXPECT_EQ(dlg->Model().DatumSelection(), 1);
+    dlg->EllipsoidSearchField()->SetValue("7030");
+    EXPECT_EQ(dlg->EllipsoidChoice(1)->GetCount(), 1u);  // WGS 84, also the selection
+    EXPECT_EQ(dlg->EllipsoidChoice(0)->GetCount(), 2u);  // Bessel stays as the selection
+    dlg->DatumSearchField()->SetValue("");
+    EXPECT_EQ(dlg->RegionChoice()->GetCount(), 3u);
+    EXPECT_EQ(dlg->RegionChoice()->GetSelection(), 1);
+    return dlg->Accept() ? wxID_OK : wxID_CANCEL;
+  }));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(s.datumIndex, 1);
+}
+
 TEST(DialogParTest, CancelAfterEditingLeavesTheSettings) {
   TransformationSettings s = Settings();
   const TransformationSettings before = s;
@@ -285,6 +320,37 @@ TEST(DialogProjectionTest, UserSetFromAPredefinedOneWithAnAngleTypedAsText) {
   EXPECT_EQ(side.projectionSets->Entry(2).name, "Mine");
   EXPECT_EQ(side.projectionSets->Entry(2).values, (std::vector<double>{1.5, 0, 45, 12.5}));
   EXPECT_EQ(side.offsetScaling.Entry(0).values, (std::vector<double>{0, 0, 1.0001, 1}));
+}
+
+// Among many sets the search finds one by name or code; the pick is the set
+// of the list, not the position it had in the narrowed choice.
+TEST(DialogProjectionTest, SearchFindsASetByCode) {
+  SystemSide side;
+  side.type = kTransverseMercator;
+  side.projectionSets.emplace(kTransverseMercator);
+  for (int zone = 2; zone <= 5; ++zone) {
+    const std::string name = "DHDN / 3-degree Gauss-Kruger zone " + std::to_string(zone);
+    side.projectionSets->Append(PARASET(name, "EPSG:" + std::to_string(31464 + zone) + " " + name,
+                                        {zone * 1e6 + 5e5, 0, 0, 3.0 * zone, 1}));
+  }
+  side.projectionSets->Append(PARASET::User(5));
+  DialogProjection dlg(nullptr, ProjectionDialogInputFrom(side, true, false));
+  EXPECT_EQ(dlg.SetChoice()->GetCount(), 4u);
+  dlg.SearchField()->SetValue("31467");
+  ASSERT_EQ(dlg.SetChoice()->GetCount(), 1u);
+  EXPECT_EQ(dlg.SetChoice()->GetString(0), "DHDN / 3-degree Gauss-Kruger zone 3");
+  Pick(dlg.SetChoice(), 0);
+  EXPECT_EQ(dlg.Model().ChoiceSelection(), 1);
+  EXPECT_EQ(Str(dlg.ParameterField(0)), "3500000.000000");
+  dlg.SearchField()->SetValue("zone 5");  // zone 5, and zone 3 as the selection
+  EXPECT_EQ(dlg.SetChoice()->GetCount(), 2u);
+  EXPECT_EQ(dlg.SetChoice()->GetSelection(), 0);
+  dlg.ChooseUser();
+  EXPECT_FALSE(dlg.SearchField()->IsEnabled());
+  ASSERT_TRUE(dlg.Accept());
+  ApplyProjectionDialogResult(dlg.Result(), side);
+  EXPECT_EQ(side.projectionIndex, 4);
+  EXPECT_EQ(side.projectionSets->Entry(4).values[0], 3500000);
 }
 
 TEST(DialogProjectionTest, TargetWithoutOffsetsAndCancelChangesNothing) {

@@ -48,7 +48,7 @@ void PrintHelp(std::FILE* out) {
       "\n"
       "Options:\n",
       out);
-  std::fputs(SettingsOptionsHelp(), out);
+  std::fputs(SettingsOptionsHelp(19).c_str(), out);
   std::fputs(
       "  --heights        transform the third value (otherwise it passes unchanged)\n"
       "  --precision N    decimals of every value (default: 6)\n"

@@ -41,18 +41,40 @@ bool CheckSettingsChoice(const SettingsChoice& c) {
   return complaint == nullptr;
 }
 
-const char* SettingsOptionsHelp() {
-  return "  --from CRS       source system instead of a settings file: EPSG:CODE or the\n"
-         "                   exact name of a system in the parameter database\n"
-         "                   ('quarn-cli list crs' shows them)\n"
-         "  --to CRS         target system, as --from\n"
-         "  --via SHIFT      datum shift: EPSG:CODE or the name of a shift in the database\n"
-         "                   ('quarn-cli list transformations'), or an NTv2 grid file\n"
-         "                   (.gsb, .gsa). Without it: none on the same datum, else the most\n"
-         "                   accurate shift between the two datums, in either direction\n"
-         "  --save-settings FILE.par\n"
-         "                   also write the settings as the window saves them (alone,\n"
-         "                   when standard input is a terminal)\n";
+std::string SettingsOptionsHelp(int column) {
+  static const char* const kOptions[][2] = {
+      {"--from CRS",
+       "source system instead of a settings file: EPSG:CODE or the\n"
+       "exact name of a system in the parameter database\n"
+       "('quarn-cli list crs' shows them)"},
+      {"--to CRS", "target system, as --from"},
+      {"--via SHIFT",
+       "datum shift: EPSG:CODE or the name of a shift in the database\n"
+       "('quarn-cli list transformations'), or an NTv2 grid file\n"
+       "(.gsb, .gsa). Without it: none on the same datum, else the most\n"
+       "accurate shift between the two datums, in either direction"},
+      {"--save-settings FILE.par",
+       "also write the settings as the window saves them (alone,\n"
+       "when standard input is a terminal)"},
+  };
+  std::string text;
+  for (const auto& o : kOptions) {
+    std::string line = std::string("  ") + o[0];
+    std::string_view rest = o[1];
+    // An option longer than the column gets its text on the next line.
+    if (static_cast<int>(line.size()) >= column - 1) {
+      text += line + "\n";
+      line.clear();
+    }
+    while (!rest.empty()) {
+      line.resize(static_cast<size_t>(column), ' ');
+      const size_t end = rest.find('\n');
+      text += line + std::string(rest.substr(0, end)) + "\n";
+      line.clear();
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+  }
+  return text;
 }
 
 bool LoadRunSettings(const std::string& dataDir, const SettingsChoice& choice, bool verbose,

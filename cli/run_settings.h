@@ -25,8 +25,8 @@ int ParseSettingsOption(int argc, char** argv, int& i, SettingsChoice& choice);
 // on stderr.
 bool CheckSettingsChoice(const SettingsChoice& choice);
 
-// The help lines of the four options.
-const char* SettingsOptionsHelp();
+// The help lines of the four options, their texts starting at `column`.
+std::string SettingsOptionsHelp(int column);
 
 // False, with the reason on stderr, when the settings cannot be read, built
 // or saved. Database lines and the datum shift chosen go to stderr with

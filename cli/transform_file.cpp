@@ -142,7 +142,7 @@ void PrintHelp(std::FILE* out) {
       "  --heights                transform the third value (otherwise it passes unchanged)\n"
       "  --datadir DIR            parameter database folder\n",
       out);
-  std::fputs(SettingsOptionsHelp(), out);
+  std::fputs(SettingsOptionsHelp(27).c_str(), out);
   std::fputs("\n", out);
   std::fputs(HandlerOptionsHelp(), out);
   std::fputs(

@@ -161,6 +161,38 @@ bool IsValidCellText(int type, std::string_view text) {
   }
 }
 
+std::string NormaliseTypedCell(int type, std::string_view text) {
+  std::string out(text);
+  if (type == kTypeInteger || type == kTypeDouble) std::replace(out.begin(), out.end(), ',', '.');
+  return out;
+}
+
+bool FitsField(int type, int width, int decimals, std::string_view text) {
+  switch (type) {
+    case kTypeString: return text.size() <= static_cast<std::size_t>(std::max(width, 0));
+    case kTypeInteger: {
+      // Blanks and a leading '+' are not stored.
+      std::string digits;
+      for (char ch : text)
+        if (ch != ' ' && ch != '+') digits += ch;
+      return digits.size() <= static_cast<std::size_t>(std::max(width, 0));
+    }
+    case kTypeDouble: {
+      double v = 0;
+      if (!ParseDoubleStrict(text, &v)) return false;
+      return FormatDoubleCell(v, 0, decimals).size() <= static_cast<std::size_t>(std::max(width, 0));
+    }
+    default: return false;
+  }
+}
+
+std::string DoesNotFitMessage(std::string_view field, int type, int width, int decimals) {
+  std::string m = "The value does not fit the field " + std::string(field) + ": it holds " +
+                  std::to_string(width) + (type == kTypeString ? " bytes" : " characters");
+  if (type == kTypeDouble) m += " with " + std::to_string(decimals) + " decimals";
+  return m + ".";
+}
+
 long long ParseIntegerLenient(std::string_view text) {
   const NumberSpan span = ScanNumber(text, true);
   if (!span.found) return 0;

@@ -57,6 +57,20 @@ bool ParseDoubleStrict(std::string_view text, double* value);
 // (dBase fields hold more than a machine integer).
 bool IsValidCellText(int type, std::string_view text);
 
+// A typed number may use the decimal comma ("12,5"): it becomes a point in
+// numeric columns; other texts stay as typed.
+std::string NormaliseTypedCell(int type, std::string_view text);
+
+// Whether a valid cell text fits its field when saved: a string's bytes, a
+// number printed with the field's width and decimals. A text that does not
+// fit would be cut on saving.
+bool FitsField(int type, int width, int decimals, std::string_view text);
+// The refusal of such a text, naming the field and its size.
+std::string DoesNotFitMessage(std::string_view field, int type, int width, int decimals);
+
+// The widest field a dBase file holds.
+inline constexpr int kMaxFieldWidth = 255;
+
 // Lenient readings used when saving: leading blanks skipped, reading stops at
 // the first character that does not belong to the number, nothing gives 0.
 long long ParseIntegerLenient(std::string_view text);

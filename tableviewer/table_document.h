@@ -44,6 +44,12 @@ CommandStates ComputeCommandStates(bool editable, bool modified, int rows, int s
 
 std::string TooBigMessage(long long cells, long maxCells);
 
+// Whether 0xF8 in the table's texts is the DOS degree sign: tables of a DOS
+// code page (by language driver or code page file), and tables that declare
+// none but write 0xF8 after a digit ("47\xF8"). `codePage` is what Shapelib
+// reports ("LDID/n", a code page file's text, or empty).
+bool UsesDosDegreeSign(const std::string& codePage, bool f8AfterDigit);
+
 inline constexpr long kDefaultMaxCells = 5000;
 
 class TableDocument {
@@ -52,11 +58,18 @@ class TableDocument {
   const TableModel& table() const { return table_; }
 
   // Replaces the table with the file's content, or leaves everything as it
-  // was when the file cannot be read or holds no fields or no records.
+  // was when the file cannot be read or holds no fields or no records. A
+  // file shorter than its header says opens read-only with the records it
+  // holds, after a warning. Records marked deleted are no data.
   LoadResult LoadTable(const std::string& path, LoadObserver* observer);
+  // Why the last LoadTable refused a damaged or non-dBase file; empty when it
+  // loaded, or ignored a file without fields or records.
+  const std::string& LoadProblem() const { return loadProblem_; }
   // Writes the table to `path` through a temporary file, so a failure leaves
   // any previous file untouched. On success `path` becomes currentPath.
   int SaveTable(const std::string& path);
+  // The system's reason for the last failed save, naming the file.
+  const std::string& SaveProblem() const { return saveProblem_; }
   // Modified-state and title rules; see Title().
   void SetModified(bool flag);
   const std::string& Title() const { return title_; }
@@ -77,6 +90,9 @@ class TableDocument {
   bool modified_ = false;
   bool utf8Text_ = false;
   bool dosDegrees_ = true;
+  int languageDriver_ = 0;  // header byte 29, written back as it was
+  std::string loadProblem_;
+  std::string saveProblem_;
   std::string title_ = "Tablora";
 };
 

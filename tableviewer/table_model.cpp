@@ -25,6 +25,7 @@ std::vector<int> DescendingValid(std::vector<int> v, int count) {
 
 void TableModel::Clear() {
   labels_.clear();
+  nativeTypes_.clear();
   rows_.clear();
   fieldTypes.clear();
   fieldWidths.clear();
@@ -32,7 +33,8 @@ void TableModel::Clear() {
 }
 
 void TableModel::AppendColumn(std::string label, int type, int width, int decimals,
-                              const std::string& fill) {
+                              const std::string& fill, char nativeType) {
+  nativeTypes_.push_back(nativeType);
   labels_.push_back(std::move(label));
   fieldTypes.push_back(type);
   fieldWidths.push_back(width);
@@ -54,6 +56,7 @@ int TableModel::RemoveColumns(std::vector<int> cols) {
   const std::vector<int> doomed = DescendingValid(std::move(cols), ColCount());
   for (int c : doomed) {
     labels_.erase(labels_.begin() + c);
+    nativeTypes_.erase(nativeTypes_.begin() + c);
     fieldTypes.erase(fieldTypes.begin() + c);
     fieldWidths.erase(fieldWidths.begin() + c);
     fieldDecimals.erase(fieldDecimals.begin() + c);
@@ -66,10 +69,23 @@ bool TableModel::SortRows(int col, bool reverse) {
   if (col < 0 || col >= ColCount() || rows_.size() < 2) return false;
   std::vector<std::size_t> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
-  // std::string compares as unsigned bytes, shorter first on equal prefixes.
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return reverse ? rows_[b][col] < rows_[a][col] : rows_[a][col] < rows_[b][col];
-  });
+  if (fieldTypes[col] == kTypeInteger || fieldTypes[col] == kTypeDouble) {
+    // Numbers by value; empty cells (missing values) before every number.
+    std::vector<std::pair<bool, double>> key(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const std::string& t = rows_[i][col];
+      const bool blank = t.find_first_not_of(' ') == std::string::npos;
+      key[i] = {!blank, blank ? 0.0 : ParseDoubleLenient(t)};
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return reverse ? key[b] < key[a] : key[a] < key[b];
+    });
+  } else {
+    // std::string compares as unsigned bytes, shorter first on equal prefixes.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return reverse ? rows_[b][col] < rows_[a][col] : rows_[a][col] < rows_[b][col];
+    });
+  }
   bool moved = false;
   for (std::size_t i = 0; i < order.size(); ++i) moved = moved || order[i] != i;
   if (!moved) return false;

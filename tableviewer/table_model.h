@@ -24,9 +24,13 @@ class TableModel {
   int FieldDecimals(int col) const { return fieldDecimals[col]; }
 
   void Clear();
-  // Appends a column with every cell set to `fill`.
+  // Appends a column with every cell set to `fill`. `nativeType` is the
+  // dBase type letter of a field read from a file (0 for a new field).
   void AppendColumn(std::string label, int type, int width, int decimals,
-                    const std::string& fill = std::string());
+                    const std::string& fill = std::string(), char nativeType = 0);
+  // The dBase type letter the field had in its file ('C', 'N', 'F', 'D',
+  // 'L', ...), kept so saving writes the field back as it was; 0 if new.
+  char NativeType(int col) const { return nativeTypes_[col]; }
   // Appends `count` rows of empty cells.
   void AppendRows(int count = 1);
   // Removes the rows / columns named (any order; duplicates and indices out of
@@ -34,8 +38,9 @@ class TableModel {
   // columns.
   int RemoveRows(std::vector<int> rows);
   int RemoveColumns(std::vector<int> cols);
-  // Orders whole rows by the byte text of `col` (stable: equal texts keep
-  // their order). Returns true when any row moved.
+  // Orders whole rows by `col` (stable: equal keys keep their order):
+  // numeric columns by value, empty cells first; others by byte text.
+  // Returns true when any row moved.
   bool SortRows(int col, bool reverse);
   // The Modify dialog's result for one column: new width, and decimals for
   // double columns. A string column pads its first row's text up to the new
@@ -49,6 +54,7 @@ class TableModel {
 
  private:
   std::vector<std::string> labels_;
+  std::vector<char> nativeTypes_;
   std::vector<std::vector<std::string>> rows_;  // rows_[row][col]
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
@@ -40,7 +42,7 @@ class LoadedTable : public ::testing::Test {
   void SetUp() override {
     dir = testing::FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     path = dir + "mixed.dbf";
-    testing::WriteDbf(path, kMixedFields, kMixedRecords);
+    testing::WriteDbf(path, kMixedFields, kMixedRecords, "LDID/2");  // a DOS (code page 850) table
     ASSERT_EQ(doc.LoadTable(path, &observer), LoadResult::kLoaded);
   }
   std::string dir, path;
@@ -80,12 +82,20 @@ TEST_F(LoadedTable, RoundTripKeepsEveryByte) {
   EXPECT_EQ(doc.currentPath(), out);
   EXPECT_EQ(doc.Title(), "Tablora - [" + out + "]");  // rewritten though nothing was modified
   EXPECT_EQ(testing::ReadRecords(out), testing::ReadRecords(path));
-  // A date is kept as a number of the same width, a logical as a character field.
+  // Every field keeps its type: a date stays a date, a logical a logical.
   EXPECT_EQ(testing::ReadFieldInfo(out),
             (std::vector<FieldInfo>{{"NAME", 'C', 12, 0}, {"COUNT", 'N', 5, 0},
-                                    {"VALUE", 'N', 8, 2}, {"WHEN", 'N', 8, 0},
-                                    {"OK", 'C', 1, 0}, {"BIG", 'N', 12, 0}}));
-  EXPECT_EQ(testing::ReadBytes(out).substr(29, 1), "\x57");  // the language byte stays
+                                    {"VALUE", 'N', 8, 2}, {"WHEN", 'D', 8, 0},
+                                    {"OK", 'L', 1, 0}, {"BIG", 'N', 12, 0}}));
+  const std::string bytes = testing::ReadBytes(out);
+  EXPECT_EQ(bytes.substr(29, 1), "\x02");  // the language byte stays
+  // The header carries today's date.
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), today.tm_year);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), today.tm_mon + 1);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[3]), today.tm_mday);
 }
 
 TEST_F(LoadedTable, EditsAreWrittenWithTheFieldDefinition) {
@@ -224,14 +234,42 @@ TEST(LoadIgnores, FilesThatHoldNoTableLeaveTheOpenOneAlone) {
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(dir + "good.dbf", nullptr), LoadResult::kLoaded);
   doc.SetModified(true);
-  for (const char* name : {"norecords.dbf", "nofields.dbf", "junk.dbf", "truncated.dbf", "wide.dbf",
-                           "missing.dbf", "other.txt", ""}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(doc.LoadTable(dir + name, nullptr), LoadResult::kIgnored);
+  // Tables without fields or records are passed over quietly; damaged and
+  // foreign files with the reason.
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"norecords.dbf", ""},
+      {"nofields.dbf", ""},
+      {"junk.dbf", "junk.dbf is not a dBase table"},
+      {"wide.dbf", "is not a dBase table: its fields are wider than its records"},
+      {"missing.dbf", "is not a file that can be read"},
+      {"other.txt", "a file of the same name ending in .dbf"},
+      {"", "is not a file that can be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(doc.LoadTable(dir + c.name, nullptr), LoadResult::kIgnored);
+    if (*c.problem)
+      EXPECT_NE(doc.LoadProblem().find(c.problem), std::string::npos) << doc.LoadProblem();
+    else
+      EXPECT_EQ(doc.LoadProblem(), "");
     EXPECT_EQ(doc.currentPath(), dir + "good.dbf");
     EXPECT_EQ(doc.table().ColCount(), 2);
     EXPECT_TRUE(doc.modified());
   }
+
+  // A table cut short opens read only with the whole records it holds.
+  RecordingObserver observer;
+  EXPECT_EQ(doc.LoadTable(dir + "truncated.dbf", &observer), LoadResult::kReadOnly);
+  EXPECT_EQ(doc.table().RowCount(), 2);
+  EXPECT_FALSE(doc.editable());
+  ASSERT_EQ(observer.warnings.size(), 1u);
+  EXPECT_NE(observer.warnings[0].find("truncated.dbf: the header counts 3 records but the file holds only 2"),
+            std::string::npos)
+      << observer.warnings[0];
+  EXPECT_NE(doc.SaveTable(dir + "truncated.dbf"), kSaveOk);
   TableDocument fresh;
   EXPECT_EQ(fresh.LoadTable(dir + "norecords.dbf", nullptr), LoadResult::kIgnored);
   EXPECT_EQ(fresh.Title(), "Tablora");
@@ -282,12 +320,47 @@ TEST_F(FailedSave, FullDiskKeepsTheOldFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_NE(result, kSaveOk);
+  EXPECT_NE(doc.SaveProblem().find(target + " could not be saved: File too large"), std::string::npos)
+      << doc.SaveProblem();
   ExpectOldFileAndNothingElse();
 }
 
 TEST_F(FailedSave, MissingFolder) {
   EXPECT_EQ(doc.SaveTable(dir + "no/such/folder/t.dbf"), kSaveCreateFailed);
+  EXPECT_NE(doc.SaveProblem().find("could not be saved: No such file or directory"), std::string::npos)
+      << doc.SaveProblem();
   ExpectOldFileAndNothingElse();
+}
+
+// The degree-sign rule belongs to DOS tables: a Windows table, or one with a
+// code page file, keeps its bytes ("S\xF8ndervig" is no degree sign there).
+TEST(DegreeSign, OnlyDosTablesConvertIt) {
+  const std::string dir = testing::FreshDir("degrees");
+  struct Case {
+    const char* codePage;  // nullptr: none declared
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"LDID/87", "S\xF8ndervig", "S\xF8ndervig"},  // Windows ANSI
+      {"1252", "S\xF8ndervig", "S\xF8ndervig"},     // code page file
+      {"LDID/2", "47\xF8" "30'", "47\xB0" "30'"},  // DOS 850
+      {"LDID/1", "S\xF8ndervig", "S\xB0ndervig"},   // DOS 437: 0xF8 is the degree sign there
+      {"850", "47\xF8" "30'", "47\xB0" "30'"},     // DOS code page file
+      {nullptr, "47\xF8" "30'", "47\xB0" "30'"},   // none, used after a digit
+      {nullptr, "S\xF8ndervig", "S\xF8ndervig"},    // none, a letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage ? c.codePage : "none") + " " + c.text);
+    const std::string path = dir + "t.dbf";
+    std::remove((dir + "t.cpg").c_str());
+    testing::WriteDbf(path, {{"NAME", 'C', 12, 0}}, {{c.text}}, c.codePage);
+    const std::string before = testing::ReadBytes(path);
+    TableDocument doc;
+    ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+    EXPECT_EQ(doc.table().Cell(0, 0), c.shown);
+    ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+    EXPECT_EQ(testing::ReadBytes(path).substr(4), before.substr(4));  // all but the date
+  }
 }
 
 TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
@@ -384,6 +457,49 @@ TEST_P(RealFiles, SavedBackUnchangedInContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ogr, RealFiles, ::testing::Values("ogr_points", "ogr_points_cp850"));
+
+// Opening and saving a table written by another program changes nothing but
+// the date in its header.
+class OtherPrograms : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OtherPrograms, SavedWithoutEditsByteForByte) {
+  const std::string name = GetParam();
+  const std::string dir = testing::FreshDir("same_" + name);
+  const std::string src = testing::SourceDir() + "/tableviewer/tests/data/" + name;
+  ASSERT_EQ(std::system(("cp '" + src + ".dbf' '" + dir + "' && { cp '" + src + ".cpg' '" + dir +
+                         "' 2>/dev/null || true; }").c_str()), 0);
+  const std::string path = dir + name + ".dbf";
+  const std::string original = testing::ReadBytes(path);
+  const std::string cpg = testing::ReadBytes(dir + name + ".cpg");
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+  ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+  const std::string saved = testing::ReadBytes(path);
+  ASSERT_EQ(saved.size(), original.size());
+  EXPECT_EQ(saved.substr(0, 1), original.substr(0, 1));
+  EXPECT_EQ(saved.substr(4), original.substr(4));
+  EXPECT_EQ(testing::ReadBytes(dir + name + ".cpg"), cpg);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, OtherPrograms,
+                         ::testing::Values("ogr_points", "ogr_points_cp850", "ogr_cp1252", "ogr_utf8",
+                                           "shapelib_points"));
+
+// Date, logical and float fields keep their types through a save.
+TEST(SaveTable, KeepsEveryFieldType) {
+  const std::string dir = testing::FreshDir("types");
+  const std::string path = dir + "t.dbf";
+  const std::vector<FieldDef> fields = {{"NAME", 'C', 6, 0}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0},
+                                        {"RATE", 'F', 10, 4}, {"NR", 'N', 4, 0}, {"FLAT", 'F', 6, 0}};
+  testing::WriteDbf(path, fields,
+                    {{"a", "20091231", "T", "    1.2500", "  12", "    -3"},
+                     {"b", "19990101", "?", "   -0.0001", "  -1", "     7"}});
+  const std::string before = testing::ReadBytes(path);
+  TableDocument doc;
+  ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
+  ASSERT_EQ(doc.SaveTable(path), kSaveOk);
+  EXPECT_EQ(testing::ReadBytes(path).substr(4), before.substr(4));
+}
 
 struct StateCase {
   bool editable, modified;

@@ -65,6 +65,28 @@ TEST(SortRecords, ByteOrderWholeRowsStable) {
   EXPECT_FALSE(u.SortRows(0, true));
 }
 
+// Numeric fields sort by value (missing values first); text keeps byte order.
+TEST(SortRecords, NumericFieldsByValue) {
+  struct Case {
+    int type;
+    std::vector<std::string> texts, ascending;
+  } cases[] = {
+      {kTypeInteger, {"   10", "    9", "  100", "   -3", "     "}, {"     ", "   -3", "    9", "   10", "  100"}},
+      {kTypeDouble, {"  2.50", " 10.00", "-11.25", "  2.05"}, {"-11.25", "  2.05", "  2.50", " 10.00"}},
+      {kTypeString, {"10", "9", "100"}, {"10", "100", "9"}},
+  };
+  for (const Case& c : cases) {
+    TableModel t;
+    t.AppendColumn("N", c.type, 6, c.type == kTypeDouble ? 2 : 0);
+    t.AppendRows(static_cast<int>(c.texts.size()));
+    for (int r = 0; r < t.RowCount(); ++r) t.SetCell(r, 0, c.texts[static_cast<size_t>(r)]);
+    t.SortRows(0, false);
+    EXPECT_EQ(Column(t, 0), c.ascending) << c.type;
+    t.SortRows(0, true);
+    EXPECT_EQ(Column(t, 0), std::vector<std::string>(c.ascending.rbegin(), c.ascending.rend())) << c.type;
+  }
+}
+
 TEST(ResizeField, WidthDecimalsAndTheFirstStringRow) {
   TableModel t;
   t.AppendColumn("S", kTypeString, 4, 0);

@@ -60,7 +60,7 @@ AddFieldDialog::AddFieldDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "A
   nameText = new wxTextCtrl(this, wxID_ANY);
   typeChoice = TypeChoice(this);
   widthSpin = new wxSpinCtrl(this, wxID_ANY, "10", wxDefaultPosition, wxDefaultSize,
-                             wxSP_ARROW_KEYS, 1, 500, 10);
+                             wxSP_ARROW_KEYS, 1, kMaxFieldWidth, 10);
   decimalsSpin = new wxSpinCtrl(this, wxID_ANY, "2", wxDefaultPosition, wxDefaultSize,
                                 wxSP_ARROW_KEYS, 0, 20, 2);
   defaultCheck = new wxCheckBox(this, wxID_ANY, "Default value");

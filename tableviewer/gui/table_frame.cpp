@@ -34,7 +34,7 @@ class LoadFeedback : public LoadObserver {
  public:
   explicit LoadFeedback(wxWindow* parent) : parent_(parent) {}
   void Warn(const std::string& message) override {
-    wxMessageDialog box(parent_, wxString::FromUTF8(message), "Warning", wxOK | wxICON_EXCLAMATION);
+    wxMessageDialog box(parent_, PathText(message), "Warning", wxOK | wxICON_EXCLAMATION);
     box.ShowModal();
   }
   void Progress(int percent, const std::string& message) override {
@@ -216,7 +216,11 @@ bool TableFrame::LoadTable(const wxString& path) {
     LoadFeedback feedback(this);
     result = doc_.LoadTable(PathBytes(path), &feedback);
   }
-  if (result == LoadResult::kIgnored) return false;
+  if (result == LoadResult::kIgnored) {
+    if (!doc_.LoadProblem().empty())
+      wxMessageBox(PathText(doc_.LoadProblem()), "Error", wxOK | wxICON_ERROR, this);
+    return false;
+  }
   ResetGrid();
   table_->RefreshAttrs();
   grid_->AutoSizeColumns(false);
@@ -233,6 +237,9 @@ int TableFrame::SaveTable(const wxString& path) {
   if (result == kSaveOk) {
     SetTitle(PathText(doc_.Title()));
     UpdateCommandStates();
+  } else {
+    // The table and its edits stay; the message says what went wrong.
+    wxMessageBox(PathText(doc_.SaveProblem()), "Error", wxOK | wxICON_ERROR, this);
   }
   return result;
 }
@@ -275,13 +282,26 @@ void TableFrame::OnCellChanged(wxGridEvent& event) {
   const int col = event.GetCol();
   TableModel& t = doc_.table();
   if (row >= t.RowCount() || col >= t.ColCount()) return;
-  if (IsValidCellText(t.FieldType(col), t.Cell(row, col))) {
-    SetModified(true);
-  } else {
+  // The decimal comma is read as a point, as quarn-7 does.
+  const std::string text = NormaliseTypedCell(t.FieldType(col), t.Cell(row, col));
+  if (!IsValidCellText(t.FieldType(col), text)) {
     wxBell();
     t.SetCell(row, col, doc_.oldCellText);
     grid_->RefreshBlock(row, col, row, col);
+    return;
   }
+  if (!FitsField(t.FieldType(col), t.FieldWidth(col), t.FieldDecimals(col), text)) {
+    // Saving would cut it: refuse it now and say how much the field holds.
+    t.SetCell(row, col, doc_.oldCellText);
+    grid_->RefreshBlock(row, col, row, col);
+    wxMessageBox(table_->ToScreen(DoesNotFitMessage(t.Label(col), t.FieldType(col), t.FieldWidth(col),
+                                                    t.FieldDecimals(col))),
+                 "Warning", wxOK | wxICON_EXCLAMATION, this);
+    return;
+  }
+  t.SetCell(row, col, text);
+  grid_->RefreshBlock(row, col, row, col);
+  SetModified(true);
 }
 
 // ---------------------------------------------------------------- grid shape
@@ -432,10 +452,7 @@ bool TableFrame::SavePrompt() {
   switch (ask.ShowModal()) {
     case wxID_YES:
       // Going on after a failed save would throw the edits away unseen.
-      if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) {
-        wxBell();
-        return false;
-      }
+      if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) return false;
       return true;
     case wxID_NO:
       SetModified(false);
@@ -455,7 +472,7 @@ void TableFrame::Open() {
 void TableFrame::Save() {
   CommitEdit();
   if (!doc_.editable()) return;
-  if (SaveTable(PathText(doc_.currentPath())) != kSaveOk) wxBell();
+  SaveTable(PathText(doc_.currentPath()));
 }
 
 void TableFrame::SaveAs() {
@@ -466,7 +483,7 @@ void TableFrame::SaveAs() {
   if (dlg.ShowModal() != wxID_OK) return;
   wxString path = dlg.GetPath();
   if (!path.Lower().EndsWith(".dbf")) path += ".dbf";
-  if (SaveTable(path) != kSaveOk) wxBell();
+  SaveTable(path);
 }
 
 void TableFrame::FitView() {

@@ -159,5 +159,25 @@ TEST(CellLook, ColoursAndAlignmentByType) {
   EXPECT_EQ(TypeCodeOfChoice(-1), kTypeUnknown);
 }
 
+TEST(TypedCells, DecimalCommaAndFieldSize) {
+  EXPECT_EQ(NormaliseTypedCell(kTypeDouble, "12,5"), "12.5");
+  EXPECT_EQ(NormaliseTypedCell(kTypeInteger, "1,0"), "1.0");  // then refused as no integer
+  EXPECT_EQ(NormaliseTypedCell(kTypeString, "a,b"), "a,b");
+  struct Case {
+    int type, width, decimals;
+    const char* text;
+    bool fits;
+  } cases[] = {
+      {kTypeString, 4, 0, "abcd", true},   {kTypeString, 4, 0, "abcde", false},
+      {kTypeInteger, 3, 0, "-12", true},   {kTypeInteger, 3, 0, " +123", true},
+      {kTypeInteger, 3, 0, "1234", false}, {kTypeDouble, 6, 2, "123.4", true},
+      {kTypeDouble, 6, 2, "-123.4", false}, {kTypeDouble, 6, 2, "1e2", true},
+      {kTypeDouble, 4, 0, "12345", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitsField(c.type, c.width, c.decimals, c.text), c.fits) << c.text;
+  EXPECT_EQ(DoesNotFitMessage("H", kTypeDouble, 8, 2),
+            "The value does not fit the field H: it holds 8 characters with 2 decimals.");
+}
+
 }  // namespace
 }  // namespace quarn

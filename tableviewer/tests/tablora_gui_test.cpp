@@ -36,6 +36,22 @@ class FillAndOk : public wxExpectModalBase<T, FillAndOk<T>> {
   std::function<void(T*)> fill_;
 };
 
+// A message box whose text contains `part`, answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+ public:
+  ExpectMessage(const wxString& part, const wxString& caption) : part_(part), caption_(caption) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog* dlg) const override {
+    EXPECT_TRUE(dlg->GetMessage().Contains(part_)) << dlg->GetMessage();
+    EXPECT_EQ(dlg->GetCaption(), caption_);
+    return wxID_OK;
+  }
+
+ private:
+  wxString part_, caption_;
+};
+
 class TabloraWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,12 +140,12 @@ TEST_F(TabloraWindow, TypedCellsAreCheckedAgainstTheColumnType) {
   EXPECT_TRUE(frame->IsCommandEnabled(kIdSave));
   EXPECT_TRUE(frame->IsCommandEnabled(kIdButtonSave));
 
-  Type(1, 0, wxString(L"50\u00B0 N"));  // the degree sign is written as the DOS byte
+  Type(1, 0, wxString(L"50\u00B0 N"));  // a Windows table keeps the Windows degree byte
   frame->Save();
   EXPECT_FALSE(frame->document().modified());
   const auto records = quarn::testing::ReadRecords(path);
   EXPECT_EQ(records[0].substr(11, 5), "   -7");
-  EXPECT_EQ(records[1].substr(1, 10), "50\xF8 N     ");
+  EXPECT_EQ(records[1].substr(1, 10), "50\xB0 N     ");
 }
 
 struct PromptCase {
@@ -164,9 +180,55 @@ TEST_F(TabloraWindow, FailedSaveFromThePromptKeepsTheWindow) {
   ASSERT_TRUE(frame->LoadTable(path));
   Type(0, 0, "x");
   std::system(("rm -rf '" + dir + "'").c_str());  // the folder went away
-  wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxYES));
+  wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(wxYES),
+                ExpectMessage(path + " could not be saved: No such file or directory", "Error"));
   EXPECT_FALSE(Closing());
   EXPECT_TRUE(frame->document().modified());
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + path + "*]");
+
+  // Save says the same and keeps the edit.
+  wxTEST_DIALOG(frame->Save(), ExpectMessage("No such file or directory", "Error"));
+  EXPECT_EQ(frame->grid()->GetCellValue(0, 0), "x");
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + path + "*]");
+}
+
+// A typed value that would be cut on saving is refused with the field's
+// size; a decimal comma is read as a point.
+TEST_F(TabloraWindow, TypedValuesMustFitTheirField) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  const struct {
+    int col;
+    const char* typed;
+    const char* message;  // empty: accepted
+    const char* stored;
+  } cases[] = {
+      {1, "123456", "The value does not fit the field NR: it holds 5 characters.", "    3"},
+      {1, "-1234", "", "-1234"},
+      {2, "12,5", "", "12.5"},
+      {2, "123456.78", "The value does not fit the field H: it holds 8 characters with 2 decimals.", "12.5"},
+      {2, "-1234,56", "", "-1234.56"},
+      {0, "abcdefghijk", "The value does not fit the field NAME: it holds 10 bytes.", "alpha"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (*c.message) {
+      wxTEST_DIALOG(Type(0, c.col, c.typed), ExpectMessage(c.message, "Warning"));
+    } else {
+      Type(0, c.col, c.typed);
+    }
+    EXPECT_EQ(frame->grid()->GetCellValue(0, c.col), c.stored);
+  }
+}
+
+// A damaged or foreign file is refused with the reason.
+TEST_F(TabloraWindow, DamagedFileIsRefusedWithTheReason) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  const std::string junk = dir + "junk.dbf";
+  std::FILE* f = std::fopen(junk.c_str(), "wb");
+  std::fputs("this is a text file and no table at all, longer than a header", f);
+  std::fclose(f);
+  wxTEST_DIALOG(EXPECT_FALSE(frame->LoadTable(junk)), ExpectMessage(junk + " is not a dBase table", "Error"));
+  EXPECT_EQ(frame->GetTitle(), "Tablora - [" + path + "]");
 }
 
 TEST_F(TabloraWindow, CommandStatesFollowTheSelectedColumns) {
@@ -247,6 +309,7 @@ TEST_F(TabloraWindow, AddFieldDialogRules) {
       dlg->typeChoice->ProcessWindowEvent(choice);
       EXPECT_TRUE(dlg->decimalsSpin->IsEnabled());
       EXPECT_EQ(dlg->decimalsSpin->GetMax(), 4);
+      EXPECT_EQ(dlg->widthSpin->GetMax(), 255);  // the widest field dBase holds
       dlg->defaultCheck->SetValue(true);
       dlg->defaultText->Enable();
       dlg->defaultText->SetValue("1.5x");

@@ -67,6 +67,30 @@ void PointTableModel::Reorder(const std::vector<int>& order) {
   rows_ = std::move(sorted);
 }
 
+std::vector<int> PointTableModel::SortOrder(int col, bool descending) const {
+  const int k = col - FirstCoordinateCol();
+  if (k < 0 || col >= ColCount()) {
+    std::vector<std::string> texts;
+    for (const Row& r : rows_) texts.push_back(r.id);
+    return SortedRowOrder(texts, descending);
+  }
+  // (has a value, value): empty cells sort before every number.
+  std::vector<std::pair<bool, double>> key;
+  for (const Row& r : rows_) {
+    if (k == 3)
+      key.emplace_back(r.w.has_value(), r.w.value_or(0.0));
+    else
+      key.emplace_back(r.number[k], k == 0 ? r.value.x : k == 1 ? r.value.y : r.value.z);
+  }
+  std::vector<int> order(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return descending ? key[static_cast<size_t>(b)] < key[static_cast<size_t>(a)]
+                      : key[static_cast<size_t>(a)] < key[static_cast<size_t>(b)];
+  });
+  return order;
+}
+
 std::vector<PointRow> PointTableModel::Rows() const {
   std::vector<PointRow> out;
   out.reserve(rows_.size());

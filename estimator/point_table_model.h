@@ -41,6 +41,9 @@ class PointTableModel {
   void AppendEmptyRows(int count);
   // Removes the rows named (any order; duplicates and out-of-range ignored).
   void RemoveRows(std::vector<int> rows);
+  // The row order that sorts by `col`: coordinates and W by value (empty
+  // cells first), the ID by its bytes; equal keys keep their order.
+  std::vector<int> SortOrder(int col, bool descending) const;
   // Row i becomes the former row order[i]; order is a permutation.
   void Reorder(const std::vector<int>& order);
 

@@ -601,9 +601,7 @@ void EstimatorFrame::SortTable(TableId table, bool reverse) {
   if (cols.empty()) return;
   const int col = *std::min_element(cols.begin(), cols.end());
   PointTableModel& model = Model(table);
-  std::vector<std::string> keys;
-  for (int r = 0; r < model.RowCount(); ++r) keys.push_back(model.Cell(r, col));
-  model.Reorder(SortedRowOrder(keys, reverse));
+  model.Reorder(model.SortOrder(col, reverse));
   views_[Index(table)]->ModelChanged();
 }
 

@@ -54,6 +54,24 @@ TEST(PointTableModel, ResidualsKeepTheirFullValue) {
   EXPECT_EQ(*gap.AllW(), (std::vector<double>{0.5, 4.567}));
 }
 
+// Coordinates and W sort by value, IDs by their bytes.
+TEST(PointTableModel, SortOrderByValueOrBytes) {
+  PointTableModel t(PointTableKind::Points);
+  const PointRow rows[] = {{"P10", "  10.5", "-2", "x"}, {"P9", "9", "-10", "1"}, {"P100", "-0.5", "3", "2"}};
+  for (const PointRow& r : rows) t.AppendRow(r);
+  EXPECT_EQ(t.SortOrder(0, false), (std::vector<int>{0, 2, 1}));  // "P10" "P100" "P9"
+  EXPECT_EQ(t.SortOrder(1, false), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(t.SortOrder(2, true), (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(t.SortOrder(3, false), (std::vector<int>{0, 1, 2}));  // not a number first
+
+  PointTableModel gap(PointTableKind::Residuals);
+  gap.AppendEmptyRows(3);
+  gap.SetResidual(0, {0.2, 0, 0}, 7.5, true);
+  gap.SetResidual(2, {-0.01, 0, 0}, 0.4, false);
+  EXPECT_EQ(gap.SortOrder(3, true), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(gap.SortOrder(0, false), (std::vector<int>{1, 2, 0}));
+}
+
 // Padding rows and rows with a side left empty are no pairs.
 TEST(UsablePairs, SkipsZeroAndIncompleteSides) {
   PointTableModel src(PointTableKind::Points), dst(PointTableModel(PointTableKind::Points));

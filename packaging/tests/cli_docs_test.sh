@@ -65,7 +65,8 @@ $(differ "$offered" completion "$expected")"
   done
 done
 
-# Values: settings files for transform, grids for --via, folders for --datadir.
+# Values: settings files for transform, grids for --via, folders for --datadir,
+# what to list.
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" && mkdir sub && touch a.par B.PAR c.txt g.gsb h.GSA p.dbf
@@ -82,6 +83,9 @@ check "B.PAR a.par c.txt g.gsb h.GSA p.dbf sub" transform a.par --source ""
 check "ascii grid dbf shp spring" transform a.par --source p.dbf --source-type ""
 check "" transform a.par --precision ""
 check "B.PAR a.par sub" transform --heights ""
+check "B.PAR a.par sub" transform --from EPSG:4326 --to EPSG:32632 --save-settings ""
+check "crs ellipsoids transformations" list ""
+check "" list crs ""
 check "p.dbf sub" estimate ""
 check "sub" selftest ""
 

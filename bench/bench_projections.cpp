@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "geodesy/ntv2.h"
+#include "geodesy/ntv2_lookup.h"
+#include "geodesy/ntv2_reader.h"
 #include "geodesy/proj_factory.h"
 
 namespace quarn {
@@ -143,21 +144,18 @@ std::string GeneratedGrid() {
   return out;
 }
 
-const QUARN_NTV2_FILE& Grid() {
-  static const std::unique_ptr<QUARN_NTV2_FILE> grid = [] {
-    std::unique_ptr<QUARN_NTV2_FILE> g;
-    if (OpenNtv2Grid("/usr/share/proj/BETA2007.gsb", true, false, g) == Ntv2OpenResult::kLoaded)
-      return g;
+const Ntv2Grid& Grid() {
+  static const Ntv2Grid grid = [] {
+    Ntv2ReadResult read = ReadNtv2File("/usr/share/proj/BETA2007.gsb", true, false);
+    if (read.grid) return std::move(*read.grid);
     const std::string bytes = GeneratedGrid();
-    g = std::make_unique<QUARN_NTV2_FILE>(nullptr, true);
-    g->LoadFromMemory(bytes.data(), bytes.size(), false);
-    return g;
+    return std::move(*ReadNtv2Bytes(bytes.data(), bytes.size(), true, false).grid);
   }();
-  return *grid;
+  return grid;
 }
 
 void Shift(benchmark::State& state, bool inverse) {
-  const QUARN_NTV2_FILE& grid = Grid();
+  const Ntv2Grid& grid = Grid();
   // Germany: 47.5..54.5 N, 6..14.5 E, as the run hands them to the grid.
   std::vector<double> lonW, lat;
   for (int i = 0; i < kBatch; ++i) {
@@ -167,8 +165,8 @@ void Shift(benchmark::State& state, bool inverse) {
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) {
       double dLon, dLat;
-      const bool held = inverse ? grid.ShiftInverse(lonW[i], lat[i], dLon, dLat)
-                                : grid.ShiftForward(lonW[i], lat[i], dLon, dLat);
+      const bool held = inverse ? Ntv2ShiftInverse(grid, lonW[i], lat[i], dLon, dLat)
+                                : Ntv2ShiftForward(grid, lonW[i], lat[i], dLon, dLat);
       benchmark::DoNotOptimize(held);
       benchmark::DoNotOptimize(dLon);
       benchmark::DoNotOptimize(dLat);

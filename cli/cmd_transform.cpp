@@ -249,9 +249,11 @@ int RunTransform(int argc, char** argv) {
   // Saving the settings is a job of its own when nobody pipes points in.
   if (!o.settings.saveSettings.empty() && isatty(fileno(stdin))) return kAllTransformed;
 
-  std::string error;
-  const std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
+  std::string error, reason;
+  const std::unique_ptr<TransformationRun> run =
+      TransformationRun::Create(settings, error, &reason);
   if (!run) {
+    if (!reason.empty()) error += " " + reason;
     std::fprintf(stderr, "%s\n", error.c_str());
     return kFatal;
   }

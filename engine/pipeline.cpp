@@ -3,18 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "geodesy/ntv2_reader.h"
 #include "geodesy/proj_factory.h"
 
 namespace quarn {
-
-TransformationRun::TransformationRun(TransformationSettings& settings) : settings_(settings) {}
-
-TransformationRun::~TransformationRun() {
-  if (!restoreEllipsoids_) return;
-  // Target first: when both sides select one entry the source copy is the original.
-  settings_.ellipsoids[static_cast<size_t>(settings_.target.ellipsoidIndex)] = savedTargetEllipsoid_;
-  settings_.ellipsoids[static_cast<size_t>(settings_.source.ellipsoidIndex)] = savedSourceEllipsoid_;
-}
 
 namespace {
 
@@ -28,48 +20,40 @@ bool SideComplete(const TransformationSettings& s, const SystemSide& side) {
   return side.offsetScaling.EntryCount() > 0 && side.offsetScaling.Entry(0).Count() >= 4;
 }
 
-// Grid-mode entry (a, b) as the run reads it: (a, 1/f).
-ELLIPSOIDPARA FromGridAxes(const ELLIPSOIDPARA& e) {
-  return ELLIPSOIDPARA(-1, "", "", e.SemiMajorAxis(),
-                       InverseFlatteningFromAxes(e.SemiMajorAxis(), e.InverseFlattening()));
+// The run's ellipsoid of one side; a grid run's entries hold the grid
+// header's axes (a, b).
+std::unique_ptr<QUARN_ELLIPSOID> RunEllipsoid(const ELLIPSOIDPARA& e, bool byGrid) {
+  const double a = e.SemiMajorAxis();
+  return std::make_unique<QUARN_ELLIPSOID>(
+      a, byGrid ? InverseFlatteningFromAxes(a, e.InverseFlattening()) : e.InverseFlattening());
 }
 
 }  // namespace
 
-std::unique_ptr<TransformationRun> TransformationRun::Create(TransformationSettings& settings,
-                                                             std::string& error) {
+std::unique_ptr<TransformationRun> TransformationRun::Create(
+    const TransformationSettings& settings, std::string& error, std::string* reason) {
   const DATUMPARA* datum = settings.SelectedDatum();
   if (!datum || !SideComplete(settings, settings.source) ||
       !SideComplete(settings, settings.target)) {
     error = "The transformation settings are not complete.";
     return nullptr;
   }
-  std::unique_ptr<TransformationRun> run(new TransformationRun(settings));
+  std::unique_ptr<TransformationRun> run(new TransformationRun());
   const SystemSide& src = settings.source;
   const SystemSide& tgt = settings.target;
 
-  // 1. Grid mode: load the grid, then take the grid-header axes as (a, 1/f).
+  // 1. Grid mode: load the grid.
   if (datum->IsGrid()) {
-    switch (OpenNtv2Grid(datum->name, datum->positionVector, false, run->grid_)) {
-      case Ntv2OpenResult::kCannotOpen:
-        error = "Unable to open NTV grid file!";
-        return nullptr;
-      case Ntv2OpenResult::kInvalid:
-        error = "Invalid NTV grid file!";
-        return nullptr;
-      case Ntv2OpenResult::kLoaded:
-        break;
+    Ntv2ReadResult read = ReadNtv2File(datum->name, datum->positionVector, false);
+    if (!read.grid) {
+      error = read.status == Ntv2ReadStatus::kCannotOpen ? "Unable to open NTV grid file!"
+                                                         : "Invalid NTV grid file!";
+      if (reason) *reason = datum->name + ": " + read.reason;
+      return nullptr;
     }
+    run->grid_ = std::move(read.grid);
     run->gridInverse_ = Ntv2IsInverse(*run->grid_, datum->sourceDatum);
     run->gridFactor_ = datum->sx;
-    auto& list = settings.ellipsoids;
-    ELLIPSOIDPARA& se = list[static_cast<size_t>(src.ellipsoidIndex)];
-    ELLIPSOIDPARA& te = list[static_cast<size_t>(tgt.ellipsoidIndex)];
-    run->savedSourceEllipsoid_ = se;
-    run->savedTargetEllipsoid_ = te;
-    run->restoreEllipsoids_ = true;
-    se = FromGridAxes(run->savedSourceEllipsoid_);
-    if (&te != &se) te = FromGridAxes(run->savedTargetEllipsoid_);
   } else {
     // 2. Seven parameters.
     const HelmertInputValues v = settings.HelmertInputs();
@@ -79,10 +63,9 @@ std::unique_ptr<TransformationRun> TransformationRun::Create(TransformationSetti
 
   // 3. Ellipsoids and geocentric converters (a cartesian side needs one only
   // to meet a grid).
-  const ELLIPSOIDPARA& se = *settings.SelectedEllipsoid(src);
-  const ELLIPSOIDPARA& te = *settings.SelectedEllipsoid(tgt);
-  run->sourceEllipsoid_ = std::make_unique<QUARN_ELLIPSOID>(se.SemiMajorAxis(), se.InverseFlattening());
-  run->targetEllipsoid_ = std::make_unique<QUARN_ELLIPSOID>(te.SemiMajorAxis(), te.InverseFlattening());
+  const bool byGrid = run->grid_.has_value();
+  run->sourceEllipsoid_ = RunEllipsoid(*settings.SelectedEllipsoid(src), byGrid);
+  run->targetEllipsoid_ = RunEllipsoid(*settings.SelectedEllipsoid(tgt), byGrid);
   run->sourceCartesian_ = src.type == kCartesian;
   run->targetCartesian_ = tgt.type == kCartesian;
   if (!run->sourceCartesian_ || run->grid_) {

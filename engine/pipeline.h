@@ -5,12 +5,14 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/settings.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/helmert.h"
-#include "geodesy/ntv2.h"
+#include "geodesy/ntv2_grid.h"
+#include "geodesy/ntv2_lookup.h"
 #include "geodesy/proj.h"
 
 namespace quarn {
@@ -20,13 +22,13 @@ class TransformationRun {
   // Builds everything a run needs from the settings, once. Returns null and
   // sets `error` to the message-box text (caption "Error") when the run
   // cannot start: an incomplete selection, or a grid that cannot be opened
-  // ("Unable to open NTV grid file!") or read ("Invalid NTV grid file!").
-  // In grid mode the two selected ellipsoid entries hold (a, 1/f) while the
-  // run lives and get their grid values (a, b) back when it is destroyed,
-  // whichever way the run ends. `settings` must outlive the run.
-  static std::unique_ptr<TransformationRun> Create(TransformationSettings& settings,
-                                                   std::string& error);
-  ~TransformationRun();
+  // ("Unable to open NTV grid file!") or read ("Invalid NTV grid file!");
+  // `reason`, when given, then says why the grid was refused. In grid mode
+  // the selected ellipsoid entries hold the grid header's axes (a, b). The
+  // settings are only read; the run keeps nothing of them.
+  static std::unique_ptr<TransformationRun> Create(const TransformationSettings& settings,
+                                                   std::string& error,
+                                                   std::string* reason = nullptr);
   TransformationRun(const TransformationRun&) = delete;
   TransformationRun& operator=(const TransformationRun&) = delete;
 
@@ -42,21 +44,16 @@ class TransformationRun {
   bool TransformPoint(double& column1, double& column2, double* third) const;
 
   bool TransformHeights() const { return heights_; }
-  bool GridMode() const { return grid_ != nullptr; }
+  bool GridMode() const { return grid_.has_value(); }
   bool GridInverse() const { return gridInverse_; }
 
  private:
-  explicit TransformationRun(TransformationSettings& settings);
-
-  TransformationSettings& settings_;
-  // Grid mode: the selected entries as they were before the run.
-  bool restoreEllipsoids_ = false;
-  ELLIPSOIDPARA savedSourceEllipsoid_, savedTargetEllipsoid_;
+  TransformationRun() = default;
 
   std::unique_ptr<QUARN_ELLIPSOID> sourceEllipsoid_, targetEllipsoid_;
   std::unique_ptr<QUARN_GEOCENTRIC> sourceGeocentric_, targetGeocentric_;
   std::unique_ptr<QUARN_HELMERT> helmert_;
-  std::unique_ptr<QUARN_NTV2_FILE> grid_;
+  std::optional<Ntv2Grid> grid_;
   double gridFactor_ = 3600.0;
   bool gridInverse_ = false;
   std::unique_ptr<QUARN_PROJ> sourceProjection_, targetProjection_;

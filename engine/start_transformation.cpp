@@ -39,17 +39,21 @@ bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::unique_ptr<TransformationRun> BuildRun(TransformationSettings& settings,
+std::unique_ptr<TransformationRun> BuildRun(const TransformationSettings& settings,
                                             RunReporter& reporter) {
-  std::string error;
-  std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error);
-  if (!run) reporter.MessageBox(error, "Error", true);
+  std::string error, reason;
+  std::unique_ptr<TransformationRun> run = TransformationRun::Create(settings, error, &reason);
+  if (!run) {
+    // The box keeps its short text; the log says which file and why.
+    if (!reason.empty()) reporter.Log("Error: " + error + " " + reason);
+    reporter.MessageBox(error, "Error", true);
+  }
   return run;
 }
 
 }  // namespace
 
-RunResult StartTransformation(TransformationSettings& settings, MyFile& source,
+RunResult StartTransformation(const TransformationSettings& settings, MyFile& source,
                               FileType sourceType, MyFile& target, FileType targetType,
                               RunReporter& reporter, DriverOptions options) {
   const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
@@ -61,7 +65,7 @@ RunResult StartTransformation(TransformationSettings& settings, MyFile& source,
                                options);
 }
 
-RunResult StartSinglePointTransformation(TransformationSettings& settings,
+RunResult StartSinglePointTransformation(const TransformationSettings& settings,
                                          SinglePointFields& fields, RunReporter& reporter) {
   const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
   if (!run) return {};

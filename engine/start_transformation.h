@@ -13,10 +13,10 @@ namespace quarn {
 
 // File mode. When the computing objects cannot be built (an incomplete
 // selection, a grid that cannot be opened or read) the reason goes to a
-// message box and nothing else happens. The grid-mode ellipsoid entries are
-// back in the settings when this returns, whatever the outcome.
+// message box (and, for a grid, why to an "Error: " log line before it) and
+// nothing else happens. The settings are only read.
 // `options.shpCopyDbase` and `options.springCopy3dDim` are taken from the settings.
-RunResult StartTransformation(TransformationSettings& settings, MyFile& source,
+RunResult StartTransformation(const TransformationSettings& settings, MyFile& source,
                               FileType sourceType, MyFile& target, FileType targetType,
                               RunReporter& reporter, DriverOptions options = {});
 
@@ -31,7 +31,7 @@ struct SinglePointFields {
 // Single point mode: the same steps as a file run over one point. An input
 // that is not a decimal number (the height may be empty) stops the run as a
 // failed read step.
-RunResult StartSinglePointTransformation(TransformationSettings& settings,
+RunResult StartSinglePointTransformation(const TransformationSettings& settings,
                                          SinglePointFields& fields, RunReporter& reporter);
 
 // The single point path with the computing objects already built.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "geodesy/ntv2_lookup.h"
+#include "geodesy/ntv2_reader.h"
 #include "params/database.h"
 
 namespace quarn {
@@ -33,8 +35,6 @@ std::string Negated(const std::string& text) {
   if (t[0] == '+') return "-" + t.substr(1);
   return "-" + t;
 }
-
-std::string Terminated8(const char* text) { return std::string(text).substr(0, 8); }
 
 bool ReadAxes(const DatumFields& f, int side, bool grid, double& a, double& second) {
   if (!ReadNumberField(f.ellipsoid[side][0], a) || !ReadNumberField(f.ellipsoid[side][1], second)) {
@@ -113,11 +113,8 @@ DatumDialogModel::DatumDialogModel(DatumDialogInput in)
       gridFields_.ellipsoid[side][0] = FormatNumberField(e.SemiMajorAxis());
       gridFields_.ellipsoid[side][1] = FormatNumberField(e.InverseFlattening());
     }
-    std::unique_ptr<QUARN_NTV2_FILE> grid;
-    if (OpenNtv2Grid(lastEntry.name, lastEntry.positionVector, true, grid) ==
-        Ntv2OpenResult::kLoaded) {
-      FillGridFields(*grid, Ntv2IsInverse(*grid, lastEntry.sourceDatum));
-    }
+    const Ntv2ReadResult read = ReadNtv2File(lastEntry.name, lastEntry.positionVector, true);
+    if (read.grid) FillGridFields(*read.grid, Ntv2IsInverse(*read.grid, lastEntry.sourceDatum));
     fields_ = gridFields_;
   } else if (in.datumIndex == last) {
     mode_ = DatumMode::kUser;
@@ -162,10 +159,13 @@ void DatumDialogModel::FillUserFields() {
   u.scaleMethod = d.singleScale ? 0 : 1;
 }
 
-void DatumDialogModel::FillGridFields(const QUARN_NTV2_FILE& grid, bool swap) {
+void DatumDialogModel::FillGridFields(const Ntv2Grid& grid, bool swap) {
   DatumFields& g = gridFields_;
-  const std::string from = Terminated8(grid.SYSTEM_F()), to = Terminated8(grid.SYSTEM_T());
-  const double axes[2][2] = {{grid.MAJOR_F(), grid.MINOR_F()}, {grid.MAJOR_T(), grid.MINOR_T()}};
+  const Ntv2Header& h = grid.Header();
+  const std::string& from = h.sourceSystem;
+  const std::string& to = h.targetSystem;
+  const double axes[2][2] = {{h.sourceMajorAxisM, h.sourceMinorAxisM},
+                             {h.targetMajorAxisM, h.targetMinorAxisM}};
   const int s = swap ? 1 : 0;
   g.gridSource = swap ? to : from;
   g.gridTarget = swap ? from : to;
@@ -174,7 +174,7 @@ void DatumDialogModel::FillGridFields(const QUARN_NTV2_FILE& grid, bool swap) {
     g.ellipsoid[side][0] = Printf("%lf", axes[k][0]);
     g.ellipsoid[side][1] = Printf("%lf", axes[k][1]);
   }
-  g.gridType = Terminated8(grid.GS_TYPE());
+  g.gridType = h.shiftType;
   g.gridScale = "3600";
 }
 
@@ -284,24 +284,20 @@ void DatumDialogModel::SelectEllipsoid(int side, int index) {
 }
 
 bool DatumDialogModel::LoadGrid(const std::string& path, bool binary) {
-  std::unique_ptr<QUARN_NTV2_FILE> grid;
-  if (OpenNtv2Grid(path, binary, true, grid) != Ntv2OpenResult::kLoaded) return false;
+  const Ntv2ReadResult read = ReadNtv2File(path, binary, true);
+  if (!read.grid) return false;
   if (mode_ == DatumMode::kGrid) gridFields_ = fields_;
   gridFields_.gridPath = path;
   gridFields_.gridBinary = binary;
-  FillGridFields(*grid, false);
+  FillGridFields(*read.grid, false);
   if (mode_ == DatumMode::kGrid) fields_ = gridFields_;
   return true;
 }
 
-std::unique_ptr<QUARN_NTV2_FILE> DatumDialogModel::ReadGridForInfo() const {
+std::optional<Ntv2Grid> DatumDialogModel::ReadGridForInfo() const {
   const DatumFields& g = mode_ == DatumMode::kGrid ? fields_ : gridFields_;
-  std::unique_ptr<QUARN_NTV2_FILE> grid;
-  if (g.gridPath.empty() ||
-      OpenNtv2Grid(g.gridPath, g.gridBinary, true, grid) != Ntv2OpenResult::kLoaded) {
-    return nullptr;
-  }
-  return grid;
+  if (g.gridPath.empty()) return std::nullopt;
+  return ReadNtv2File(g.gridPath, g.gridBinary, true).grid;
 }
 
 void DatumDialogModel::Reverse() {
@@ -449,23 +445,33 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
 
 // --- NTv2 information ----------------------------------------------------------
 
-std::vector<std::string> Ntv2HeaderTexts(const QUARN_NTV2_FILE& g) {
-  char count[32];
-  std::snprintf(count, sizeof count, "%d", g.NUM_FILE());
-  return {Terminated8(g.VERSION()),     Terminated8(g.SYSTEM_F()),  Terminated8(g.SYSTEM_T()),
-          Terminated8(g.GS_TYPE()),     Printf("%lf", g.MAJOR_F()), Printf("%lf", g.MINOR_F()),
-          Printf("%lf", g.MAJOR_T()),   Printf("%lf", g.MINOR_T()), count};
+std::vector<std::string> Ntv2HeaderTexts(const Ntv2Grid& grid) {
+  const Ntv2Header& h = grid.Header();
+  return {h.version,
+          h.sourceSystem,
+          h.targetSystem,
+          h.shiftType,
+          Printf("%lf", h.sourceMajorAxisM),
+          Printf("%lf", h.sourceMinorAxisM),
+          Printf("%lf", h.targetMajorAxisM),
+          Printf("%lf", h.targetMinorAxisM),
+          std::to_string(h.subGridCount)};
 }
 
-std::vector<std::string> Ntv2SubGridTexts(const QUARN_NTV2_FILE& g, int i) {
-  if (i < 0 || i >= g.NUM_FILE()) return {};
-  const QUARN_NTV2_SUBGRID& s = g.SubGrid(i);
-  char count[32];
-  std::snprintf(count, sizeof count, "%d", s.GS_COUNT());
-  return {Terminated8(s.SUB_NAME()), Terminated8(s.PARENT()),   Terminated8(s.CREATED()),
-          Terminated8(s.UPDATED()),  Printf("%lf", s.S_LAT()),  Printf("%lf", s.N_LAT()),
-          Printf("%lf", s.E_LONG()), Printf("%lf", s.W_LONG()), Printf("%lf", s.LAT_INC()),
-          Printf("%lf", s.LONG_INC()), count};
+std::vector<std::string> Ntv2SubGridTexts(const Ntv2Grid& grid, int i) {
+  if (i < 0 || i >= grid.SubGridCount()) return {};
+  const Ntv2SubGridHeader& s = grid.SubGrid(i).Header();
+  return {s.name,
+          s.parent,
+          s.created,
+          s.updated,
+          Printf("%lf", s.southLat),
+          Printf("%lf", s.northLat),
+          Printf("%lf", s.eastLon),
+          Printf("%lf", s.westLon),
+          Printf("%lf", s.latSpacing),
+          Printf("%lf", s.lonSpacing),
+          std::to_string(s.nodeCount)};
 }
 
 }  // namespace quarn

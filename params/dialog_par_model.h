@@ -3,13 +3,14 @@
 // how the choices follow one another, Reverse, Reset and the OK checks. The
 // dialog holds the controls and mirrors this model's texts.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "geodesy/ellipsoid.h"
 #include "geodesy/helmert.h"
-#include "geodesy/ntv2.h"
+#include "geodesy/ntv2_grid.h"
 
 namespace quarn {
 
@@ -127,7 +128,7 @@ class DatumDialogModel {
   bool LoadGrid(const std::string& path, bool binary);
   // The grid named in the path field, for the information dialog; null when
   // it cannot be read.
-  std::unique_ptr<QUARN_NTV2_FILE> ReadGridForInfo() const;
+  std::optional<Ntv2Grid> ReadGridForInfo() const;
 
   void Reverse();
   // User mode: names "User", numbers "0.0", radio boxes on their first entry.
@@ -142,7 +143,7 @@ class DatumDialogModel {
   void ShowDatabaseNumbers();
   void ShowEllipsoid(int side);
   void FillUserFields();
-  void FillGridFields(const QUARN_NTV2_FILE& grid, bool swap);
+  void FillGridFields(const Ntv2Grid& grid, bool swap);
 
   std::vector<DATUMPARA> datums_;
   std::vector<ELLIPSOIDPARA> ellipsoids_;
@@ -163,9 +164,9 @@ class DatumDialogModel {
 
 // The texts of "Grid definitions", in the dialog's order: VERSION, SYSTEM_F,
 // SYSTEM_T, GS_TYPE, MAJOR_F, MINOR_F, MAJOR_T, MINOR_T, NUM_FILE.
-std::vector<std::string> Ntv2HeaderTexts(const QUARN_NTV2_FILE& grid);
+std::vector<std::string> Ntv2HeaderTexts(const Ntv2Grid& grid);
 // The texts of sub-grid i: SUB_NAME, PARENT, CREATED, UPDATED, S_LAT, N_LAT,
 // E_LONG, W_LONG, LAT_INC, LONG_INC, GS_COUNT; empty when i is out of range.
-std::vector<std::string> Ntv2SubGridTexts(const QUARN_NTV2_FILE& grid, int i);
+std::vector<std::string> Ntv2SubGridTexts(const Ntv2Grid& grid, int i);
 
 }  // namespace quarn

@@ -65,7 +65,7 @@ quarn_cli_transform_test(invalid_settings ARGS "not_a_grid.gsb" INPUT "10 50|" R
 quarn_cli_transform_test(grid_missing ARGS "grid_missing.par" INPUT "10 50|" RC 2 OUT ""
   ERR "Grid file\n\"missing.gsb\"\nnot found\\.")
 quarn_cli_transform_test(grid_invalid ARGS "grid_invalid.par" INPUT "10 50|" RC 2 OUT ""
-  ERR "^Invalid NTV grid file!")
+  ERR "^Invalid NTV grid file! not_a_grid\\.gsb: NUM_OREC [0-9]+ records do not fit in the file")
 quarn_cli_transform_test(bad_precision ARGS "utm32_wgs84.par --precision x" INPUT "" RC 2 OUT ""
   ERR "--precision")
 quarn_cli_transform_test(help ARGS "--help" INPUT "" RC 0 ERR "^$")

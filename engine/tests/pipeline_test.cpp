@@ -284,32 +284,6 @@ TEST(PipelineGridTest, ForwardWestOfGreenwichInverseAndOutside) {
   }
 }
 
-TEST(PipelineGridTest, EllipsoidEntriesAreConvertedForTheRunAndRestoredAfterIt) {
-  TempFolder dir;
-  TransformationSettings s = GridSettings(WriteGrid(dir), "DHDN90  ");
-  const std::vector<ELLIPSOIDPARA> before = s.ellipsoids;
-  for (int round = 0; round < 2; ++round) {
-    std::string error;
-    auto run = TransformationRun::Create(s, error);
-    ASSERT_TRUE(run) << error;
-    EXPECT_EQ(s.ellipsoids[2].Id(), -1);
-    EXPECT_EQ(s.ellipsoids[2].Name(), "");
-    EXPECT_NEAR(s.ellipsoids[2].InverseFlattening(), 299.1528128, 1e-6);
-    EXPECT_NEAR(s.ellipsoids[3].InverseFlattening(), 298.257222101, 1e-6);
-    run.reset();
-    EXPECT_EQ(s.ellipsoids, before);
-  }
-  // Both sides on one entry: converted once, restored to the grid values.
-  s.target.ellipsoidIndex = 2;
-  {
-    std::string error;
-    auto run = TransformationRun::Create(s, error);
-    ASSERT_TRUE(run) << error;
-    EXPECT_NEAR(s.ellipsoids[2].InverseFlattening(), 299.1528128, 1e-6);
-  }
-  EXPECT_EQ(s.ellipsoids, before);
-}
-
 TEST(PipelineGridTest, CartesianSidesMeetTheGridThroughTheirEllipsoids) {
   TempFolder dir;
   TransformationSettings s = GridSettings(WriteGrid(dir), "DHDN90  ");
@@ -326,7 +300,7 @@ TEST(PipelineGridTest, CartesianSidesMeetTheGridThroughTheirEllipsoids) {
   EXPECT_NEAR(q.third, 100.0, 1e-6);
 }
 
-TEST(PipelineGridTest, MissingOrInvalidGridStopsTheRunAndChangesNothing) {
+TEST(PipelineGridTest, MissingOrInvalidGridStopsTheRunAndSaysWhy) {
   TempFolder dir;
   const std::string bad = dir.File("bad.gsb");
   {
@@ -336,15 +310,16 @@ TEST(PipelineGridTest, MissingOrInvalidGridStopsTheRunAndChangesNothing) {
   const struct {
     std::string path;
     const char* message;
-  } cases[] = {{dir.File("missing.gsb"), "Unable to open NTV grid file!"},
-               {bad, "Invalid NTV grid file!"}};
+    const char* reason;
+  } cases[] = {{dir.File("missing.gsb"), "Unable to open NTV grid file!", "cannot be opened"},
+               {bad, "Invalid NTV grid file!", "NUM_OREC"}};
   for (const auto& c : cases) {
-    TransformationSettings s = GridSettings(c.path, "DHDN90  ");
-    const std::vector<ELLIPSOIDPARA> before = s.ellipsoids;
-    std::string error;
-    EXPECT_FALSE(TransformationRun::Create(s, error));
+    const TransformationSettings s = GridSettings(c.path, "DHDN90  ");
+    std::string error, reason;
+    EXPECT_FALSE(TransformationRun::Create(s, error, &reason));
     EXPECT_EQ(error, c.message);
-    EXPECT_EQ(s.ellipsoids, before);
+    EXPECT_EQ(reason.rfind(c.path + ": ", 0), 0u) << reason;
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
   }
 }
 

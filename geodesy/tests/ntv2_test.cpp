@@ -10,11 +10,17 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "geodesy/ntv2.h"
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "geodesy/ntv2_lookup.h"
+#include "geodesy/ntv2_reader.h"
 
 namespace quarn {
 namespace {
@@ -167,11 +173,9 @@ std::string MakeGsa(const FileSpec& f, const char* countFormat = "%3d") {
   return s;
 }
 
-std::unique_ptr<QUARN_NTV2_FILE> LoadBytes(const std::string& bytes, bool binary,
-                                           bool skipAccuracies = false) {
-  auto f = std::make_unique<QUARN_NTV2_FILE>(nullptr, binary);
-  if (!f->LoadFromMemory(bytes.data(), bytes.size(), skipAccuracies)) return nullptr;
-  return f;
+std::optional<Ntv2Grid> LoadBytes(const std::string& bytes, bool binary,
+                                  bool skipAccuracies = false) {
+  return ReadNtv2Bytes(bytes.data(), bytes.size(), binary, skipAccuracies).grid;
 }
 
 // A parent 0..3600 x 0..3600 (arc-seconds) at 600 spacing, a child covering
@@ -213,7 +217,7 @@ TEST_P(Ntv2Nesting, MostDetailedHoldingSubGridApplies) {
     const auto f = LoadBytes(bytes, binary);
     ASSERT_TRUE(f);
     double dLon = 0, dLat = 0;
-    ASSERT_TRUE(f->ShiftForward(c.lonW, c.lat, dLon, dLat));
+    ASSERT_TRUE(Ntv2ShiftForward(*f, c.lonW, c.lat, dLon, dLat));
     EXPECT_NEAR(dLat, g.LatShiftAt(c.lonW, c.lat), 1e-6);
     EXPECT_NEAR(dLon, g.LonShiftAt(c.lonW, c.lat), 1e-6);
 
@@ -221,7 +225,7 @@ TEST_P(Ntv2Nesting, MostDetailedHoldingSubGridApplies) {
     if (!c.checkInverse) continue;
     const double lonW2 = c.lonW + dLon, lat2 = c.lat + dLat;
     double iLon = 0, iLat = 0;
-    ASSERT_TRUE(f->ShiftInverse(lonW2, lat2, iLon, iLat));
+    ASSERT_TRUE(Ntv2ShiftInverse(*f, lonW2, lat2, iLon, iLat));
     EXPECT_NEAR(lonW2 + iLon, c.lonW, 1e-6);
     EXPECT_NEAR(lat2 + iLat, c.lat, 1e-6);
   }
@@ -250,10 +254,10 @@ TEST(Ntv2, PointOutsideEverySubGridIsNotShifted) {
   const auto f = LoadBytes(MakeGsb({{kParent, kEast}}), true);
   ASSERT_TRUE(f);
   double dLon = 123, dLat = 456;
-  EXPECT_FALSE(f->ShiftForward(3601, 100, dLon, dLat));
-  EXPECT_FALSE(f->ShiftForward(100, -0.001, dLon, dLat));
-  EXPECT_FALSE(f->ShiftForward(NAN, 100, dLon, dLat));
-  EXPECT_FALSE(f->ShiftInverse(-1000, 100, dLon, dLat));  // in the gap between the grids
+  EXPECT_FALSE(Ntv2ShiftForward(*f, 3601, 100, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftForward(*f, 100, -0.001, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftForward(*f, NAN, 100, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftInverse(*f, -1000, 100, dLon, dLat));  // in the gap between the grids
   EXPECT_EQ(dLon, 123);
   EXPECT_EQ(dLat, 456);
 
@@ -270,23 +274,23 @@ TEST(Ntv2, LimitsInterpolateAlongTheEdge) {
   const GridSpec g{"G", "NONE", 0, 1200, 0, 1400, 400, 700, 3.0f};
   const auto f = LoadBytes(MakeGsb({{g}}), true);
   ASSERT_TRUE(f);
-  const QUARN_NTV2_SUBGRID& s = f->SubGrid(0);
+  const Ntv2SubGrid& s = f->SubGrid(0);
   ASSERT_EQ(s.Columns(), 3);
   ASSERT_EQ(s.Rows(), 4);
   double dLon, dLat;
   // Western limit, between rows: along the last column only.
-  ASSERT_TRUE(f->ShiftForward(1400, 500, dLon, dLat));
+  ASSERT_TRUE(Ntv2ShiftForward(*f, 1400, 500, dLon, dLat));
   EXPECT_NEAR(dLat, g.LatShiftAt(1400, 500), 1e-6);
   // Northern limit, between columns: along the last row only.
-  ASSERT_TRUE(f->ShiftForward(350, 1200, dLon, dLat));
+  ASSERT_TRUE(Ntv2ShiftForward(*f, 350, 1200, dLon, dLat));
   EXPECT_NEAR(dLat, g.LatShiftAt(350, 1200), 1e-6);
   EXPECT_NEAR(dLon, g.LonShiftAt(350, 1200), 1e-6);
   // North-west corner: the last node.
-  ASSERT_TRUE(f->ShiftForward(1400, 1200, dLon, dLat));
+  ASSERT_TRUE(Ntv2ShiftForward(*f, 1400, 1200, dLon, dLat));
   EXPECT_EQ(dLat, s.LatShift(11));
   EXPECT_EQ(dLon, s.LonShift(11));
   // South-east corner: the first node.
-  ASSERT_TRUE(f->ShiftForward(0, 0, dLon, dLat));
+  ASSERT_TRUE(Ntv2ShiftForward(*f, 0, 0, dLon, dLat));
   EXPECT_EQ(dLat, s.LatShift(0));
 }
 
@@ -296,20 +300,20 @@ TEST(Ntv2, TextAndBinaryFormsAgree) {
   const auto t = LoadBytes(MakeGsa(layout), false);
   ASSERT_TRUE(b);
   ASSERT_TRUE(t);
-  EXPECT_STREQ(t->SYSTEM_F(), "FROM    ");
-  EXPECT_STREQ(b->SYSTEM_F(), "FROM    ");
-  EXPECT_STREQ(t->GS_TYPE(), "SECONDS ");
-  EXPECT_NEAR(t->MAJOR_F(), b->MAJOR_F(), 1e-6);
-  EXPECT_NEAR(t->MINOR_T(), b->MINOR_T(), 1e-6);
-  ASSERT_EQ(t->NUM_FILE(), 3);
+  EXPECT_EQ(t->Header().sourceSystem, "FROM    ");
+  EXPECT_EQ(b->Header().sourceSystem, "FROM    ");
+  EXPECT_EQ(t->Header().shiftType, "SECONDS ");
+  EXPECT_NEAR(t->Header().sourceMajorAxisM, b->Header().sourceMajorAxisM, 1e-6);
+  EXPECT_NEAR(t->Header().targetMinorAxisM, b->Header().targetMinorAxisM, 1e-6);
+  ASSERT_EQ(t->Header().subGridCount, 3);
   for (int i = 0; i < 3; ++i) {
     const auto& sb = b->SubGrid(i);
     const auto& st = t->SubGrid(i);
-    EXPECT_STREQ(st.SUB_NAME(), sb.SUB_NAME());
-    EXPECT_STREQ(st.PARENT(), sb.PARENT());
-    EXPECT_EQ(st.W_LONG(), sb.W_LONG());
-    ASSERT_EQ(st.GS_COUNT(), sb.GS_COUNT());
-    for (int k = 0; k < sb.GS_COUNT(); ++k) {
+    EXPECT_EQ(st.Header().name, sb.Header().name);
+    EXPECT_EQ(st.Header().parent, sb.Header().parent);
+    EXPECT_EQ(st.Header().westLon, sb.Header().westLon);
+    ASSERT_EQ(st.NodeCount(), sb.NodeCount());
+    for (int k = 0; k < sb.NodeCount(); ++k) {
       EXPECT_NEAR(st.LatShift(k), sb.LatShift(k), 1e-6);
       EXPECT_NEAR(st.LonAccuracy(k), sb.LonAccuracy(k), 1e-6);
     }
@@ -342,9 +346,9 @@ TEST(Ntv2, TextHeaderCountsReadOnlyThreeDigits) {
   std::string gsa = MakeGsa({{kParent}}, "%03d0");
   const auto f = LoadBytes(gsa, false);
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->NUM_OREC(), 11);
-  EXPECT_EQ(f->NUM_SREC(), 11);
-  EXPECT_EQ(f->NUM_FILE(), 1);
+  EXPECT_EQ(f->Header().overviewRecords, 11);
+  EXPECT_EQ(f->Header().subGridRecords, 11);
+  EXPECT_EQ(f->Header().subGridCount, 1);
   EXPECT_FALSE(LoadBytes(MakeGsa({{kParent}}, "%04d"), false));
 }
 
@@ -354,7 +358,7 @@ TEST(Ntv2, TextCrLfLinesAreRead) {
   for (char c : gsa) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   const auto f = LoadBytes(crlf, false);
   ASSERT_TRUE(f);
-  EXPECT_STREQ(f->SubGrid(1).SUB_NAME(), "CHILD   ");
+  EXPECT_EQ(f->SubGrid(1).Header().name, "CHILD   ");
 }
 
 TEST(Ntv2, BigEndianFileReadsLikeLittleEndian) {
@@ -363,14 +367,14 @@ TEST(Ntv2, BigEndianFileReadsLikeLittleEndian) {
   const auto be = LoadBytes(MakeGsb(layout, true), true);
   ASSERT_TRUE(le);
   ASSERT_TRUE(be);
-  EXPECT_FALSE(le->IsBigEndian());
-  EXPECT_TRUE(be->IsBigEndian());
-  EXPECT_EQ(be->NUM_FILE(), 2);
-  EXPECT_EQ(be->MAJOR_F(), le->MAJOR_F());
-  EXPECT_EQ(be->SubGrid(1).GS_COUNT(), le->SubGrid(1).GS_COUNT());
+  EXPECT_FALSE(le->Header().bigEndian);
+  EXPECT_TRUE(be->Header().bigEndian);
+  EXPECT_EQ(be->Header().subGridCount, 2);
+  EXPECT_EQ(be->Header().sourceMajorAxisM, le->Header().sourceMajorAxisM);
+  EXPECT_EQ(be->SubGrid(1).NodeCount(), le->SubGrid(1).NodeCount());
   double a, b, c, d;
-  ASSERT_TRUE(le->ShiftForward(1650, 1700, a, b));
-  ASSERT_TRUE(be->ShiftForward(1650, 1700, c, d));
+  ASSERT_TRUE(Ntv2ShiftForward(*le, 1650, 1700, a, b));
+  ASSERT_TRUE(Ntv2ShiftForward(*be, 1650, 1700, c, d));
   EXPECT_EQ(a, c);
   EXPECT_EQ(b, d);
 }
@@ -383,19 +387,20 @@ TEST(Ntv2, EveryTruncationIsInvalid) {
   // Every cut shorter than the data the header promises fails, whether it falls
   // in the overview, a sub-grid header or the nodes.
   for (std::size_t n = 0; n < gsb.size(); n += 4) {
-    QUARN_NTV2_FILE f(nullptr, true);
-    EXPECT_FALSE(f.LoadFromMemory(gsb.data(), n, false)) << n;
-    EXPECT_FALSE(f.IsLoaded());
+    const Ntv2ReadResult r = ReadNtv2Bytes(gsb.data(), n, true, false);
+    EXPECT_FALSE(r.grid) << n;
+    EXPECT_EQ(r.status, Ntv2ReadStatus::kInvalid);
+    EXPECT_FALSE(r.reason.empty()) << n;
   }
   for (std::size_t n = 0; n + 1 < gsa.size(); n = gsa.find('\n', n + 1)) {
-    QUARN_NTV2_FILE f(nullptr, false);
-    EXPECT_FALSE(f.LoadFromMemory(gsa.data(), n, false)) << n;
+    EXPECT_FALSE(ReadNtv2Bytes(gsa.data(), n, false, false).grid) << n;
   }
 }
 
 struct Corruption {
   std::string name;
   std::function<void(std::string&)> apply;
+  std::string reason;  // part of the reason the reader gives
 };
 std::ostream& operator<<(std::ostream& os, const Corruption& c) { return os << c.name; }
 
@@ -413,65 +418,73 @@ void SetDouble(std::string& gsb, const char* kw, double v) {
 
 class Ntv2Invalid : public ::testing::TestWithParam<Corruption> {};
 
-TEST_P(Ntv2Invalid, LoadFailsAndNothingIsLoaded) {
+TEST_P(Ntv2Invalid, LoadFailsWithTheReason) {
   std::string gsb = MakeGsb({{kParent, kChild}});
   GetParam().apply(gsb);
-  QUARN_NTV2_FILE f(nullptr, true);
-  EXPECT_FALSE(f.LoadFromMemory(gsb.data(), gsb.size(), false));
-  EXPECT_FALSE(f.IsLoaded());
-  EXPECT_EQ(f.NUM_FILE(), 0);
-  double a, b;
-  EXPECT_FALSE(f.ShiftForward(600, 600, a, b));
-  EXPECT_FALSE(f.ShiftInverse(600, 600, a, b));
+  const Ntv2ReadResult r = ReadNtv2Bytes(gsb.data(), gsb.size(), true, false);
+  EXPECT_FALSE(r.grid);
+  EXPECT_EQ(r.status, Ntv2ReadStatus::kInvalid);
+  EXPECT_NE(r.reason.find(GetParam().reason), std::string::npos) << r.reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ntv2, Ntv2Invalid,
     ::testing::Values(
-        Corruption{"FirstKeywordNotNumOrec", [](std::string& s) { s[0] = 'X'; }},
-        Corruption{"UnknownOverviewKeyword", [](std::string& s) { s.replace(0x30, 8, "GS_TIPE "); }},
+        Corruption{"FirstKeywordNotNumOrec", [](std::string& s) { s[0] = 'X'; }, "does not begin with a NUM_OREC"},
+        Corruption{"UnknownOverviewKeyword", [](std::string& s) { s.replace(0x30, 8, "GS_TIPE "); }, "unknown overview keyword \"GS_TIPE \""},
         Corruption{"UnknownSubGridKeyword",
-                   [](std::string& s) { s.replace(s.find("CREATED "), 8, "CREATEDX"); }},
-        Corruption{"NumOrecZero", [](std::string& s) { SetInt(s, "NUM_OREC", 0); }},
-        Corruption{"NumOrecHuge", [](std::string& s) { SetInt(s, "NUM_OREC", 0x7fffffff); }},
-        Corruption{"NumOrecNegative", [](std::string& s) { SetInt(s, "NUM_OREC", -11); }},
-        Corruption{"NumSrecZero", [](std::string& s) { SetInt(s, "NUM_SREC", 0); }},
-        Corruption{"NumSrecHuge", [](std::string& s) { SetInt(s, "NUM_SREC", 0x7fffffff); }},
-        Corruption{"NumFileZero", [](std::string& s) { SetInt(s, "NUM_FILE", 0); }},
-        Corruption{"NumFileBeyondData", [](std::string& s) { SetInt(s, "NUM_FILE", 3); }},
-        Corruption{"NumFileHuge", [](std::string& s) { SetInt(s, "NUM_FILE", 0x7fffffff); }},
-        Corruption{"NumFileNegative", [](std::string& s) { SetInt(s, "NUM_FILE", -1); }},
-        Corruption{"GsCountBelowRowsTimesColumns", [](std::string& s) { SetInt(s, "GS_COUNT", 48); }},
-        Corruption{"GsCountAboveRowsTimesColumns", [](std::string& s) { SetInt(s, "GS_COUNT", 50); }},
-        Corruption{"GsCountHuge", [](std::string& s) { SetInt(s, "GS_COUNT", 0x7fffffff); }},
-        Corruption{"GsCountNegative", [](std::string& s) { SetInt(s, "GS_COUNT", -49); }},
+                   [](std::string& s) { s.replace(s.find("CREATED "), 8, "CREATEDX"); }, "sub-grid 1: unknown keyword \"CREATEDX\""},
+        Corruption{"NumOrecZero", [](std::string& s) { SetInt(s, "NUM_OREC", 0); }, "NUM_OREC 0 "},
+        Corruption{"NumOrecHuge", [](std::string& s) { SetInt(s, "NUM_OREC", 0x7fffffff); }, "NUM_OREC 2147483647 records do not fit"},
+        Corruption{"NumOrecNegative", [](std::string& s) { SetInt(s, "NUM_OREC", -11); }, "NUM_OREC -11 "},
+        Corruption{"NumSrecZero", [](std::string& s) { SetInt(s, "NUM_SREC", 0); }, "NUM_SREC 0 "},
+        Corruption{"NumSrecHuge", [](std::string& s) { SetInt(s, "NUM_SREC", 0x7fffffff); }, "NUM_FILE 2 sub-grids do not fit"},
+        Corruption{"NumFileZero", [](std::string& s) { SetInt(s, "NUM_FILE", 0); }, "NUM_FILE 0 "},
+        Corruption{"NumFileBeyondData", [](std::string& s) { SetInt(s, "NUM_FILE", 3); }, "sub-grid 3: the header is cut short"},
+        Corruption{"NumFileHuge", [](std::string& s) { SetInt(s, "NUM_FILE", 0x7fffffff); }, "NUM_FILE 2147483647 sub-grids do not fit"},
+        Corruption{"NumFileNegative", [](std::string& s) { SetInt(s, "NUM_FILE", -1); }, "NUM_FILE -1 "},
+        Corruption{"GsCountBelowRowsTimesColumns", [](std::string& s) { SetInt(s, "GS_COUNT", 48); }, "sub-grid 1: GS_COUNT 48 does not match its 7 rows of 7 columns"},
+        Corruption{"GsCountAboveRowsTimesColumns", [](std::string& s) { SetInt(s, "GS_COUNT", 50); }, "GS_COUNT 50 does not match"},
+        Corruption{"GsCountHuge", [](std::string& s) { SetInt(s, "GS_COUNT", 0x7fffffff); }, "GS_COUNT 2147483647 does not match"},
+        Corruption{"GsCountNegative", [](std::string& s) { SetInt(s, "GS_COUNT", -49); }, "GS_COUNT -49 does not match"},
         Corruption{"SecondGsCountWrong",
-                   [](std::string& s) { SetInt(s, "GS_COUNT", 24, s.find("GS_COUNT") + 8); }},
-        Corruption{"LimitsSwapped", [](std::string& s) { SetDouble(s, "N_LAT   ", -3600); }},
-        Corruption{"ZeroSpacing", [](std::string& s) { SetDouble(s, "LAT_INC ", 0); }},
-        Corruption{"NegativeSpacing", [](std::string& s) { SetDouble(s, "LONG_INC", -600); }},
-        Corruption{"TinySpacing", [](std::string& s) { SetDouble(s, "LONG_INC", 1e-300); }},
-        Corruption{"NanLimit", [](std::string& s) { SetDouble(s, "W_LONG  ", NAN); }},
-        Corruption{"InfiniteLimit", [](std::string& s) { SetDouble(s, "S_LAT   ", -INFINITY); }},
+                   [](std::string& s) { SetInt(s, "GS_COUNT", 24, s.find("GS_COUNT") + 8); }, "sub-grid 2: GS_COUNT 24 does not match"},
+        Corruption{"LimitsSwapped", [](std::string& s) { SetDouble(s, "N_LAT   ", -3600); }, "sub-grid 1 has limits out of order"},
+        Corruption{"ZeroSpacing", [](std::string& s) { SetDouble(s, "LAT_INC ", 0); }, "spacing not above 0"},
+        Corruption{"NegativeSpacing", [](std::string& s) { SetDouble(s, "LONG_INC", -600); }, "spacing not above 0"},
+        Corruption{"TinySpacing", [](std::string& s) { SetDouble(s, "LONG_INC", 1e-300); }, "more rows or columns than any grid"},
+        Corruption{"NanLimit", [](std::string& s) { SetDouble(s, "W_LONG  ", NAN); }, "not a number"},
+        Corruption{"InfiniteLimit", [](std::string& s) { SetDouble(s, "S_LAT   ", -INFINITY); }, "not a number"},
         Corruption{"MissingGsCount",
                    [](std::string& s) {
                      // NUM_SREC 10 drops GS_COUNT from the first header and
                      // misaligns everything after it.
                      SetInt(s, "NUM_SREC", 10);
-                   }},
+                   }, "lacks one of"},
         Corruption{"NanShift",
                    [](std::string& s) {
                      const float nan = NAN;
                      std::memcpy(&s[s.find("GS_COUNT") + 16], &nan, 4);
-                   }},
+                   }, "sub-grid 1: node 1 is not a number"},
         Corruption{"ParentCycle",
-                   [](std::string& s) { s.replace(s.find("PARENT  ") + 8, 8, "CHILD   "); }}),
+                   [](std::string& s) { s.replace(s.find("PARENT  NONE") + 8, 8, "CHILD   "); }, "form a cycle"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Ntv2, TextLineBeyondTheLimitIsInvalid) {
-  std::string gsa = MakeGsa({{kParent}});
-  gsa.insert(gsa.find("\nVERSION"), std::string(1100, ' '));
-  EXPECT_FALSE(LoadBytes(gsa, false));
+  const std::string good = MakeGsa({{kParent}});
+  // In the header, after the last node, and a last line without a break.
+  std::string inHeader = good, afterData = good, lastLine = good;
+  inHeader.insert(inHeader.find("\nVERSION"), std::string(1100, ' '));
+  afterData += std::string(1100, ' ') + "\n";
+  lastLine += std::string(1024, ' ');
+  for (const std::string* gsa : {&inHeader, &afterData, &lastLine}) {
+    const Ntv2ReadResult r = ReadNtv2Bytes(gsa->data(), gsa->size(), false, false);
+    EXPECT_FALSE(r.grid);
+    EXPECT_NE(r.reason.find("longer than 1023 characters"), std::string::npos) << r.reason;
+  }
+  // 1023 characters and a CR are within the limit.
+  const std::string longest = good + std::string(1023, ' ') + "\r\n";
+  EXPECT_TRUE(LoadBytes(longest, false));
 }
 
 TEST(Ntv2, DatumKeywordsOnlyInBinaryForm) {
@@ -479,21 +492,10 @@ TEST(Ntv2, DatumKeywordsOnlyInBinaryForm) {
   gsb.replace(gsb.find("SYSTEM_F"), 8, "DATUM_F ");
   const auto f = LoadBytes(gsb, true);
   ASSERT_TRUE(f);
-  EXPECT_STREQ(f->SYSTEM_F(), "FROM    ");
+  EXPECT_EQ(f->Header().sourceSystem, "FROM    ");
   std::string gsa = MakeGsa({{kParent}});
   gsa.replace(gsa.find("SYSTEM_F"), 8, "DATUM_F ");
   EXPECT_FALSE(LoadBytes(gsa, false));
-}
-
-TEST(Ntv2, ReloadAfterFailureStartsClean) {
-  const std::string good = MakeGsb({{kParent}});
-  const std::string bad = good.substr(0, good.size() - 1);
-  QUARN_NTV2_FILE f(nullptr, true);
-  ASSERT_TRUE(f.LoadFromMemory(good.data(), good.size(), false));
-  EXPECT_FALSE(f.LoadFromMemory(bad.data(), bad.size(), false));
-  EXPECT_FALSE(f.IsLoaded());
-  double a, b;
-  EXPECT_FALSE(f.ShiftForward(600, 600, a, b));
 }
 
 // ---- the run's interface ----
@@ -506,22 +508,143 @@ std::string WriteTemp(const std::string& name, const std::string& bytes) {
 }
 
 TEST(Ntv2Run, OpenReportsEachOutcome) {
-  std::unique_ptr<QUARN_NTV2_FILE> grid;
-  EXPECT_EQ(OpenNtv2Grid("/nonexistent/dir/x.gsb", true, false, grid),
-            Ntv2OpenResult::kCannotOpen);
-  EXPECT_FALSE(grid);
   const std::string gsb = MakeGsb({{kParent}});
-  EXPECT_EQ(OpenNtv2Grid(WriteTemp("ntv2_bad.gsb", gsb.substr(0, 200)), true, false, grid),
-            Ntv2OpenResult::kInvalid);
-  EXPECT_FALSE(grid);
-  EXPECT_EQ(OpenNtv2Grid(WriteTemp("ntv2_good.gsb", gsb), true, false, grid),
-            Ntv2OpenResult::kLoaded);
-  ASSERT_TRUE(grid);
-  EXPECT_TRUE(grid->IsLoaded());
-  EXPECT_EQ(OpenNtv2Grid(WriteTemp("ntv2_good.gsa", MakeGsa({{kParent}})), false, true, grid),
-            Ntv2OpenResult::kLoaded);
-  ASSERT_TRUE(grid);
-  EXPECT_FALSE(grid->SubGrid(0).HasAccuracies());
+  const struct {
+    std::string path;
+    Ntv2ReadStatus status;
+    std::string reason;
+  } cases[] = {
+      {"/nonexistent/dir/x.gsb", Ntv2ReadStatus::kCannotOpen, "cannot be opened"},
+      {WriteTemp("ntv2_bad.gsb", gsb.substr(0, 200)), Ntv2ReadStatus::kInvalid,
+       "NUM_FILE 1 sub-grids do not fit in the 24 bytes left"},
+      {"/dev/zero", Ntv2ReadStatus::kInvalid, "not a regular file"},
+      {"/tmp", Ntv2ReadStatus::kInvalid, "not a regular file"},
+      {WriteTemp("ntv2_good.gsb", gsb), Ntv2ReadStatus::kLoaded, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Ntv2ReadResult r = ReadNtv2File(c.path, true, false);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.grid.has_value(), c.status == Ntv2ReadStatus::kLoaded);
+    EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+  }
+  const Ntv2ReadResult text =
+      ReadNtv2File(WriteTemp("ntv2_good.gsa", MakeGsa({{kParent}})), false, true);
+  ASSERT_TRUE(text.grid);
+  EXPECT_FALSE(text.grid->SubGrid(0).HasAccuracies());
+}
+
+// ---- files that claim more than they hold ----
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// `head` followed by zero bytes up to `size`, without writing them (a sparse file).
+std::string WriteClaiming(const std::string& name, const std::string& head, std::size_t size) {
+  const std::string path = WriteTemp(name, head);
+  EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+  return path;
+}
+
+struct Peak {
+  Ntv2ReadStatus status = Ntv2ReadStatus::kInvalid;
+  long growthKiB = -1;  // of the peak resident size while reading
+  std::string reason;
+};
+
+// Reads the file in a child process, so its peak resident size is the read's own.
+Peak ReadMeasuringPeak(const std::string& path, bool binary, bool skipAccuracies) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const Ntv2ReadResult r = ReadNtv2File(path, binary, skipAccuracies);
+    getrusage(RUSAGE_SELF, &after);
+    const std::string report = std::to_string(static_cast<int>(r.status)) + " " +
+                               std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + r.reason;
+    if (write(fds[1], report.data(), report.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Peak p;
+  std::istringstream in(report);
+  int code = -1;
+  if (!(in >> code >> p.growthKiB)) return {};
+  p.status = static_cast<Ntv2ReadStatus>(code);
+  std::getline(in >> std::ws, p.reason);
+  return p;
+}
+
+// Overview and first sub-grid header records of a binary grid, NUM_SREC 11.
+std::string GsbHead(std::int32_t numSRec, std::int32_t numFile) {
+  std::string gsb = MakeGsb({{kParent}});
+  SetInt(gsb, "NUM_SREC", numSRec);
+  SetInt(gsb, "NUM_FILE", numFile);
+  return gsb;
+}
+
+TEST(Ntv2Hostile, SizeClaimsCostNoMoreMemoryThanTheData) {
+  const std::size_t size = 64 * kMiB;
+  // A valid text header, then newlines where nodes should be.
+  std::string gsaHead = MakeGsa({{kParent}});
+  gsaHead.resize(gsaHead.find("GS_COUNT"));
+  gsaHead += "GS_COUNT    49\n";
+  std::string newlines = gsaHead + std::string(size - gsaHead.size(), '\n');
+  // An honest grid of one sub-grid with a million nodes (16 MiB).
+  const GridSpec big{"BIG", "NONE", 0, 999 * 36.0, 0, 999 * 36.0, 36, 36, 0.5f};
+  const std::string honest = MakeGsb({{big}});
+  const struct {
+    std::string name;
+    std::string path;
+    bool binary;
+    Ntv2ReadStatus status;
+    std::string reason;
+    std::size_t honestBytes;
+  } cases[] = {
+      {"one record per sub-grid, as many as fit",
+       WriteClaiming("ntv2_claim_srec.gsb", GsbHead(1, static_cast<int>(size / 32)), size), true,
+       Ntv2ReadStatus::kInvalid, "NUM_SREC 1", 0},
+      {"as many sub-grids as fit, only the first one there",
+       WriteClaiming("ntv2_claim_file.gsb", GsbHead(11, static_cast<int>(size / 192) - 1), size),
+       true, Ntv2ReadStatus::kInvalid, "sub-grid 2: unknown keyword", 0},
+      {"text of newlines", WriteTemp("ntv2_newlines.gsa", std::string(size, '\n')), false,
+       Ntv2ReadStatus::kInvalid, "NUM_OREC", 0},
+      {"text header, then newlines", WriteTemp("ntv2_newline_nodes.gsa", newlines), false,
+       Ntv2ReadStatus::kInvalid, "sub-grid 1: node line 1 cannot be read", 0},
+      {"zero bytes", "/dev/zero", true, Ntv2ReadStatus::kInvalid, "not a regular file", 0},
+      {"honest", WriteTemp("ntv2_honest.gsb", honest), true, Ntv2ReadStatus::kLoaded, "",
+       16 * kMiB},
+  };
+  newlines.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Peak p = ReadMeasuringPeak(c.path, c.binary, false);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_NE(p.reason.find(c.reason), std::string::npos) << p.reason;
+    ASSERT_GE(p.growthKiB, 0);
+    EXPECT_LT(static_cast<std::size_t>(p.growthKiB) * 1024, 64 * kMiB + c.honestBytes);
+  }
+  for (const auto& c : cases) {
+    if (c.path != "/dev/zero") std::remove(c.path.c_str());
+  }
+}
+
+TEST(Ntv2Hostile, TextNodeCountIsCheckedAgainstTheBytesLeft) {
+  // 49 nodes claimed, room for fewer: refused before the nodes are read.
+  std::string gsa = MakeGsa({{kParent}});
+  gsa.resize(gsa.find('\n', gsa.find("GS_COUNT")) + 1);
+  gsa += std::string(49 * 8 - 2, '\n');
+  const Ntv2ReadResult r = ReadNtv2Bytes(gsa.data(), gsa.size(), false, false);
+  EXPECT_FALSE(r.grid);
+  EXPECT_NE(r.reason.find("GS_COUNT 49 node lines do not fit"), std::string::npos) << r.reason;
 }
 
 TEST(Ntv2Run, DirectionComparesTheWholeSourceDatum) {
@@ -566,9 +689,9 @@ class Ntv2RealGrid : public ::testing::TestWithParam<RealGrid> {
     std::ifstream in(path_, std::ios::binary);
     if (!in) GTEST_SKIP() << path_ << " not installed (Debian package proj-data)";
     raw_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::unique_ptr<QUARN_NTV2_FILE> grid;
-    ASSERT_EQ(OpenNtv2Grid(path_, true, false, grid), Ntv2OpenResult::kLoaded);
-    grid_ = std::move(grid);
+    Ntv2ReadResult read = ReadNtv2File(path_, true, false);
+    ASSERT_TRUE(read.grid) << read.reason;
+    grid_ = std::move(read.grid);
   }
   // Node k of the only sub-grid straight from the file's bytes.
   float RawShift(int k, int which) const {
@@ -578,51 +701,51 @@ class Ntv2RealGrid : public ::testing::TestWithParam<RealGrid> {
   }
   std::string path_;
   std::string raw_;
-  std::unique_ptr<QUARN_NTV2_FILE> grid_;
+  std::optional<Ntv2Grid> grid_;
 };
 
 TEST_P(Ntv2RealGrid, HeaderMatchesTheFile) {
   const RealGrid& c = GetParam();
-  EXPECT_EQ(grid_->NUM_OREC(), 11);
-  EXPECT_EQ(grid_->NUM_SREC(), 11);
-  ASSERT_EQ(grid_->NUM_FILE(), 1);
-  EXPECT_STREQ(grid_->GS_TYPE(), "SECONDS ");
-  EXPECT_EQ(std::string(grid_->SYSTEM_F()), c.systemF);
-  EXPECT_EQ(std::string(grid_->SYSTEM_T()), c.systemT);
-  EXPECT_NEAR(grid_->MAJOR_T(), 6378137.0, 1e-3);  // every target here is on GRS80
-  EXPECT_NEAR(grid_->MINOR_T(), 6356752.314, 1e-3);
-  EXPECT_GT(grid_->MAJOR_F(), grid_->MINOR_F());
-  const QUARN_NTV2_SUBGRID& s = grid_->SubGrid(0);
-  EXPECT_STREQ(s.PARENT(), "NONE    ");
-  EXPECT_EQ(static_cast<std::size_t>(s.GS_COUNT()) * 16 + 11 * 16 * 2, raw_.size() - 16)
+  EXPECT_EQ(grid_->Header().overviewRecords, 11);
+  EXPECT_EQ(grid_->Header().subGridRecords, 11);
+  ASSERT_EQ(grid_->Header().subGridCount, 1);
+  EXPECT_EQ(grid_->Header().shiftType, "SECONDS ");
+  EXPECT_EQ(std::string(grid_->Header().sourceSystem), c.systemF);
+  EXPECT_EQ(std::string(grid_->Header().targetSystem), c.systemT);
+  EXPECT_NEAR(grid_->Header().targetMajorAxisM, 6378137.0, 1e-3);  // every target here is on GRS80
+  EXPECT_NEAR(grid_->Header().targetMinorAxisM, 6356752.314, 1e-3);
+  EXPECT_GT(grid_->Header().sourceMajorAxisM, grid_->Header().sourceMinorAxisM);
+  const Ntv2SubGrid& s = grid_->SubGrid(0);
+  EXPECT_EQ(s.Header().parent, "NONE    ");
+  EXPECT_EQ(static_cast<std::size_t>(s.NodeCount()) * 16 + 11 * 16 * 2, raw_.size() - 16)
       << "the file ends with one END record";
-  EXPECT_EQ(s.Rows() * s.Columns(), s.GS_COUNT());
+  EXPECT_EQ(s.Rows() * s.Columns(), s.NodeCount());
 }
 
 TEST_P(Ntv2RealGrid, NodesLimitsAndOutside) {
-  const QUARN_NTV2_SUBGRID& s = grid_->SubGrid(0);
+  const Ntv2SubGrid& s = grid_->SubGrid(0);
   const int cols = s.Columns();
   double dLon, dLat;
   // An interior node returns its stored shift.
   const int row = s.Rows() / 2, col = cols / 3, k = row * cols + col;
-  ASSERT_TRUE(grid_->ShiftForward(s.E_LONG() + col * s.LONG_INC(), s.S_LAT() + row * s.LAT_INC(),
+  ASSERT_TRUE(Ntv2ShiftForward(*grid_, s.Header().eastLon + col * s.Header().lonSpacing, s.Header().southLat + row * s.Header().latSpacing,
                                   dLon, dLat));
   EXPECT_EQ(dLat, RawShift(k, 0));
   EXPECT_EQ(dLon, RawShift(k, 1));
   // Western limit half-way between two rows: the last column only.
   const int last = cols - 1;
-  ASSERT_TRUE(grid_->ShiftForward(s.W_LONG(), s.S_LAT() + (row + 0.5) * s.LAT_INC(), dLon, dLat));
+  ASSERT_TRUE(Ntv2ShiftForward(*grid_, s.Header().westLon, s.Header().southLat + (row + 0.5) * s.Header().latSpacing, dLon, dLat));
   EXPECT_NEAR(dLat, 0.5 * (RawShift(row * cols + last, 0) + RawShift((row + 1) * cols + last, 0)),
               1e-6);
   // Northern limit a quarter of the way between two columns: the last row only.
   const int top = (s.Rows() - 1) * cols;
-  ASSERT_TRUE(grid_->ShiftForward(s.E_LONG() + (col + 0.25) * s.LONG_INC(), s.N_LAT(), dLon, dLat));
+  ASSERT_TRUE(Ntv2ShiftForward(*grid_, s.Header().eastLon + (col + 0.25) * s.Header().lonSpacing, s.Header().northLat, dLon, dLat));
   EXPECT_NEAR(dLon, 0.75 * RawShift(top + col, 1) + 0.25 * RawShift(top + col + 1, 1), 1e-6);
   // Just outside each limit.
-  EXPECT_FALSE(grid_->ShiftForward(s.W_LONG() + 1e-6, s.S_LAT(), dLon, dLat));
-  EXPECT_FALSE(grid_->ShiftForward(s.E_LONG() - 1e-6, s.S_LAT(), dLon, dLat));
-  EXPECT_FALSE(grid_->ShiftForward(s.E_LONG(), s.N_LAT() + 1e-6, dLon, dLat));
-  EXPECT_FALSE(grid_->ShiftForward(s.E_LONG(), s.S_LAT() - 1e-6, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftForward(*grid_, s.Header().westLon + 1e-6, s.Header().southLat, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftForward(*grid_, s.Header().eastLon - 1e-6, s.Header().southLat, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftForward(*grid_, s.Header().eastLon, s.Header().northLat + 1e-6, dLon, dLat));
+  EXPECT_FALSE(Ntv2ShiftForward(*grid_, s.Header().eastLon, s.Header().southLat - 1e-6, dLon, dLat));
 }
 
 TEST_P(Ntv2RealGrid, AgreesWithProjAndInvertsTheForward) {

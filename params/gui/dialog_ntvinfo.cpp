@@ -41,7 +41,7 @@ wxTextCtrl* AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label,
 
 }  // namespace
 
-DialogNTVinfo::DialogNTVinfo(wxWindow* parent, const QUARN_NTV2_FILE& grid)
+DialogNTVinfo::DialogNTVinfo(wxWindow* parent, const Ntv2Grid& grid)
     : wxDialog(parent, wxID_ANY, "NTV2 file informations"), grid_(grid) {
   SetIcon(MapIcon());
   auto* top = new wxBoxSizer(wxVERTICAL);
@@ -62,7 +62,7 @@ DialogNTVinfo::DialogNTVinfo(wxWindow* parent, const QUARN_NTV2_FILE& grid)
   labels.push_back(new wxStaticText(sb, wxID_ANY, "No.:"));
   sg->Add(labels.back(), 0, wxALIGN_CENTER_VERTICAL);
   choice_ = new wxChoice(sb, wxID_ANY);
-  for (int i = 1; i <= grid.NUM_FILE(); ++i) choice_->Append(wxString::Format("%d", i));
+  for (int i = 1; i <= grid.SubGridCount(); ++i) choice_->Append(wxString::Format("%d", i));
   sg->Add(choice_, 0);
   for (int i = 0; i < 11; ++i) sub_[i] = AddRow(sb, sg, kSubLabels[i], labels);
   subBox->Add(sg, 0, wxEXPAND | wxALL, 5);
@@ -80,7 +80,7 @@ DialogNTVinfo::DialogNTVinfo(wxWindow* parent, const QUARN_NTV2_FILE& grid)
 
   const auto texts = Ntv2HeaderTexts(grid);
   for (int i = 0; i < 9; ++i) header_[i]->ChangeValue(FromFileBytes(texts[static_cast<size_t>(i)]));
-  if (grid.NUM_FILE() > 0) {
+  if (grid.SubGridCount() > 0) {
     choice_->SetSelection(0);
     ShowSubGrid(0);
   }

@@ -3,7 +3,7 @@
 // at a time, read-only.
 #include <wx/dialog.h>
 
-#include "geodesy/ntv2.h"
+#include "geodesy/ntv2_grid.h"
 
 class wxChoice;
 class wxTextCtrl;
@@ -13,7 +13,7 @@ namespace quarn {
 class DialogNTVinfo : public wxDialog {
  public:
   // `grid` must stay alive while the dialog is shown.
-  DialogNTVinfo(wxWindow* parent, const QUARN_NTV2_FILE& grid);
+  DialogNTVinfo(wxWindow* parent, const Ntv2Grid& grid);
 
   void ShowSubGrid(int i);
   wxChoice* SubGridChoice() const { return choice_; }
@@ -23,7 +23,7 @@ class DialogNTVinfo : public wxDialog {
   wxTextCtrl* SubGridField(int i) const { return sub_[i]; }
 
  private:
-  const QUARN_NTV2_FILE& grid_;
+  const Ntv2Grid& grid_;
   wxChoice* choice_ = nullptr;
   wxTextCtrl* header_[9] = {};
   wxTextCtrl* sub_[11] = {};

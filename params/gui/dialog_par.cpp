@@ -491,7 +491,7 @@ bool DialogPar::BrowseGrid(const std::string& path) {
 
 void DialogPar::ShowGridInfo() {
   ReadFieldsIntoModel();
-  const std::unique_ptr<QUARN_NTV2_FILE> grid = model_.ReadGridForInfo();
+  const std::optional<Ntv2Grid> grid = model_.ReadGridForInfo();
   if (!grid) return;
   DialogNTVinfo info(this, *grid);
   info.CentreOnParent();

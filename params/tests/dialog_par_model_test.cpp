@@ -270,7 +270,7 @@ TEST_F(GridFile, BrowsingFillsTheGridFieldsAndOkMakesAGridEntry) {
   EXPECT_EQ(m2.Fields().gridSource, "ETRS89  ");
   EXPECT_EQ(m2.Fields().gridTarget, "DHDN90  ");
   EXPECT_EQ(m2.Fields().ellipsoid[1][1], "6356078.963000");
-  ASSERT_NE(m2.ReadGridForInfo(), nullptr);
+  ASSERT_TRUE(m2.ReadGridForInfo());
 
   m2.EditFields().gridPath.clear();
   EXPECT_FALSE(m2.Accept(r));
@@ -280,7 +280,7 @@ TEST_F(GridFile, InformationTextsOfHeaderAndSubGrids) {
   DatumDialogModel m(Input(0));
   ASSERT_TRUE(m.LoadGrid(path_, true));
   const auto grid = m.ReadGridForInfo();
-  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid);
   const auto header = Ntv2HeaderTexts(*grid);
   ASSERT_EQ(header.size(), 9u);
   EXPECT_EQ(header[0], "BETA02  ");

@@ -1,0 +1,114 @@
+#pragma once
+// An NTv2 grid in memory: the overview header, the sub-grids and the tree
+// their PARENT names make.
+//
+// Angles inside a grid are in the file's unit (arc-seconds for every grid in
+// use) with longitudes positive WEST; ntv2_lookup.h turns them into decimal
+// degrees, east positive, for everything outside.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarn {
+
+// The overview header. Texts are the file's 8 characters with their trailing
+// blanks, cut at a NUL.
+struct Ntv2Header {
+  int overviewRecords = 0;  // NUM_OREC
+  int subGridRecords = 0;   // NUM_SREC
+  int subGridCount = 0;     // NUM_FILE
+  std::string shiftType;     // GS_TYPE
+  std::string version;       // VERSION
+  std::string sourceSystem;  // SYSTEM_F (DATUM_F in some binary files)
+  std::string targetSystem;  // SYSTEM_T (DATUM_T)
+  double sourceMajorAxisM = 0, sourceMinorAxisM = 0;  // MAJOR_F, MINOR_F
+  double targetMajorAxisM = 0, targetMinorAxisM = 0;  // MAJOR_T, MINOR_T
+  bool bigEndian = false;    // byte order of a binary file
+};
+
+// The header of one sub-grid; limits and spacings in the file's unit,
+// longitudes positive west.
+struct Ntv2SubGridHeader {
+  std::string name;     // SUB_NAME
+  std::string parent;   // PARENT
+  std::string created;  // CREATED
+  std::string updated;  // UPDATED
+  double southLat = 0, northLat = 0;  // S_LAT, N_LAT
+  double eastLon = 0, westLon = 0;    // E_LONG, W_LONG
+  double latSpacing = 0, lonSpacing = 0;  // LAT_INC, LONG_INC
+  int nodeCount = 0;  // GS_COUNT
+};
+
+// One sub-grid. Nodes run row by row from south to north, each row from east
+// to west: index = row·Columns() + column.
+class Ntv2SubGrid {
+ public:
+  // `shifts` holds lat, lon per node; `accuracies` the same or nothing. The
+  // reader has checked columns × rows == nodeCount == shifts.size() / 2.
+  Ntv2SubGrid(Ntv2SubGridHeader header, int columns, int rows, std::vector<float> shifts,
+              std::vector<float> accuracies)
+      : header_(std::move(header)), columns_(columns), rows_(rows), shifts_(std::move(shifts)),
+        accuracies_(std::move(accuracies)) {}
+
+  const Ntv2SubGridHeader& Header() const { return header_; }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  int NodeCount() const { return header_.nodeCount; }
+
+  // Shift values of node k (0 <= k < NodeCount()), file unit, longitude positive west.
+  float LatShift(int k) const { return shifts_[2 * static_cast<std::size_t>(k)]; }
+  float LonShift(int k) const { return shifts_[2 * static_cast<std::size_t>(k) + 1]; }
+  bool HasAccuracies() const { return !accuracies_.empty(); }
+  // Only when HasAccuracies().
+  float LatAccuracy(int k) const { return accuracies_[2 * static_cast<std::size_t>(k)]; }
+  float LonAccuracy(int k) const { return accuracies_[2 * static_cast<std::size_t>(k) + 1]; }
+
+  // Limits inclusive; NaN is never inside.
+  bool Contains(double lonWest, double lat) const {
+    return lonWest >= header_.eastLon && lonWest <= header_.westLon && lat >= header_.southLat &&
+           lat <= header_.northLat;
+  }
+  // Bilinear shifts at a point inside the limits (the caller checks Contains).
+  void Interpolate(double lonWest, double lat, double& lonShift, double& latShift) const;
+
+ private:
+  friend class Ntv2Grid;
+
+  Ntv2SubGridHeader header_;
+  int columns_ = 0, rows_ = 0;
+  std::vector<float> shifts_;      // lat, lon per node
+  std::vector<float> accuracies_;  // lat, lon per node, or empty
+  std::vector<int> children_;      // sub-grids naming this one as PARENT, file order
+};
+
+class Ntv2Grid {
+ public:
+  // Links the sub-grids by their PARENT names: "NONE", a blank name or a name
+  // no other sub-grid carries makes a top-level sub-grid. A cycle of parents
+  // gives nothing, with `reason` saying so.
+  static std::optional<Ntv2Grid> Build(Ntv2Header header, std::vector<Ntv2SubGrid> subGrids,
+                                       std::string& reason);
+
+  const Ntv2Header& Header() const { return header_; }
+  int SubGridCount() const { return static_cast<int>(subGrids_.size()); }
+  // 0 <= i < SubGridCount(), file order.
+  const Ntv2SubGrid& SubGrid(int i) const { return subGrids_[static_cast<std::size_t>(i)]; }
+  // Top-level sub-grids, file order.
+  const std::vector<int>& Roots() const { return roots_; }
+
+  // Most detailed descendant of top-level sub-grid `root` holding the point,
+  // or null when the root itself does not hold it.
+  const Ntv2SubGrid* Select(int root, double lonWest, double lat) const;
+
+ private:
+  Ntv2Grid(Ntv2Header header, std::vector<Ntv2SubGrid> subGrids)
+      : header_(std::move(header)), subGrids_(std::move(subGrids)) {}
+
+  Ntv2Header header_;
+  std::vector<Ntv2SubGrid> subGrids_;
+  std::vector<int> roots_;
+};
+
+}  // namespace quarn

@@ -96,6 +96,28 @@ bool StoredNumberIsValid(DBFHandle h, int record, int field) {
   return IsCompleteNumber(t);
 }
 
+// Counts stored coordinate values that are not numbers (they read as 0) and
+// words the warning, naming the first.
+class NotNumbers {
+ public:
+  void Check(DBFHandle h, int record, int field) {
+    if (StoredNumberIsValid(h, record, field) || count_++ > 0) return;
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    DBFGetFieldInfo(h, field, name, nullptr, nullptr);
+    const char* raw = DBFReadStringAttribute(h, record, field);
+    first_ = Printf("record %d, field %s: \"%s\"", record + 1, name, raw ? raw : "");
+  }
+  void Report(const std::string& path, std::vector<std::string>* warnings) const {
+    if (warnings && count_ > 0)
+      warnings->push_back(Printf("%s: %ld coordinate value%s not a number and read as 0 (first: %s).",
+                                 path.c_str(), count_, count_ == 1 ? " is" : "s are", first_.c_str()));
+  }
+
+ private:
+  long count_ = 0;
+  std::string first_;
+};
+
 bool ValidChoice(const FieldChoice& c, int fieldCount, bool needNumeric, DBFHandle h) {
   const auto inRange = [&](int i) { return i >= 0 && i < fieldCount; };
   if (!(c.id == -1 || inRange(c.id)) || !inRange(c.x) || !inRange(c.y) || !inRange(c.z))
@@ -211,6 +233,7 @@ bool ImportPointTable(const std::string& path, const FieldChoice& fields, long c
     out.width[0] = static_cast<int>(AutoId(records, records).size());
   }
 
+  NotNumbers notNumbers;
   out.rows.reserve(static_cast<size_t>(rows));
   for (long r = 0; r < rows; ++r) {
     const long rec = live[static_cast<size_t>(r)];
@@ -221,9 +244,13 @@ bool ImportPointTable(const std::string& path, const FieldChoice& fields, long c
       row[0] = NumberText(h.get(), rec, fields.id, idDef);
     else
       row[0] = StringText(h.get(), rec, fields.id);
-    for (int k = 0; k < 3; ++k) row[k + 1] = NumberText(h.get(), rec, coord[k], defs[k]);
+    for (int k = 0; k < 3; ++k) {
+      notNumbers.Check(h.get(), static_cast<int>(rec), coord[k]);
+      row[k + 1] = NumberText(h.get(), rec, coord[k], defs[k]);
+    }
     out.rows.push_back(std::move(row));
   }
+  notNumbers.Report(path, &out.warnings);
   return true;
 }
 
@@ -241,20 +268,13 @@ bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vect
   FieldDef idDef;
   if (fields.id >= 0) idDef = GetField(h.get(), fields.id);
 
-  long notNumbers = 0;
-  std::string firstNotNumber;
+  NotNumbers notNumbers;
   points.reserve(static_cast<size_t>(records));
   for (long r = 0; r < records; ++r) {
     const int rec = live[static_cast<size_t>(r)];
     double v[3];
     for (int k = 0; k < 3; ++k) {
-      if (warnings && IsNumeric(defs[k].type) && !StoredNumberIsValid(h.get(), rec, coord[k]) &&
-          notNumbers++ == 0) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        DBFGetFieldInfo(h.get(), coord[k], name, nullptr, nullptr);
-        firstNotNumber = Printf("record %d, field %s: \"%s\"", rec + 1, name,
-                                StringText(h.get(), rec, coord[k]).c_str());
-      }
+      if (warnings && IsNumeric(defs[k].type)) notNumbers.Check(h.get(), rec, coord[k]);
       if (defs[k].type == kFieldInteger)
         v[k] = DBFReadIntegerAttribute(h.get(), rec, coord[k]);
       else if (defs[k].type == kFieldDouble)
@@ -272,10 +292,7 @@ bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vect
         ids->push_back(StringText(h.get(), rec, fields.id));
     }
   }
-  if (warnings && notNumbers > 0)
-    warnings->push_back(Printf("%s: %ld coordinate value%s not a number and read as 0 (first: %s).",
-                               path.c_str(), notNumbers, notNumbers == 1 ? " is" : "s are",
-                               firstNotNumber.c_str()));
+  notNumbers.Report(path, warnings);
   return true;
 }
 

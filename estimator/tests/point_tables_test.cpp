@@ -238,6 +238,9 @@ TEST(ReadDbfPoints, SaysWhichValuesAreNotNumbers) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("2 coordinate values are not a number"), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[0].find("record 3, field XS"), std::string::npos) << warnings[0];
+  TableImport t;  // the window's import says the same
+  ASSERT_TRUE(ImportPointTable(path, FieldChoice{-1, 1, 2, 3}, 5000, t));
+  EXPECT_EQ(t.warnings, warnings);
 }
 
 void ExpectField(DBFHandle h, int i, const char* name, DBFFieldType type, int width, int decimals) {

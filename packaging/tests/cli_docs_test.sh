@@ -85,6 +85,15 @@ check "" transform a.par --precision ""
 check "B.PAR a.par sub" transform --heights ""
 check "B.PAR a.par sub" transform --from EPSG:4326 --to EPSG:32632 --save-settings ""
 check "crs ellipsoids transformations" list ""
+# EPSG codes, which bash hands over split at the colon.
+check "4326" transform --from EPSG : 4326
+COMP_WORDBREAKS=${COMP_WORDBREAKS//:} check "EPSG:4326" transform --from EPSG:4326 --to EPSG:4326
+check "g.gsb" transform --from EPSG:4326 --to EPSG:32632 --via g
+systems=$("$exe" list crs | wc -l)
+((systems > 0)) && [[ $(complete_words transform --to EPSG : | wc -l) == "$systems" ]] ||
+  fail "completing 'transform --to EPSG:' does not offer the $systems systems of 'list crs'"
+shift_code=$("$exe" list transformations | head -n 1 | cut -f1)
+check "${shift_code#EPSG:}" transform --from EPSG:4326 --via EPSG : "${shift_code#EPSG:}"
 check "" list crs ""
 check "p.dbf sub" estimate ""
 check "sub" selftest ""

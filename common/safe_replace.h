@@ -2,17 +2,32 @@
 // Writing a file in place risks losing it when the write fails half way.
 // Writers put their output beside the target under a temporary name and call
 // CommitReplace only after every write succeeded.
+//
+// The temporary file lives in a private folder made for it beside the target
+// (mkdtemp, mode 0700): nobody else can plant a link or a file at its name,
+// so writers, and libraries that open files by name, may create it there.
+#include <cstdio>
 #include <string>
 
 namespace quarn {
 
-// A path in the same folder as `target` (so rename stays on one file system),
-// unique to this process, keeping the target's extension:
-// "dir/name.ext" -> "dir/name.~quarn<pid>.ext".
+// Makes the private folder beside `target` and returns a path inside it that
+// keeps the target's name: "dir/name.ext" -> "dir/name.~quarnXXXXXX/name.ext".
+// When the folder cannot be made, a path below "/dev/null/", where nothing
+// can be created, so the writer's open fails whatever name it derives.
+// Every path returned ends in CommitReplace or DiscardTemp.
 std::string TempSiblingPath(const std::string& target);
 
-// Flushes `temp` to disk and renames it over `target`. On failure `target` is
-// untouched and `temp` is removed; returns false.
+// Creates `temp` for writing, never through an existing file or link.
+std::FILE* CreateTempFile(const std::string& temp);
+
+// Gives `temp` the mode, owner and group of an existing `target` (the owner
+// and group where the process may), flushes it to disk and renames it over
+// `target`. On failure `target` is untouched; either way `temp` and its
+// folder are gone afterwards. Returns false on failure.
 bool CommitReplace(const std::string& temp, const std::string& target);
+
+// Removes `temp` and, when nothing else is left in it, its private folder.
+void DiscardTemp(const std::string& temp);
 
 }  // namespace quarn

@@ -547,7 +547,7 @@ bool MyFileImage::CommitTarget() {
     targetPixels_ = nullptr;
     image_->write(temp);
   } catch (const std::exception&) {
-    std::remove(temp.c_str());
+    DiscardTemp(temp);
     ReleaseImage();
     return false;
   }

@@ -65,7 +65,7 @@ bool CopyFileSafely(const std::string& from, const std::string& to) {
   const std::string temp = TempSiblingPath(to);
   bool ok = true;
   {
-    FileHandle out(std::fopen(temp.c_str(), "wb"));
+    FileHandle out(CreateTempFile(temp));
     if (!out) return false;
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -83,7 +83,7 @@ bool CopyFileSafely(const std::string& from, const std::string& to) {
     if (std::fclose(out.release()) != 0) ok = false;
   }
   if (!ok) {
-    std::remove(temp.c_str());
+    DiscardTemp(temp);
     return false;
   }
   return CommitReplace(temp, to);
@@ -167,12 +167,12 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
   if (!IsKnownShapeType(type)) return false;
   if (shp_) {
     shp_.reset();
-    std::remove(tempShp_.c_str());
-    std::remove(tempShx_.c_str());
+    DiscardTemp(tempShp_);
+    DiscardTemp(tempShx_);
   }
   committed_ = false;
   tempShp_ = LibraryTempPath(path_, ".shp");
-  tempShx_ = LibraryTempPath(path_, ".shx");
+  tempShx_ = CompanionPath(tempShp_, "shx");  // the library writes both in one folder
   failuresAtOpen_ = BufferedWriteFailures();
   shp_.reset(SHPCreateLL(tempShp_.c_str(), type, BufferedShapelibHooks()));
   return shp_ != nullptr;
@@ -216,8 +216,8 @@ bool MyFileSHP::CommitTarget() {
   const std::string shx = CompanionPath(path_, "shx");
   committed_ = BufferedWriteFailures() == failuresAtOpen_ && CommitReplace(tempShp_, path_) && CommitReplace(tempShx_, shx);
   if (!committed_) {
-    std::remove(tempShp_.c_str());
-    std::remove(tempShx_.c_str());
+    DiscardTemp(tempShp_);
+    DiscardTemp(tempShx_);
   }
   return committed_;
 }
@@ -234,8 +234,8 @@ void MyFileSHP::Close(bool keep) {
       CommitTarget();
     } else {
       shp_.reset();
-      std::remove(tempShp_.c_str());
-      std::remove(tempShx_.c_str());
+      DiscardTemp(tempShp_);
+      DiscardTemp(tempShx_);
     }
   } else if (!keep && committed_) {
     std::remove(path_.c_str());

@@ -121,7 +121,7 @@ TargetTextWriter::~TargetTextWriter() { DropTemp(); }
 void TargetTextWriter::DropTemp() {
   if (!writer_.IsOpen()) return;
   writer_.Abandon();
-  std::remove(temp_.c_str());
+  DiscardTemp(temp_);
 }
 
 bool TargetTextWriter::Open(const std::string& target) {
@@ -135,7 +135,7 @@ bool TargetTextWriter::Open(const std::string& target) {
 bool TargetTextWriter::Commit() {
   if (!writer_.IsOpen()) return committed_;
   if (!writer_.Finish()) {
-    std::remove(temp_.c_str());
+    DiscardTemp(temp_);
     return false;
   }
   committed_ = CommitReplace(temp_, target_);

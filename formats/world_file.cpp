@@ -75,7 +75,7 @@ bool WriteWorldFile(const std::string& path, const WorldFile& w) {
   if (path.empty()) return false;
   const std::string temp = TempSiblingPath(path);
   {
-    FileHandle f(std::fopen(temp.c_str(), "wb"));
+    FileHandle f(CreateTempFile(temp));
     if (!f) return false;
     const double lines[6] = {w.pixelSizeX, 0.0, 0.0, w.pixelSizeY, w.left, w.top};
     bool ok = true;
@@ -84,7 +84,7 @@ bool WriteWorldFile(const std::string& path, const WorldFile& w) {
     std::FILE* raw = f.release();
     ok = std::fclose(raw) == 0 && ok;
     if (!ok) {
-      std::remove(temp.c_str());
+      DiscardTemp(temp);
       return false;
     }
   }

@@ -463,12 +463,12 @@ bool WriteDbfTable(const CsvTable& table, const std::string& path, std::string& 
     }
     if (!WriteAll(dbf.get(), table, error)) {
       dbf.reset();
-      std::remove(temp.c_str());
+      DiscardTemp(temp);
       return false;
     }
   }
   if (!VerifyAll(temp, table, error)) {
-    std::remove(temp.c_str());
+    DiscardTemp(temp);
     return false;
   }
   if (!CommitReplace(temp, path)) {

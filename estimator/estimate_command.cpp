@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/dbf_records.h"
 #include "common/handles.h"
 #include "common/textcodec.h"
 #include "estimator/helmert_estimate.h"
@@ -156,9 +157,11 @@ int Parse(const std::vector<std::string>& args, Options& o, std::FILE* out, std:
 // Resolves field names against one file; reports what is wrong.
 bool ResolveFields(const std::string& path, const std::string (&names)[3], const std::string& id,
                    FieldChoice& choice, std::FILE* err) {
-  DbfHandle h(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  DbfHandle h = OpenDbfTable(path, why);
   if (!h) {
-    std::fprintf(err, "quarn-cli estimate: cannot open %s as a dBase table\n", path.c_str());
+    std::fprintf(err, "quarn-cli estimate: cannot open %s as a dBase table: %s\n", path.c_str(),
+                 why.c_str());
     return false;
   }
   int* slots[3] = {&choice.x, &choice.y, &choice.z};

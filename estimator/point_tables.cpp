@@ -166,7 +166,7 @@ DbfTarget MakeTarget(const std::string& path) {
 bool Finish(DbfHandle& h, bool ok, const DbfTarget& t) {
   h.reset();
   if (!ok) {
-    std::remove(t.temp.c_str());
+    DiscardTemp(t.temp);
     return false;
   }
   return CommitReplace(t.temp, t.target);
@@ -176,7 +176,8 @@ bool Finish(DbfHandle& h, bool ok, const DbfTarget& t) {
 
 bool ListDbfFields(const std::string& path, std::vector<DbfFieldInfo>& fields) {
   fields.clear();
-  DbfHandle h(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  DbfHandle h = OpenDbfTable(path, why);
   if (!h) return false;
   const int count = DBFGetFieldCount(h.get());
   for (int i = 0; i < count; ++i) {
@@ -206,7 +207,8 @@ std::string AutoId(long record, long count) {
 bool ImportPointTable(const std::string& path, const FieldChoice& fields, long cellLimit,
                       TableImport& out) {
   out = TableImport();
-  DbfHandle h(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  DbfHandle h = OpenDbfTable(path, why);
   if (!h || !ValidChoice(fields, DBFGetFieldCount(h.get()), true, h.get())) return false;
   const std::vector<int> live = LiveRecords(h.get(), path, &out.warnings);
   const long records = static_cast<long>(live.size());
@@ -258,7 +260,8 @@ bool ReadDbfPoints(const std::string& path, const FieldChoice& fields, std::vect
                    std::vector<std::string>* ids, std::vector<std::string>* warnings) {
   points.clear();
   if (ids) ids->clear();
-  DbfHandle h(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  DbfHandle h = OpenDbfTable(path, why);
   if (!h || !ValidChoice(fields, DBFGetFieldCount(h.get()), false, h.get())) return false;
   const std::vector<int> live = LiveRecords(h.get(), path, warnings);
   const long records = static_cast<long>(live.size());

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/dbf_records.h"
 #include "common/handles.h"
 
 namespace quarn {
@@ -24,7 +25,8 @@ bool ValidChoice(const std::vector<DbfFieldInfo>& numeric, int choice) {
 
 bool ReadDbfFields(const std::string& path, std::vector<DbfFieldInfo>& fields) {
   fields.clear();
-  DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  DbfHandle dbf = OpenDbfTable(path, why);
   if (!dbf) return false;
   const int count = DBFGetFieldCount(dbf.get());
   for (int i = 0; i < count; ++i) {

@@ -43,7 +43,8 @@ bool FieldsExist(DBFInfo* dbf, const DbfSettings& s) {
 // records that are not there (hours for a count of two thousand million), so
 // such a table cannot be opened.
 DBFInfo* OpenTable(const std::string& path) {
-  DbfHandle dbf(DBFOpenLL(path.c_str(), "rb", BufferedShapelibHooks()));
+  std::string why;
+  DbfHandle dbf = OpenDbfTable(path, why, BufferedShapelibHooks());
   if (!dbf || dbf->nRecordLength < 1 || !DbfRecordsFitFile(dbf.get(), path)) return nullptr;
   return dbf.release();
 }
@@ -195,7 +196,7 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
   }
   if (dbf_) {
     dbf_.reset();
-    std::remove(tempPath_.c_str());
+    DiscardTemp(tempPath_);
   }
   tempPath_ = LibraryTempPath(path_, ".dbf");
   committed_ = false;
@@ -204,7 +205,7 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
   if (!dbf_) return false;
   auto fail = [this]() {
     dbf_.reset();
-    std::remove(tempPath_.c_str());
+    DiscardTemp(tempPath_);
     return false;
   };
 
@@ -321,7 +322,7 @@ bool MyFileDBF::CommitTarget() {
   struct stat st {};
   if (BufferedWriteFailures() != failuresAtOpen_ || ::stat(tempPath_.c_str(), &st) != 0 ||
       static_cast<long long>(st.st_size) < expected) {
-    std::remove(tempPath_.c_str());
+    DiscardTemp(tempPath_);
     return false;
   }
   committed_ = CommitReplace(tempPath_, path_);
@@ -339,7 +340,7 @@ void MyFileDBF::Close(bool keep) {
       CommitTarget();
     } else {
       dbf_.reset();
-      std::remove(tempPath_.c_str());
+      DiscardTemp(tempPath_);
     }
   } else if (!keep && committed_) {
     std::remove(path_.c_str());

@@ -39,7 +39,8 @@ struct DbfReader {
 bool Flag(const std::string& text) { return text.compare(0, 4, "TRUE") == 0; }
 
 DbfHandle OpenTable(const std::string& path) {
-  return DbfHandle(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  return OpenDbfTable(path, why);
 }
 
 // Steps 1 to 3 of the ellipsoid and datum readers. Fields [first, first +

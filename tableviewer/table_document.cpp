@@ -14,6 +14,7 @@
 
 #include <shapefil.h>
 
+#include "common/dbf_records.h"
 #include "common/handles.h"
 #include "common/safe_replace.h"
 #include "tableviewer/cell_rules.h"
@@ -206,9 +207,10 @@ LoadResult TableDocument::LoadTable(const std::string& path, LoadObserver* obser
     loadProblem_ = header.problem;
     return LoadResult::kIgnored;
   }
-  DbfHandle dbf(DBFOpen(path.c_str(), "rb"));
+  std::string why;
+  DbfHandle dbf = OpenDbfTable(path, why);
   if (!dbf) {
-    loadProblem_ = path + " is not a dBase table: its header cannot be read.";
+    loadProblem_ = path + " is not a dBase table: " + why + ".";
     return LoadResult::kIgnored;
   }
   const int fields = DBFGetFieldCount(dbf.get());
@@ -469,16 +471,15 @@ int TableDocument::SaveTable(const std::string& requested) {
   }
   if (result != kSaveOk) {
     saveProblem_ = requested + " could not be saved: " + reason + ".";
-    RemoveQuietly(temp);
     RemoveQuietly(tempCpg);
+    DiscardTemp(temp);
     return result;
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
   if (!CommitReplace(temp, path)) {
     saveProblem_ = requested + " could not be saved: " + SystemReason() + ".";
-    RemoveQuietly(temp);
-    RemoveQuietly(tempCpg);
+    DiscardTemp(tempCpg);
     return kSaveCreateFailed;
   }
   // The code page file follows the table, as if it had been written in place.
@@ -486,9 +487,10 @@ int TableDocument::SaveTable(const std::string& requested) {
   if (IsLdidCodePage(codePage_)) {
     RemoveQuietly(tempCpg);
     if (IsRegularFile(cpg)) RemoveQuietly(cpg);
-  } else if (std::rename(tempCpg.c_str(), cpg.c_str()) != 0) {
-    RemoveQuietly(tempCpg);
+  } else {
+    (void)std::rename(tempCpg.c_str(), cpg.c_str());
   }
+  DiscardTemp(tempCpg);  // and the temporary folder
   currentPath_ = requested;
   modified_ = true;
   SetModified(false);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "cli/command.h"
+#include "common/bounded_lines.h"
 #include "cli/run_settings.h"
 #include "cli/transform_file.h"
 #include "engine/pipeline.h"
@@ -164,22 +165,45 @@ void AppendFixed(std::string& out, double value, int precision) {
   }
 }
 
-// Reads standard input line by line in constant memory (one reused buffer)
-// and writes through an output buffer flushed in large pieces.
+// Writes the buffered output once it is large, or at once for a terminal.
+void FlushOutput(std::string& out, bool interactive) {
+  if (out.size() < (1 << 16) && !interactive) return;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  out.clear();
+  if (interactive) std::fflush(stdout);
+}
+
+// Reads standard input line by line in constant memory (one reused line of
+// bounded length) and writes through an output buffer flushed in large pieces.
 int StreamPoints(const TransformationRun& run, int precision) {
-  char* raw = nullptr;
-  size_t capacity = 0;
+  std::string text;
+  text.reserve(kMaxLineBytes + 2);
   std::string out;
   out.reserve(1 << 17);
   unsigned long long lineNumber = 0;
   bool anyFailed = false;
+  bool readFailed = false;
+  int readError = 0;
   // Someone typing points wants each answer at once, not at the end.
   const bool interactive = isatty(fileno(stdin));
-  ssize_t length;
-  while ((length = getline(&raw, &capacity, stdin)) >= 0) {
+  for (;;) {
+    const LineRead read = ReadBoundedLine(stdin, text);
+    if (read == LineRead::kEnd) break;
+    if (read == LineRead::kError) {
+      readFailed = true;
+      readError = errno;
+      break;
+    }
     ++lineNumber;
-    std::string_view line(raw, static_cast<size_t>(length));
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    const std::string_view line = text;
+    if (read == LineRead::kTooLong) {
+      std::fprintf(stderr, "quarn-cli transform: line %llu: longer than %zu characters\n",
+                   lineNumber, kMaxLineBytes);
+      anyFailed = true;
+      out.append("* *\n");
+      FlushOutput(out, interactive);
+      continue;
+    }
 
     size_t pos = 0;
     const std::string_view t1 = NextToken(line, pos);
@@ -215,20 +239,16 @@ int StreamPoints(const TransformationRun& run, int precision) {
         out.append("* *\n");
       }
     }
-    if (out.size() >= (1 << 16) || interactive) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-      if (interactive) std::fflush(stdout);
-    }
+    FlushOutput(out, interactive);
   }
-  std::free(raw);
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "quarn-cli transform: cannot write the output\n");
     return kFatal;
   }
-  if (std::ferror(stdin)) {
-    std::fprintf(stderr, "quarn-cli transform: cannot read the input\n");
+  if (readFailed) {
+    std::fprintf(stderr, "quarn-cli transform: cannot read the input after line %llu: %s\n",
+                 lineNumber, std::strerror(readError ? readError : EIO));
     return kFatal;
   }
   return anyFailed ? kSomeFailed : kAllTransformed;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/bounded_lines.h"
+#include "common/handles.h"
 #include "common/safe_replace.h"
 #include "engine/pipeline.h"
 
@@ -64,8 +66,13 @@ double FieldValue(const std::string& text) {
   return ReadNumber(&field, v) ? v : 0.0;
 }
 
-bool GetLineNoCr(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+// One line of the test file without its line break. A line too long for the
+// line buffer comes back cut, with `tooLong` set; a read error sets `failed`.
+bool GetLineNoCr(std::istream& in, std::string& line, bool* tooLong, bool& failed) {
+  const LineRead r = ReadBoundedLine(in, line);
+  if (r == LineRead::kError) failed = true;
+  if (r != LineRead::kLine && r != LineRead::kTooLong) return false;
+  if (tooLong) *tooLong = r == LineRead::kTooLong;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -144,7 +151,7 @@ SelfTestSummary RunSelfTest(TransformationSettings& settings, const std::string&
   // replaces the old results only after the last line is written.
   const std::string resultPath = folder + kSelfTestResultsFile;
   const std::string tempPath = TempSiblingPath(resultPath);
-  std::FILE* raw = std::fopen(tempPath.c_str(), "wb");
+  std::FILE* raw = CreateTempFile(tempPath);
   if (!raw) {
     reporter.MessageBox("Unable to open file for writing.", kCaption, true);
     return summary;
@@ -153,20 +160,22 @@ SelfTestSummary RunSelfTest(TransformationSettings& settings, const std::string&
   std::string text = "X_QUARN;Y_QUARN;Z_QUARN;TEST_ID\n";
 
   std::string line;
-  GetLineNoCr(in, line);  // header
+  bool readFailed = false;
+  bool tooLong = false;
+  GetLineNoCr(in, line, nullptr, readFailed);  // header
   int count = 0;
-  while (GetLineNoCr(in, line)) ++count;
+  while (GetLineNoCr(in, line, nullptr, readFailed)) ++count;
   summary.tests = count;
   in.clear();
   in.seekg(0);
-  GetLineNoCr(in, line);
+  GetLineNoCr(in, line, nullptr, readFailed);
 
   bool writeOk = std::fputs(text.c_str(), out.get()) >= 0;
   {
     const PrecisionGuard precision(settings, kSelfTestPrecision);
     SinglePointFields fields;
     std::array<std::string, 3> shown;  // the output fields keep what they last showed
-    for (int k = 1; k <= count && GetLineNoCr(in, line); ++k) {
+    for (int k = 1; k <= count && GetLineNoCr(in, line, &tooLong, readFailed); ++k) {
       const std::vector<std::string> f = SplitFields(line);
       const std::string* id = FieldAt(f, 1);
       const std::string* file = FieldAt(f, 3);
@@ -175,7 +184,8 @@ SelfTestSummary RunSelfTest(TransformationSettings& settings, const std::string&
       const bool hasHeight = heightField && !Trim(*heightField).empty();
       text.clear();
       // A height that is there but no number is a broken line, not a missing height.
-      if (!id || id->empty() || !file || Trim(*file).empty() || !ReadNumber(FieldAt(f, 4), c1) ||
+      if (tooLong || !id || id->empty() || !file || Trim(*file).empty() ||
+          !ReadNumber(FieldAt(f, 4), c1) ||
           !ReadNumber(FieldAt(f, 5), c2) || (hasHeight && !ReadNumber(heightField, h)) ||
           !host.LoadSettings(settings, folder + std::string(Trim(*file)), reporter)) {
         text = ";;;" + (id ? *id : std::string()) + "\n";
@@ -208,8 +218,14 @@ SelfTestSummary RunSelfTest(TransformationSettings& settings, const std::string&
     }
   }
   writeOk = std::fclose(out.release()) == 0 && writeOk;
+  if (readFailed) {
+    // Results for only part of the tests would pass for a complete run.
+    DiscardTemp(tempPath);
+    reporter.MessageBox("Unable to open test file.", kCaption, true);
+    return summary;
+  }
   if (!writeOk || !CommitReplace(tempPath, resultPath)) {
-    std::remove(tempPath.c_str());
+    DiscardTemp(tempPath);
     reporter.MessageBox("Unable to open file for writing.", kCaption, true);
     return summary;
   }
@@ -220,11 +236,21 @@ SelfTestSummary RunSelfTest(TransformationSettings& settings, const std::string&
 bool RunWebTest(const std::string& folder) {
   std::ifstream in(folder + kSelfTestPointsFile, std::ios::binary);
   if (!in) return false;
-  std::ofstream out(folder + kSelfTestWebFile, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << "....";
-  out.close();
-  return !out.fail();
+  // The folder may be the shared temporary one: the marker is made fresh
+  // beside its place and moved there, never written through a planted link.
+  const std::string path = folder + kSelfTestWebFile;
+  const std::string temp = TempSiblingPath(path);
+  FileHandle out(CreateTempFile(temp));
+  if (!out) {
+    DiscardTemp(temp);
+    return false;
+  }
+  const bool written = std::fputs("....", out.get()) >= 0;
+  if (std::fclose(out.release()) != 0 || !written) {
+    DiscardTemp(temp);
+    return false;
+  }
+  return CommitReplace(temp, path);
 }
 
 }  // namespace quarn

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/handles.h"
+#include "common/bounded_lines.h"
 #include "common/safe_replace.h"
 #include "geodesy/angles.h"
 #include "geodesy/coord_types.h"
@@ -149,13 +150,14 @@ bool DatumFinite(const DATUMPARA& d) {
 
 // ---- reading ----
 
-// The reader's view of the file: one line at a time, a missing line is a
-// broken file. A trailing carriage return is dropped.
+// The reader's view of the file: one line at a time; a missing line, a line
+// too long for the line buffer or a read error is a broken file. A trailing
+// carriage return is dropped.
 class Lines {
  public:
   explicit Lines(std::istream& in) : in_(in) {}
   bool Next(std::string& line) {
-    if (!std::getline(in_, line)) return false;
+    if (ReadBoundedLine(in_, line) != LineRead::kLine) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }
@@ -309,7 +311,7 @@ SettingsWriteStatus WriteSettingsFile(const std::string& path, const SettingsFil
   if (!FormatSettingsText(record, text, error)) return SettingsWriteStatus::kRefused;
   const std::string temp = TempSiblingPath(path);
   {
-    FileHandle f(std::fopen(temp.c_str(), "wb"));
+    FileHandle f(CreateTempFile(temp));
     if (!f) {
       error = "Warning: Unable to open file <" + path + ">.";
       return SettingsWriteStatus::kCannotWrite;
@@ -317,7 +319,7 @@ SettingsWriteStatus WriteSettingsFile(const std::string& path, const SettingsFil
     const bool written = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
     const bool closed = std::fclose(f.release()) == 0;
     if (!written || !closed) {
-      std::remove(temp.c_str());
+      DiscardTemp(temp);
       error = "Warning: Unable to write file <" + path + ">.";
       return SettingsWriteStatus::kCannotWrite;
     }

@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <fstream>
+#include <sstream>
+#include <utility>
 #include <string>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
+#include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/bounded_lines.h"
 #include "common/dbf_records.h"
 #include "common/handles.h"
 #include "common/safe_replace.h"
 #include "common/textcodec.h"
+#include "common/tests/hostile_fixtures.h"
 
 namespace {
 
@@ -32,28 +43,115 @@ TEST(TextCodec, Cp1252SpecialsAndUnmappable) {
   EXPECT_EQ(quarn::Utf8ToCp1252(std::string("a\xB0", 2)), "a\xB0");  // stray byte kept
 }
 
-TEST(SafeReplace, TempPathKeepsFolderAndExtension) {
-  const std::string t = quarn::TempSiblingPath("/a/b.c/name.dbf");
-  EXPECT_EQ(t.rfind("/a/b.c/name.~quarn", 0), 0u);
-  EXPECT_EQ(t.substr(t.size() - 4), ".dbf");
-  const std::string u = quarn::TempSiblingPath("/a/b.c/noext");
-  EXPECT_EQ(u.rfind("/a/b.c/noext.~quarn", 0), 0u);
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(SafeReplace, CommitReplacesAndFailureKeepsTarget) {
-  const std::string dir = ::testing::TempDir();
-  const std::string target = dir + "/quarn_safe_target.txt";
+// A fresh folder per test, removed with everything in it.
+class SafeReplace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "/quarn_safe_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string dir_;
+};
+
+TEST_F(SafeReplace, TempFileIsInAFreshPrivateFolderBesideTheTarget) {
+  const std::string target = dir_ + "/name.dbf";
+  const std::string a = quarn::TempSiblingPath(target);
+  const std::string b = quarn::TempSiblingPath(target);
+  ASSERT_NE(a, b);
+  for (const std::string& t : {a, b}) {
+    const std::filesystem::path p(t);
+    EXPECT_EQ(p.filename(), "name.dbf");
+    EXPECT_EQ(p.parent_path().parent_path(), dir_);
+    EXPECT_EQ(p.parent_path().filename().string().rfind("name.~quarn", 0), 0u) << t;
+    struct stat st {};
+    ASSERT_EQ(::lstat(p.parent_path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    quarn::DiscardTemp(t);
+  }
+  EXPECT_TRUE(Names().empty());
+  // No folder can be made: a path where nothing can be created.
+  const std::string none = quarn::TempSiblingPath(dir_ + "/missing/name.txt");
+  EXPECT_EQ(quarn::CreateTempFile(none), nullptr);
+}
+
+// A link planted where the temporary file will be is never written through.
+TEST_F(SafeReplace, CreateTempFileNeverFollowsOrReusesAName) {
+  const std::string victim = dir_ + "/victim.txt";
+  { std::ofstream(victim) << "keep"; }
+  const std::string link = dir_ + "/link.txt";
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  EXPECT_EQ(quarn::CreateTempFile(link), nullptr);
+  EXPECT_EQ(quarn::CreateTempFile(victim), nullptr);
+  EXPECT_EQ(ReadAll(victim), "keep");
+}
+
+TEST_F(SafeReplace, CommitReplacesAndFailureKeepsTarget) {
+  const std::string target = dir_ + "/target.txt";
   { std::ofstream(target) << "old"; }
   const std::string temp = quarn::TempSiblingPath(target);
-  { std::ofstream(temp) << "new"; }
+  {
+    quarn::FileHandle f(quarn::CreateTempFile(temp));
+    ASSERT_TRUE(f);
+    std::fputs("new", f.get());
+  }
   ASSERT_TRUE(quarn::CommitReplace(temp, target));
-  std::string s;
-  std::ifstream(target) >> s;
-  EXPECT_EQ(s, "new");
-  EXPECT_FALSE(quarn::CommitReplace(dir + "/does_not_exist.tmp", target));
-  std::ifstream(target) >> s;
-  EXPECT_EQ(s, "new");
-  std::remove(target.c_str());
+  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"target.txt"});  // the folder went with it
+
+  EXPECT_FALSE(quarn::CommitReplace(quarn::TempSiblingPath(target), target));  // nothing written
+  EXPECT_EQ(ReadAll(target), "new");
+  EXPECT_EQ(Names(), std::vector<std::string>{"target.txt"});
+}
+
+// The new file keeps what the old one had: a private file stays private.
+TEST_F(SafeReplace, CommitKeepsModeOwnerAndGroup) {
+  const struct {
+    mode_t mode;
+  } cases[] = {{0600}, {0640}, {0444}, {0755}};
+  for (const auto& c : cases) {
+    const std::string target = dir_ + "/kept.par";
+    { std::ofstream(target) << "old"; }
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+    const std::string temp = quarn::TempSiblingPath(target);
+    { quarn::FileHandle f(quarn::CreateTempFile(temp)); ASSERT_TRUE(f); }
+    ASSERT_TRUE(quarn::CommitReplace(temp, target));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << c.mode;
+    if (root) {
+      EXPECT_EQ(st.st_uid, 4321u);
+      EXPECT_EQ(st.st_gid, 8765u);
+    }
+    std::remove(target.c_str());
+  }
+  // A new target gets the mode any new file gets (the umask's).
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const std::string fresh = dir_ + "/fresh.txt";
+  const std::string temp = quarn::TempSiblingPath(fresh);
+  { quarn::FileHandle f(quarn::CreateTempFile(temp)); ASSERT_TRUE(f); }
+  ASSERT_TRUE(quarn::CommitReplace(temp, fresh));
+  struct stat st {};
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
 // A table cut short holds fewer records than its header counts.
@@ -87,6 +185,104 @@ TEST(DbfRecords, HeldIsWhatTheFileHolds) {
     EXPECT_EQ(quarn::DbfRecordsFitFile(dbf.get(), path), c.held == 4) << c.size;
   }
   std::remove(path.c_str());
+}
+
+// Fields that cannot be read from the records are refused with the reason,
+// before anything is read: zero-width fields made a table of one-byte records
+// load as one entry per byte.
+TEST(DbfRecords, FieldsMustFitTheirRecords) {
+  const std::string path = ::testing::TempDir() + "/quarn_common_layout.dbf";
+  const struct {
+    std::vector<int> widths;
+    int recordLength;
+    const char* problem;  // empty: readable; null: refused for some reason
+  } cases[] = {
+      {{5, 7}, 13, ""},
+      {{5, 7}, 20, ""},  // room to spare is allowed
+      {{0}, 1, "field 1 (F1) has width 0"},
+      {{4, 0, 3}, 8, "field 2 (F2) has width 0"},
+      // (the library may refuse these itself)
+      {{5, 7}, 12, nullptr},
+      {{200, 200}, 100, nullptr},
+  };
+  for (const auto& c : cases) {
+    quarn::testing::WriteRawDbf(path, c.widths, c.recordLength, 3, 3ull * c.recordLength);
+    std::string why;
+    const quarn::DbfHandle dbf = quarn::OpenDbfTable(path, why);
+    if (c.problem) {
+      EXPECT_EQ(why, c.problem);
+    } else {
+      EXPECT_FALSE(why.empty());
+    }
+    EXPECT_EQ(dbf != nullptr, why.empty());
+    quarn::DbfHandle raw(DBFOpen(path.c_str(), "rb"));
+    if (raw) EXPECT_EQ(quarn::DbfRecordsHeld(raw.get(), path), why.empty() ? 3 : 0) << why;
+  }
+  std::string why;
+  EXPECT_FALSE(quarn::OpenDbfTable(::testing::TempDir() + "/quarn_no_such.dbf", why));
+  EXPECT_FALSE(why.empty());
+  std::remove(path.c_str());
+}
+
+// A generated 16 MB table of one-byte records is refused at once, in a
+// bounded amount of memory.
+TEST(DbfRecords, ZeroWidthTableCostsNoMemory) {
+  const std::string path = ::testing::TempDir() + "/quarn_common_zero_width.dbf";
+  quarn::testing::WriteRawDbf(path, {0}, 1, 16u << 20, 16u << 20);
+  const long long growth = quarn::testing::PeakGrowthBytes([&path] {
+    std::string why;
+    quarn::DbfHandle dbf = quarn::OpenDbfTable(path, why);
+    return !dbf && !why.empty();
+  });
+  EXPECT_GE(growth, 0);
+  EXPECT_LT(growth, quarn::testing::kHostileAllowance);
+  std::remove(path.c_str());
+}
+
+struct LineCase {
+  const char* what;
+  std::string input;
+  std::size_t limit;
+  std::vector<std::pair<quarn::LineRead, std::string>> lines;  // then kEnd
+};
+
+TEST(BoundedLines, LongLinesAreToldApartAndSkipped) {
+  using quarn::LineRead;
+  const std::string nul("a\0b", 3);
+  const LineCase cases[] = {
+      {"fits", "abcd\nxy", 4, {{LineRead::kLine, "abcd"}, {LineRead::kLine, "xy"}}},
+      {"crlf on top of the limit", "abcd\r\n", 4, {{LineRead::kLine, "abcd\r"}}},
+      {"one over", "abcde\nok\n", 4, {{LineRead::kTooLong, "abcd"}, {LineRead::kLine, "ok"}}},
+      {"far over, no break", std::string(100000, 'x'), 4, {{LineRead::kTooLong, "xxxx"}}},
+      {"crlf one over", "abcde\r\nok", 4, {{LineRead::kTooLong, "abcd"}, {LineRead::kLine, "ok"}}},
+      {"empty lines", "\n\n", 4, {{LineRead::kLine, ""}, {LineRead::kLine, ""}}},
+      {"nul bytes kept", nul + "\n", 4, {{LineRead::kLine, nul}}},
+      {"nothing", "", 4, {}},
+  };
+  for (const LineCase& c : cases) {
+    std::istringstream in(c.input);
+    std::FILE* f = ::fmemopen(const_cast<char*>(c.input.data()), c.input.size() + (c.input.empty() ? 1 : 0), "r");
+    ASSERT_NE(f, nullptr);
+    std::string a, b;
+    for (const auto& [status, text] : c.lines) {
+      EXPECT_EQ(quarn::ReadBoundedLine(in, a, c.limit), status) << c.what;
+      EXPECT_EQ(a, text) << c.what;
+      EXPECT_EQ(quarn::ReadBoundedLine(f, b, c.limit), status) << c.what;
+      EXPECT_EQ(b, text) << c.what;
+    }
+    EXPECT_EQ(quarn::ReadBoundedLine(in, a, c.limit), LineRead::kEnd) << c.what;
+    if (!c.input.empty()) EXPECT_EQ(quarn::ReadBoundedLine(f, b, c.limit), LineRead::kEnd) << c.what;
+    std::fclose(f);
+  }
+}
+
+TEST(BoundedLines, ReadErrorIsNotTheEnd) {
+  std::FILE* dir = std::fopen("/", "r");  // opens; every read fails
+  ASSERT_NE(dir, nullptr);
+  std::string line;
+  EXPECT_EQ(quarn::ReadBoundedLine(dir, line), quarn::LineRead::kError);
+  EXPECT_EQ(errno, EISDIR);
+  std::fclose(dir);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // "Look for updates...": asks the maker's site for the latest release number
 // ("tools/quarn/v", plain text beginning with a decimal number) and says
 // whether it is newer than this program's. The texts and the comparison are
-// plain functions; the fetch goes through wx's URL classes (wxBase and wxNet,
-// no windows).
+// plain functions; the fetch is a small HTTP client of its own, so that a
+// hostile or broken server costs a bounded time and a few kilobytes.
+#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,9 +45,39 @@ UpdateAnswer AnswerFromBody(std::string_view body);
 std::string ConnectingText(std::string_view site);
 std::string OutcomeText(std::string_view site, const UpdateAnswer& answer);
 
-// Opens the release number's address and reads at most a few kilobytes,
-// giving up after `timeoutSeconds` without an answer. Needs wx initialised
-// (sockets included).
-UpdateAnswer FetchLatestRelease(std::string_view site, int timeoutSeconds = 15);
+// How long the whole check may take, from the name lookup to the last byte.
+inline constexpr int kUpdateDeadlineMs = 10000;
+// The status line and headers of the answer together, at most.
+inline constexpr size_t kMaxUpdateHeaderBytes = 8192;
+
+// Asks the site over HTTP for the release number: connects, sends one GET and
+// reads the answer, all within `deadlineMs`. Reads at most
+// kMaxUpdateHeaderBytes of status line and headers and a few kilobytes of
+// body. Only a complete "200" answer counts; any other status (a redirect
+// included), a header too long, a body cut short or the deadline passing
+// count as no answer (kStreamUnusable); no connection is kCannotOpen. Needs
+// nothing of wx and blocks the calling thread: the window runs it through
+// UpdateCheck.
+UpdateAnswer FetchLatestRelease(std::string_view site, int deadlineMs = kUpdateDeadlineMs);
+
+// One check running beside the window: the fetch on its own thread, the
+// window asking now and then whether it is done. After the deadline (and a
+// little grace for a name lookup that does not return) the answer is
+// kCannotOpen whatever the thread is still doing.
+class UpdateCheck {
+ public:
+  explicit UpdateCheck(std::string site, int deadlineMs = kUpdateDeadlineMs);
+  ~UpdateCheck();
+  UpdateCheck(const UpdateCheck&) = delete;
+  UpdateCheck& operator=(const UpdateCheck&) = delete;
+
+  // True once there is an outcome; `answer` then holds it.
+  bool Poll(UpdateAnswer& answer);
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+  std::chrono::steady_clock::time_point giveUp_;
+};
 
 }  // namespace quarn

@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
-#include <wx/utils.h>
+#include <wx/timer.h>
 
 #include "app/update_check.h"
 #include "common/gui/map_icon.h"
@@ -19,55 +19,91 @@ wxBitmap StatusPicture(const wxArtID& id) { return wxArtProvider::GetBitmap(id, 
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kDialogName = "quarnUpdateCheck";
+
+// The dialog of one check. It stays modeless: the window goes on working
+// while the site is asked, and the dialog shows the outcome when it comes.
+class UpdateDialog : public wxDialog {
+ public:
+  UpdateDialog(wxWindow* parent, const std::string& site)
+      : wxDialog(parent, wxID_ANY, "Update QUARN", wxPoint(100, 100), wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, kDialogName),
+        site_(site),
+        check_(site),
+        timer_(this) {
+    SetIcon(MapIcon());
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    picture_ = new wxStaticBitmap(this, wxID_ANY, StatusPicture(wxART_INFORMATION));
+    text_ = new wxStaticText(this, wxID_ANY, wxString::FromUTF8(ConnectingText(site)));
+    lines_ = new wxBoxSizer(wxVERTICAL);
+    lines_->Add(text_, 0, wxALL, 5);
+    row->Add(picture_, 0, wxALL, 10);
+    row->Add(lines_, 1, wxALIGN_CENTER_VERTICAL);
+    top->Add(row, 1, wxEXPAND);
+    top->Add(new wxButton(this, wxID_CANCEL, "Close"), 0, wxALIGN_CENTER | wxALL, 10);
+    SetEscapeId(wxID_CANCEL);
+    SetSizerAndFit(top);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CANCEL);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Destroy(); });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollCheck(); });
+    timer_.Start(100);
+  }
+
+ private:
+  void PollCheck() {
+    UpdateAnswer answer;
+    if (!check_.Poll(answer)) return;
+    timer_.Stop();
+    ShowOutcome(answer);
+  }
+
+  void ShowOutcome(const UpdateAnswer& answer) {
+    Freeze();
+    text_->SetLabel(wxString::FromUTF8(OutcomeText(site_, answer)));
+    switch (answer.outcome) {
+      case UpdateOutcome::kCannotOpen:
+      case UpdateOutcome::kStreamUnusable:
+        picture_->SetBitmap(StatusPicture(wxART_ERROR));
+        break;
+      case UpdateOutcome::kNewer:
+        picture_->SetBitmap(StatusPicture(wxART_TIP));
+        break;
+      case UpdateOutcome::kUpToDate:
+        picture_->SetBitmap(StatusPicture(wxART_TICK_MARK));
+        break;
+    }
+    if (answer.outcome == UpdateOutcome::kNewer) {
+      const wxString page = wxString::FromUTF8(ProductPageUrl(site_));
+      lines_->Add(new wxHyperlinkCtrl(this, wxID_ANY, page, page), 0, wxALL, 5);
+    }
+    Fit();
+    CentreOnParent();
+    Thaw();
+    Raise();
+  }
+
+  std::string site_;
+  UpdateCheck check_;
+  wxTimer timer_;
+  wxStaticBitmap* picture_ = nullptr;
+  wxStaticText* text_ = nullptr;
+  wxBoxSizer* lines_ = nullptr;
+};
+
+}  // namespace
+
 void ShowUpdateDialog(wxWindow* parent, const std::string& site) {
-  auto* dlg = new wxDialog(parent, wxID_ANY, "Update QUARN", wxPoint(100, 100), wxDefaultSize,
-                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-  dlg->SetIcon(MapIcon());
-  auto* top = new wxBoxSizer(wxVERTICAL);
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* picture = new wxStaticBitmap(dlg, wxID_ANY, StatusPicture(wxART_INFORMATION));
-  auto* text = new wxStaticText(dlg, wxID_ANY, wxString::FromUTF8(ConnectingText(site)));
-  auto* lines = new wxBoxSizer(wxVERTICAL);
-  lines->Add(text, 0, wxALL, 5);
-  row->Add(picture, 0, wxALL, 10);
-  row->Add(lines, 1, wxALIGN_CENTER_VERTICAL);
-  top->Add(row, 1, wxEXPAND);
-  top->Add(new wxButton(dlg, wxID_CANCEL, "Close"), 0, wxALIGN_CENTER | wxALL, 10);
-  dlg->SetEscapeId(wxID_CANCEL);
-  dlg->SetSizerAndFit(top);
+  // One check at a time: a second request brings the running one forward.
+  if (wxWindow* running = wxWindow::FindWindowByName(kDialogName, parent)) {
+    running->Raise();
+    return;
+  }
+  auto* dlg = new UpdateDialog(parent, site);
   dlg->CentreOnParent();
   dlg->Show();
-  wxYield();  // painted before the wait for the site
-
-  const UpdateAnswer answer = [&] {
-    wxBusyCursor busy;
-    return FetchLatestRelease(site);
-  }();
-  dlg->Hide();
-  lines->Detach(text);
-
-  text->SetLabel(wxString::FromUTF8(OutcomeText(site, answer)));
-  switch (answer.outcome) {
-    case UpdateOutcome::kCannotOpen:
-    case UpdateOutcome::kStreamUnusable:
-      picture->SetBitmap(StatusPicture(wxART_ERROR));
-      break;
-    case UpdateOutcome::kNewer:
-      picture->SetBitmap(StatusPicture(wxART_TIP));
-      break;
-    case UpdateOutcome::kUpToDate:
-      picture->SetBitmap(StatusPicture(wxART_TICK_MARK));
-      break;
-  }
-  lines->Insert(0, text, 0, wxALL, 5);
-  if (answer.outcome == UpdateOutcome::kNewer) {
-    const wxString page = wxString::FromUTF8(ProductPageUrl(site));
-    lines->Add(new wxHyperlinkCtrl(dlg, wxID_ANY, page, page), 0, wxALL, 5);
-  }
-  dlg->Fit();
-  dlg->CentreOnParent();
-  dlg->ShowModal();
-  dlg->Destroy();
 }
 
 }  // namespace quarn

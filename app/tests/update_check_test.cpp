@@ -10,10 +10,15 @@
 #include <wx/init.h>
 #include <wx/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include "common/tests/hostile_fixtures.h"
 
 namespace quarn {
 namespace {
@@ -101,7 +106,7 @@ TEST_P(UpdateAnswerTest, TheSiteAnswerDecidesTheText) {
   const AnswerCase& c = GetParam();
   OneShotServer server(c.body);
   ASSERT_GT(server.Port(), 0);
-  const UpdateAnswer a = FetchLatestRelease(server.Site(), 5);
+  const UpdateAnswer a = FetchLatestRelease(server.Site(), 5000);
   EXPECT_EQ(a.outcome, c.outcome);
   EXPECT_EQ(OutcomeText(server.Site(), a), c.text);
   EXPECT_EQ(server.Request().rfind("GET /tools/quarn/v ", 0), 0u) << server.Request();
@@ -136,9 +141,191 @@ TEST_F(UpdateCheckTest, NoServerMeansUnableToConnect) {
     ::close(s);
   }
   const std::string site = "http://127.0.0.1:" + std::to_string(port) + "/";
-  const UpdateAnswer a = FetchLatestRelease(site, 5);
+  const UpdateAnswer a = FetchLatestRelease(site, 5000);
   EXPECT_EQ(a.outcome, UpdateOutcome::kCannotOpen);
   EXPECT_EQ(OutcomeText(site, a), "Unable to connect \"" + site + "\". ");
+}
+
+// A server on 127.0.0.1 that reads the request and then does what the test
+// says with the connection, until the client leaves, `stop` is set or 30 s
+// have passed.
+class HostileServer {
+ public:
+  using Behaviour = std::function<void(int fd, const std::atomic<bool>& stop)>;
+  explicit HostileServer(Behaviour behaviour) : behaviour_(std::move(behaviour)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::listen(listener_, 4) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~HostileServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  std::string Site() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+  // Sends all of `text`; false once the client is gone.
+  static bool Send(int fd, const std::string& text) {
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
+
+ private:
+  void Serve() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      const int c = ::accept(listener_, nullptr, nullptr);
+      if (c < 0) continue;
+      std::string request;
+      char buf[1024];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd q{c, POLLIN, 0};
+        if (::poll(&q, 1, 2000) != 1) break;
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        request.append(buf, static_cast<size_t>(n));
+      }
+      behaviour_(c, stop_);
+      ::close(c);
+    }
+  }
+
+  Behaviour behaviour_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Endless bytes in 64 KB pieces: `head`, then `piece(i)` until the client leaves.
+HostileServer::Behaviour Endless(std::string head, std::function<std::string(long)> piece) {
+  return [head, piece](int fd, const std::atomic<bool>& stop) {
+    if (!HostileServer::Send(fd, head)) return;
+    for (long i = 0; !stop; ++i) {
+      std::string block;
+      while (block.size() < (64u << 10)) block += piece(i++);
+      if (!HostileServer::Send(fd, block)) return;
+    }
+  };
+}
+
+HostileServer::Behaviour Answer(std::string text) {
+  return [text](int fd, const std::atomic<bool>&) { HostileServer::Send(fd, text); };
+}
+
+struct HostileCase {
+  const char* what;
+  std::function<HostileServer::Behaviour()> behaviour;
+  bool endless;  // would cost unbounded memory or time
+};
+
+class HostileAnswerTest : public UpdateCheckTest,
+                          public ::testing::WithParamInterface<HostileCase> {};
+
+// Whatever the server does, the check ends by its deadline with "no answer"
+// and a bounded amount of memory.
+TEST_P(HostileAnswerTest, CountsAsNoAnswer) {
+  const HostileCase& c = GetParam();
+  HostileServer server(c.behaviour());
+  constexpr int kDeadlineMs = 1500;
+  const auto start = std::chrono::steady_clock::now();
+  UpdateAnswer a = FetchLatestRelease(server.Site(), kDeadlineMs);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(a.outcome, UpdateOutcome::kStreamUnusable) << a.latest;
+  EXPECT_LT(took, std::chrono::milliseconds(kDeadlineMs + 1000));
+  if (c.endless) {
+    const long long growth = quarn::testing::PeakGrowthBytes([&server] {
+      return FetchLatestRelease(server.Site(), kDeadlineMs).outcome ==
+             UpdateOutcome::kStreamUnusable;
+    });
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, quarn::testing::kHostileAllowance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, HostileAnswerTest,
+    ::testing::Values(
+        HostileCase{"StatusLineWithoutEnd",
+                    [] { return Endless("HTTP/1.0 200 ", [](long) { return std::string("x"); }); },
+                    true},
+        HostileCase{"EndlessHeaders",
+                    [] {
+                      return Endless("HTTP/1.0 200 OK\r\n", [](long i) {
+                        return "X-Header-" + std::to_string(i) + ": value\r\n";
+                      });
+                    },
+                    true},
+        HostileCase{"BodyDrippingByteByByte",
+                    [] {
+                      return HostileServer::Behaviour([](int fd, const std::atomic<bool>& stop) {
+                        if (!HostileServer::Send(fd, "HTTP/1.0 200 OK\r\n\r\n1")) return;
+                        while (!stop && HostileServer::Send(fd, "0")) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                        }
+                      });
+                    },
+                    false},
+        HostileCase{"Silent",
+                    [] {
+                      return HostileServer::Behaviour([](int, const std::atomic<bool>& stop) {
+                        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                      });
+                    },
+                    false},
+        HostileCase{"Redirect",
+                    [] {
+                      return Answer(
+                          "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/\r\n"
+                          "Content-Length: 4\r\n\r\n9.99");
+                    },
+                    false},
+        HostileCase{"NotFound",
+                    [] { return Answer("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\n9.99"); },
+                    false},
+        HostileCase{"NotHttp", [] { return Answer("9.99\r\n\r\n"); }, false},
+        HostileCase{"BodyCutShort",
+                    [] { return Answer("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n9.99"); },
+                    false},
+        HostileCase{"Chunked",
+                    [] {
+                      return Answer(
+                          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n9.99\r\n0\r\n\r\n");
+                    },
+                    false},
+        HostileCase{"HeadersEndNever", [] { return Answer("HTTP/1.0 200 OK\r\nX: y\r\n"); }, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The window's side: the check runs beside it and always ends, by the
+// deadline at the latest.
+TEST_F(UpdateCheckTest, CheckBesideTheWindowEndsByItsDeadline) {
+  HostileServer silent([](int, const std::atomic<bool>& stop) {
+    while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  UpdateCheck check(silent.Site(), 800);
+  UpdateAnswer a;
+  a.outcome = UpdateOutcome::kUpToDate;
+  EXPECT_FALSE(check.Poll(a));  // returns at once while the site is asked
+  while (!check.Poll(a)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(a.outcome, UpdateOutcome::kStreamUnusable);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+
+  OneShotServer honest("1.52");
+  UpdateCheck good(honest.Site(), 5000);
+  while (!good.Poll(a)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(a.outcome, UpdateOutcome::kNewer);
+  EXPECT_DOUBLE_EQ(a.latest, 1.52);
 }
 
 TEST(UpdateTextsTest, ReleaseNumbersAndAddresses) {

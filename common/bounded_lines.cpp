@@ -8,7 +8,8 @@ namespace {
 // `next` yields a byte as int, or EOF; `failed` tells a read error from the
 // end. A "\r" before the break may come on top of the limit.
 template <typename Next, typename Failed>
-LineRead ReadLine(std::string& line, std::size_t maxBytes, Next next, Failed failed) {
+LineRead ReadLine(std::string& line, LongLine rest, std::size_t maxBytes, Next next,
+                  Failed failed) {
   line.clear();
   bool overflow = false;
   bool any = false;
@@ -23,6 +24,9 @@ LineRead ReadLine(std::string& line, std::size_t maxBytes, Next next, Failed fai
     if (c == '\n') break;
     if (line.size() <= maxBytes) {
       line.push_back(static_cast<char>(c));
+    } else if (rest == LongLine::kStop) {
+      line.resize(maxBytes);
+      return LineRead::kTooLong;
     } else {
       overflow = true;
     }
@@ -41,13 +45,14 @@ LineRead ReadLine(std::string& line, std::size_t maxBytes, Next next, Failed fai
 
 }  // namespace
 
-LineRead ReadBoundedLine(std::FILE* in, std::string& line, std::size_t maxBytes) {
+LineRead ReadBoundedLine(std::FILE* in, std::string& line, LongLine rest, std::size_t maxBytes) {
   errno = 0;
   return ReadLine(
-      line, maxBytes, [in] { return getc_unlocked(in); }, [in] { return std::ferror(in) != 0; });
+      line, rest, maxBytes, [in] { return getc_unlocked(in); }, [in] { return std::ferror(in) != 0; });
 }
 
-LineRead ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxBytes) {
+LineRead ReadBoundedLine(std::istream& in, std::string& line, LongLine rest,
+                         std::size_t maxBytes) {
   std::streambuf* buf = in.rdbuf();
   if (!buf || !in.good()) {
     line.clear();
@@ -55,7 +60,7 @@ LineRead ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxByt
   }
   bool failed = false;
   const LineRead r = ReadLine(
-      line, maxBytes,
+      line, rest, maxBytes,
       [buf, &failed]() -> int {
         try {
           const auto c = buf->sbumpc();

@@ -157,7 +157,7 @@ class Lines {
  public:
   explicit Lines(std::istream& in) : in_(in) {}
   bool Next(std::string& line) {
-    if (ReadBoundedLine(in_, line) != LineRead::kLine) return false;
+    if (ReadBoundedLine(in_, line, LongLine::kStop) != LineRead::kLine) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }

@@ -261,18 +261,29 @@ TEST(BoundedLines, LongLinesAreToldApartAndSkipped) {
   };
   for (const LineCase& c : cases) {
     std::istringstream in(c.input);
+    std::istringstream once(c.input);
     std::FILE* f = ::fmemopen(const_cast<char*>(c.input.data()), c.input.size() + (c.input.empty() ? 1 : 0), "r");
     ASSERT_NE(f, nullptr);
     std::string a, b;
     for (const auto& [status, text] : c.lines) {
-      EXPECT_EQ(quarn::ReadBoundedLine(in, a, c.limit), status) << c.what;
+      EXPECT_EQ(quarn::ReadBoundedLine(in, a, quarn::LongLine::kSkip, c.limit), status) << c.what;
       EXPECT_EQ(a, text) << c.what;
-      EXPECT_EQ(quarn::ReadBoundedLine(f, b, c.limit), status) << c.what;
+      EXPECT_EQ(quarn::ReadBoundedLine(f, b, quarn::LongLine::kSkip, c.limit), status) << c.what;
       EXPECT_EQ(b, text) << c.what;
     }
-    EXPECT_EQ(quarn::ReadBoundedLine(in, a, c.limit), LineRead::kEnd) << c.what;
-    if (!c.input.empty()) EXPECT_EQ(quarn::ReadBoundedLine(f, b, c.limit), LineRead::kEnd) << c.what;
+    EXPECT_EQ(quarn::ReadBoundedLine(in, a, quarn::LongLine::kSkip, c.limit), LineRead::kEnd)
+        << c.what;
+    if (!c.input.empty()) {
+      EXPECT_EQ(quarn::ReadBoundedLine(f, b, quarn::LongLine::kSkip, c.limit), LineRead::kEnd)
+          << c.what;
+    }
     std::fclose(f);
+    // Giving up on a long line reads no further than the limit.
+    if (!c.lines.empty() && c.lines[0].first == LineRead::kTooLong) {
+      EXPECT_EQ(quarn::ReadBoundedLine(once, a, quarn::LongLine::kStop, c.limit),
+                LineRead::kTooLong);
+      EXPECT_LE(static_cast<std::size_t>(once.tellg()), c.limit + 3) << c.what;
+    }
   }
 }
 

@@ -7,6 +7,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/bounded_lines.h"
+#include "common/tests/hostile_fixtures.h"
 #include "dbf_fixture.h"
 
 namespace quarn {
@@ -318,6 +325,74 @@ TEST(SettingsFileTest, WriterRefusesRecordsItCouldNotReadBack) {
   EXPECT_EQ(ReadSettingsFile(path, read).status, SettingsReadStatus::kOk);
   EXPECT_EQ(ReadSettingsFile(dir.File("none.par"), read).message,
             "Warning: Unable to open file <" + dir.File("none.par") + ">.");
+}
+
+// A save never writes through a link planted where its temporary file used
+// to be made, and the saved file keeps the old one's permissions.
+TEST(SettingsFileTest, SaveIgnoresPlantedLinksAndKeepsPermissions) {
+  TempFolder dir;
+  const std::string path = dir.File("s.par");
+  const std::string victim = dir.File("victim.txt");
+  std::ofstream(path) << "previous";
+  std::ofstream(victim) << "keep";
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const std::string planted = dir.File("s.~quarn" + std::to_string(::getpid()) + ".par");
+  ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+
+  std::string error;
+  ASSERT_EQ(WriteSettingsFile(path, TmToGeographic(), error), SettingsWriteStatus::kWritten)
+      << error;
+  std::ifstream in(victim);
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "keep");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  SettingsFileRecord read;
+  EXPECT_EQ(ReadSettingsFile(path, read).status, SettingsReadStatus::kOk);
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3u);  // the file, the victim and the link: no temporary left
+}
+
+// A line longer than the line buffer makes the file invalid, however long
+// it is, in a line's worth of memory.
+TEST(SettingsFileTest, OverlongLinesAreInvalid) {
+  const std::string good = Text(TmToGeographic());
+  const std::string banner = "PARAMETER FILE WRITTEN BY QUARN - ORVANDEL";
+  const size_t lineStart = good.find(banner);
+  const size_t room = kMaxLineBytes - (good.find('\n', lineStart) - lineStart);
+  const struct {
+    const char* what;
+    std::string text;
+    SettingsReadStatus status;
+  } cases[] = {
+      {"longest banner that fits",
+       Replace(good, banner, banner + std::string(room, '.')), SettingsReadStatus::kOk},
+      {"banner one too long",
+       Replace(good, banner, banner + std::string(room + 1, '.')),
+       SettingsReadStatus::kInvalid},
+      {"value line of a megabyte",
+       Replace(good, ":       598.1", ":       598.1" + std::string(1 << 20, '0')),
+       SettingsReadStatus::kInvalid},
+      {"no line break at all", std::string(1 << 20, '\0'), SettingsReadStatus::kInvalid},
+  };
+  for (const auto& c : cases) {
+    SettingsFileRecord read;
+    EXPECT_EQ(Read(c.text, read).status, c.status) << c.what;
+  }
+  const long long growth = quarn::testing::PeakGrowthBytes([] {
+    SettingsFileRecord read;
+    const SettingsReadResult r = ReadSettingsFile("/dev/zero", read);
+    return r.status == SettingsReadStatus::kInvalid && r.message == "Invalid file.";
+  });
+  EXPECT_GE(growth, 0);
+  EXPECT_LT(growth, quarn::testing::kHostileAllowance);
 }
 
 }  // namespace

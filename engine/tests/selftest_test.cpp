@@ -12,6 +12,8 @@
 #include "engine/tests/recording_reporter.h"
 #include "params/tests/dbf_fixture.h"
 
+#include <unistd.h>
+
 namespace quarn {
 namespace {
 
@@ -119,6 +121,12 @@ TEST_P(SelfTestBrokenLine, WritesTheFailureLineAndGoesOn) {
   EXPECT_EQ(TestPointLines().size(), 2u);
 }
 
+// A test line that would be valid if it were not longer than a line may be.
+const char* OverlongTestLine() {
+  static const std::string line = "x;;utm32_wgs84.par;10;50;;571666;5539110;" + std::string(3000, ' ');
+  return line.c_str();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, SelfTestBrokenLine,
     ::testing::Values(
@@ -129,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenLineCase{"InputIsNoNumber", "x;;utm32_wgs84.par;10,5;50;;1;1", ";;;x"},
         BrokenLineCase{"InputMissing", "x;;utm32_wgs84.par;10", ";;;x"},
         BrokenLineCase{"HeightIsNoNumber", "x;;utm32_wgs84.par;10;50;abc;1;1;1", ";;;x"},
-        BrokenLineCase{"EmptyLine", "", ";;;"}),
+        BrokenLineCase{"EmptyLine", "", ";;;"},
+        BrokenLineCase{"LongerThanTheLineBuffer", OverlongTestLine(), ";;;x"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FormatLikeExpectedTest, WidthAndDecimalsComeFromTheExpectedText) {
@@ -207,6 +216,25 @@ TEST(WebTestTest, WritesTheMarkerOnlyBesideATestFile) {
   WriteText(folder + "test_points.csv", "header\n");
   EXPECT_TRUE(RunWebTest(folder));
   EXPECT_EQ(ReadLines(folder + "tmpwww.txt"), std::vector<std::string>{"...."});
+}
+
+// The self-test folder may be the shared temporary one: links planted at
+// the marker's and the results' names are replaced, never written through.
+TEST_F(SelfTestFixture, PlantedLinksAreReplacedNotFollowed) {
+  Prepare("header\na;;utm32_wgs84.par;10;50;;571666;5539110\n", {"utm32_wgs84.par"});
+  const std::string victim = folder_ + "victim.txt";
+  WriteText(victim, "keep\n");
+  for (const char* name : {"tmpwww.txt", "test_results.csv"}) {
+    ASSERT_EQ(::symlink(victim.c_str(), (folder_ + name).c_str()), 0) << name;
+  }
+  EXPECT_TRUE(RunWebTest(folder_));
+  EXPECT_TRUE(Run().written);
+  EXPECT_EQ(ReadLines(victim), std::vector<std::string>{"keep"});
+  EXPECT_EQ(ReadLines(folder_ + "tmpwww.txt"), std::vector<std::string>{"...."});
+  EXPECT_EQ(Results().size(), 2u);
+  for (const char* name : {"tmpwww.txt", "test_results.csv"}) {
+    EXPECT_FALSE(std::filesystem::is_symlink(folder_ + name)) << name;
+  }
 }
 
 TEST(SelfTestFolderTest, EnvironmentOverridesTheTemporaryFolder) {

@@ -7,14 +7,13 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
-#include <wx/socket.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,129 +21,6 @@
 
 namespace quarn {
 namespace {
-
-// An HTTP server on 127.0.0.1 that answers one request with `body` and
-// gives up after a few seconds without one.
-class OneShotServer {
- public:
-  explicit OneShotServer(std::string body) : body_(std::move(body)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      return;
-    }
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~OneShotServer() {
-    if (thread_.joinable()) thread_.join();
-    if (listener_ >= 0) ::close(listener_);
-  }
-  int Port() const { return port_; }
-  std::string Site() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  const std::string& Request() const { return request_; }  // after the fetch
-
- private:
-  static bool WaitReadable(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 5000) == 1;
-  }
-  void Serve() {
-    if (!WaitReadable(listener_)) return;
-    const int c = ::accept(listener_, nullptr, nullptr);
-    if (c < 0) return;
-    char buf[1024];
-    while (request_.find("\r\n\r\n") == std::string::npos && WaitReadable(c)) {
-      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      request_.append(buf, static_cast<size_t>(n));
-    }
-    const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                               std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" +
-                               body_;
-    ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
-    ::close(c);
-  }
-
-  std::string body_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::string request_;
-  std::thread thread_;
-};
-
-class UpdateCheckTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    init_ = std::make_unique<wxInitializer>();
-    wxSocketBase::Initialize();
-  }
-  static void TearDownTestSuite() {
-    wxSocketBase::Shutdown();
-    init_.reset();
-  }
-  static std::unique_ptr<wxInitializer> init_;
-};
-std::unique_ptr<wxInitializer> UpdateCheckTest::init_;
-
-struct AnswerCase {
-  const char* what;
-  const char* body;
-  UpdateOutcome outcome;
-  const char* text;
-};
-
-class UpdateAnswerTest : public UpdateCheckTest,
-                         public ::testing::WithParamInterface<AnswerCase> {};
-
-TEST_P(UpdateAnswerTest, TheSiteAnswerDecidesTheText) {
-  const AnswerCase& c = GetParam();
-  OneShotServer server(c.body);
-  ASSERT_GT(server.Port(), 0);
-  const UpdateAnswer a = FetchLatestRelease(server.Site(), 5000);
-  EXPECT_EQ(a.outcome, c.outcome);
-  EXPECT_EQ(OutcomeText(server.Site(), a), c.text);
-  EXPECT_EQ(server.Request().rfind("GET /tools/quarn/v ", 0), 0u) << server.Request();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, UpdateAnswerTest,
-    ::testing::Values(
-        AnswerCase{"SameRelease", "1.51", UpdateOutcome::kUpToDate, "QUARN is up to date."},
-        AnswerCase{"NewerRelease", "1.52\r\nrelease notes follow\r\n", UpdateOutcome::kNewer,
-                   "A newer release of QUARN is available (current release: 1.52, yours: 1.51) "
-                   "at "},
-        AnswerCase{"OlderRelease", "1.4", UpdateOutcome::kUpToDate, "QUARN is up to date."},
-        AnswerCase{"NoNumber", "<html>moved</html>", UpdateOutcome::kUpToDate,
-                   "QUARN is up to date."},
-        AnswerCase{"EmptyBody", "", UpdateOutcome::kUpToDate, "QUARN is up to date."}),
-    [](const auto& info) { return std::string(info.param.what); });
-
-TEST_F(UpdateCheckTest, NoServerMeansUnableToConnect) {
-  int port = 0;
-  {
-    OneShotServer closed("");  // a free port, closed again before the fetch
-    port = closed.Port();
-    // Let the server thread give up at once: connect and leave.
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::shutdown(s, SHUT_WR);
-    ::close(s);
-  }
-  const std::string site = "http://127.0.0.1:" + std::to_string(port) + "/";
-  const UpdateAnswer a = FetchLatestRelease(site, 5000);
-  EXPECT_EQ(a.outcome, UpdateOutcome::kCannotOpen);
-  EXPECT_EQ(OutcomeText(site, a), "Unable to connect \"" + site + "\". ");
-}
 
 // A server on 127.0.0.1 that reads the request and then does what the test
 // says with the connection, until the client leaves, `stop` is set or 30 s
@@ -172,6 +48,10 @@ class HostileServer {
     if (listener_ >= 0) ::close(listener_);
   }
   std::string Site() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string Request() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return request_;
+  }
 
   // Sends all of `text`; false once the client is gone.
   static bool Send(int fd, const std::string& text) {
@@ -195,6 +75,10 @@ class HostileServer {
         if (n <= 0) break;
         request.append(buf, static_cast<size_t>(n));
       }
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        request_ = request;
+      }
       behaviour_(c, stop_);
       ::close(c);
     }
@@ -204,8 +88,61 @@ class HostileServer {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::string request_;  // the last one
   std::thread thread_;
 };
+
+HostileServer::Behaviour Answer(std::string text) {
+  return [text](int fd, const std::atomic<bool>&) { HostileServer::Send(fd, text); };
+}
+
+HostileServer::Behaviour Ok(const std::string& body) {
+  return Answer("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+struct AnswerCase {
+  const char* what;
+  const char* body;
+  UpdateOutcome outcome;
+  const char* text;
+};
+
+class UpdateAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(UpdateAnswerTest, TheSiteAnswerDecidesTheText) {
+  const AnswerCase& c = GetParam();
+  HostileServer server(Ok(c.body));
+  const UpdateAnswer a = FetchLatestRelease(server.Site(), 5000);
+  EXPECT_EQ(a.outcome, c.outcome);
+  EXPECT_EQ(OutcomeText(server.Site(), a), c.text);
+  EXPECT_EQ(server.Request().rfind("GET /tools/quarn/v ", 0), 0u) << server.Request();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, UpdateAnswerTest,
+    ::testing::Values(
+        AnswerCase{"SameRelease", "1.51", UpdateOutcome::kUpToDate, "QUARN is up to date."},
+        AnswerCase{"NewerRelease", "1.52\r\nrelease notes follow\r\n", UpdateOutcome::kNewer,
+                   "A newer release of QUARN is available (current release: 1.52, yours: 1.51) "
+                   "at "},
+        AnswerCase{"OlderRelease", "1.4", UpdateOutcome::kUpToDate, "QUARN is up to date."},
+        AnswerCase{"NoNumber", "<html>moved</html>", UpdateOutcome::kUpToDate,
+                   "QUARN is up to date."},
+        AnswerCase{"EmptyBody", "", UpdateOutcome::kUpToDate, "QUARN is up to date."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(UpdateCheckTest, NoServerMeansUnableToConnect) {
+  std::string site;
+  {
+    HostileServer closed(Ok(""));  // a free port, closed again before the fetch
+    site = closed.Site();
+  }
+  const UpdateAnswer a = FetchLatestRelease(site, 5000);
+  EXPECT_EQ(a.outcome, UpdateOutcome::kCannotOpen);
+  EXPECT_EQ(OutcomeText(site, a), "Unable to connect \"" + site + "\". ");
+}
 
 // Endless bytes in 64 KB pieces: `head`, then `piece(i)` until the client leaves.
 HostileServer::Behaviour Endless(std::string head, std::function<std::string(long)> piece) {
@@ -219,18 +156,13 @@ HostileServer::Behaviour Endless(std::string head, std::function<std::string(lon
   };
 }
 
-HostileServer::Behaviour Answer(std::string text) {
-  return [text](int fd, const std::atomic<bool>&) { HostileServer::Send(fd, text); };
-}
-
 struct HostileCase {
   const char* what;
   std::function<HostileServer::Behaviour()> behaviour;
   bool endless;  // would cost unbounded memory or time
 };
 
-class HostileAnswerTest : public UpdateCheckTest,
-                          public ::testing::WithParamInterface<HostileCase> {};
+class HostileAnswerTest : public ::testing::TestWithParam<HostileCase> {};
 
 // Whatever the server does, the check ends by its deadline with "no answer"
 // and a bounded amount of memory.
@@ -308,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The window's side: the check runs beside it and always ends, by the
 // deadline at the latest.
-TEST_F(UpdateCheckTest, CheckBesideTheWindowEndsByItsDeadline) {
+TEST(UpdateCheckTest, CheckBesideTheWindowEndsByItsDeadline) {
   HostileServer silent([](int, const std::atomic<bool>& stop) {
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });
@@ -321,7 +253,7 @@ TEST_F(UpdateCheckTest, CheckBesideTheWindowEndsByItsDeadline) {
   EXPECT_EQ(a.outcome, UpdateOutcome::kStreamUnusable);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 
-  OneShotServer honest("1.52");
+  HostileServer honest(Ok("1.52"));
   UpdateCheck good(honest.Site(), 5000);
   while (!good.Poll(a)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(a.outcome, UpdateOutcome::kNewer);

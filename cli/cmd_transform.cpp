@@ -45,7 +45,8 @@ void PrintHelp(std::FILE* out) {
       "or easting; c2 = Y, latitude or northing; c3 = height), transforms them from one\n"
       "coordinate system to another (or with a settings file saved by quarn) and writes\n"
       "\"c1 c2 [c3]\" to standard output. Empty lines and lines beginning with '#' pass\n"
-      "through; a line without two numbers prints \"* *\".\n"
+      "through; a line without two numbers, or longer than 2047 characters, prints\n"
+      "\"* *\". A read error on the input is fatal.\n"
       "\n"
       "Options:\n",
       out);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -100,9 +101,11 @@ bool CommitReplace(const std::string& temp, const std::string& target) {
 
 void DiscardTemp(const std::string& temp) {
   if (temp.empty()) return;
+  const int cause = errno;  // why a write or commit failed, for the caller to tell
   (void)::unlink(temp.c_str());
   const std::string folder = PrivateFolderOf(temp);
   if (!folder.empty()) (void)::rmdir(folder.c_str());
+  errno = cause;
 }
 
 }  // namespace quarn

@@ -23,11 +23,12 @@ std::FILE* CreateTempFile(const std::string& temp);
 
 // Gives `temp` the mode, owner and group of an existing `target` (the owner
 // and group where the process may), flushes it to disk and renames it over
-// `target`. On failure `target` is untouched; either way `temp` and its
-// folder are gone afterwards. Returns false on failure.
+// `target`. On failure `target` is untouched and errno says why; either way
+// `temp` and its folder are gone afterwards. Returns false on failure.
 bool CommitReplace(const std::string& temp, const std::string& target);
 
 // Removes `temp` and, when nothing else is left in it, its private folder.
+// errno stays as it was, so a caller can still say why its write failed.
 void DiscardTemp(const std::string& temp);
 
 }  // namespace quarn

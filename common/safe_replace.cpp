@@ -12,8 +12,6 @@ namespace quarn {
 namespace {
 
 constexpr const char* kFolderMark = ".~quarn";
-// Not a folder: opening or creating anything below it fails.
-constexpr const char* kNowhere = "/dev/null/";
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -61,13 +59,16 @@ std::string TempSiblingPath(const std::string& target) {
   const auto slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.empty()) return kNowhere;
+  if (name.empty()) {
+    errno = EISDIR;
+    return {};
+  }
   const auto dot = name.find_last_of('.');
   const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   std::string pattern = folder + stem + kFolderMark + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) return std::string(kNowhere) + name;
+  if (::mkdtemp(buffer.data()) == nullptr) return {};
   return std::string(buffer.data()) + "/" + name;
 }
 

@@ -13,8 +13,7 @@ namespace quarn {
 
 // Makes the private folder beside `target` and returns a path inside it that
 // keeps the target's name: "dir/name.ext" -> "dir/name.~quarnXXXXXX/name.ext".
-// When the folder cannot be made, a path below "/dev/null/", where nothing
-// can be created, so the writer's open fails whatever name it derives.
+// Empty when the folder cannot be made; errno then says why.
 // Every path returned ends in CommitReplace or DiscardTemp.
 std::string TempSiblingPath(const std::string& target);
 

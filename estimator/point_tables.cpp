@@ -159,7 +159,7 @@ DbfTarget MakeTarget(const std::string& path) {
   }
   const std::string stem = t.target.substr(0, t.target.size() - 4);
   const std::string sibling = TempSiblingPath(stem + ".x");
-  t.temp = sibling.substr(0, sibling.size() - 2) + ".dbf";
+  if (!sibling.empty()) t.temp = sibling.substr(0, sibling.size() - 2) + ".dbf";
   return t;
 }
 
@@ -394,6 +394,7 @@ bool SavePointTable(const std::string& path, const std::vector<PointRow>& rows, 
   if (width > 255 || idWidth > 254) return false;
 
   const DbfTarget t = MakeTarget(path);
+  if (t.temp.empty()) return false;
   DbfHandle h(DBFCreate(t.temp.c_str()));
   if (!h) return false;
   bool ok = true;
@@ -414,6 +415,7 @@ bool SavePointTable(const std::string& path, const std::vector<PointRow>& rows, 
 
 bool SaveResultFile(const std::string& path, const ResultRecord& r) {
   const DbfTarget t = MakeTarget(path);
+  if (t.temp.empty()) return false;
   DbfHandle h(DBFCreate(t.temp.c_str()));
   if (!h) return false;
   // Degrees and factors need more decimals than arc-seconds and ppm to keep

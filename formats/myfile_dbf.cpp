@@ -199,6 +199,7 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
     DiscardTemp(tempPath_);
   }
   tempPath_ = LibraryTempPath(path_, ".dbf");
+  if (tempPath_.empty()) return false;
   committed_ = false;
   failuresAtOpen_ = BufferedWriteFailures();
   dbf_.reset(DBFCreateLL(tempPath_.c_str(), "LDID/87", BufferedShapelibHooks()));

@@ -542,6 +542,10 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
 bool MyFileImage::CommitTarget() {
   if (!image_) return committed_;
   const std::string temp = TempSiblingPath(path_);
+  if (temp.empty()) {
+    ReleaseImage();
+    return false;
+  }
   try {
     image_->syncPixels();
     targetPixels_ = nullptr;

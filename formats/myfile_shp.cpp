@@ -13,6 +13,7 @@ namespace quarn {
 
 std::string LibraryTempPath(const std::string& target, const char* ext) {
   std::string temp = TempSiblingPath(target);
+  if (temp.empty()) return temp;
   const auto slash = temp.find_last_of('/');
   const auto dot = temp.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) temp.resize(dot);
@@ -172,6 +173,7 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
   }
   committed_ = false;
   tempShp_ = LibraryTempPath(path_, ".shp");
+  if (tempShp_.empty()) return false;
   tempShx_ = CompanionPath(tempShp_, "shx");  // the library writes both in one folder
   failuresAtOpen_ = BufferedWriteFailures();
   shp_.reset(SHPCreateLL(tempShp_.c_str(), type, BufferedShapelibHooks()));

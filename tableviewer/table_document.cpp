@@ -458,6 +458,10 @@ int TableDocument::SaveTable(const std::string& requested) {
   // Shapelib writes "<stem>.dbf" whatever the extension, so the temporary
   // name is built to end in ".dbf".
   std::string temp = TempSiblingPath(path);
+  if (temp.empty()) {
+    saveProblem_ = requested + " could not be saved: " + SystemReason() + ".";
+    return kSaveCreateFailed;
+  }
   temp = Stem(temp) + (Extension(path).empty() ? Extension(temp) : std::string()) + ".dbf";
   const std::string tempCpg = Stem(temp) + ".cpg";
   std::string reason;

@@ -85,9 +85,11 @@ TEST_F(SafeReplace, TempFileIsInAFreshPrivateFolderBesideTheTarget) {
     quarn::DiscardTemp(t);
   }
   EXPECT_TRUE(Names().empty());
-  // No folder can be made: a path where nothing can be created.
-  const std::string none = quarn::TempSiblingPath(dir_ + "/missing/name.txt");
-  EXPECT_EQ(quarn::CreateTempFile(none), nullptr);
+  // No folder can be made: no path, and the reason.
+  errno = 0;
+  EXPECT_EQ(quarn::TempSiblingPath(dir_ + "/missing/name.txt"), "");
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(quarn::CreateTempFile(""), nullptr);
 }
 
 // A link planted where the temporary file will be is never written through.

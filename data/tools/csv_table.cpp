@@ -454,6 +454,10 @@ bool VerifyAll(const std::string& path, const CsvTable& table, std::string& erro
 
 bool WriteDbfTable(const CsvTable& table, const std::string& path, std::string& error) {
   const std::string temp = TempSiblingPath(path);
+  if (temp.empty()) {
+    error = "cannot make a temporary folder beside " + path;
+    return false;
+  }
   {
     // LDID 87 marks the table as Windows-1252 without a separate .cpg file.
     DbfHandle dbf(DBFCreateEx(temp.c_str(), "LDID/87"));

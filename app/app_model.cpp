@@ -32,6 +32,13 @@ std::string StringOr(const ConfigStore& s, const char* key, const std::string& f
   return (s.readString && s.readString(key, v)) ? v : fallback;
 }
 
+// A stored tolerance text; absent or unusable text gives the default.
+double ToleranceOr(const ConfigStore& s, const char* key, double fallback) {
+  std::string text;
+  if (!(s.readString && s.readString(key, text))) return fallback;
+  return ParseTolerance(text, fallback);
+}
+
 }  // namespace
 
 int CheckWindowPosition(long value) { return (value < 0 || value > 10000) ? 5 : static_cast<int>(value); }
@@ -70,24 +77,26 @@ AppConfig ReadAppConfig(const ConfigStore& s, const std::string& environmentPara
   c.sourceDir = StringOr(s, "/Transformation/SourceDir", "");
   c.targetDir = c.rememberTarget ? StringOr(s, "/Transformation/TargetDir", "") : "";
   if (c.targetDir.empty()) c.targetDir = c.sourceDir;
-  c.lccTolerance = ParseTolerance(StringOr(s, "/Transformation/itLCC2S", "1.0e-9"), 1.0e-9);
-  c.lccMaxIterations = IterationsOr(s, "/Transformation/itLCC2Sn", 25);
-  c.osTolerance = ParseTolerance(StringOr(s, "/Transformation/itOS", "1.0e-9"), 1.0e-9);
-  c.osMaxIterations = IterationsOr(s, "/Transformation/itOSn", 25);
-  c.swissTolerance = ParseTolerance(StringOr(s, "/Transformation/itSWISS", "1.0e-15"), 1.0e-15);
-  c.swissMaxIterations = IterationsOr(s, "/Transformation/itSWISSn", 20);
-  c.allowPre = IntOr(s, "/Transformation/AllowPre", -1) != 0;
-  c.allowPost = IntOr(s, "/Transformation/AllowPost", -1) != 0;
-  c.shpCopyDbase = IntOr(s, "/Format/SHPCopyDB", 1) == 1;
-  c.springCopy3dDim = IntOr(s, "/Format/SPRINGCopy3dDim", 1) == 1;
+  const RunOptions defaults;
+  RunOptions& r = c.runOptions;
+  r.lccTolerance = ToleranceOr(s, "/Transformation/itLCC2S", defaults.lccTolerance);
+  r.lccMaxIterations = IterationsOr(s, "/Transformation/itLCC2Sn", defaults.lccMaxIterations);
+  r.osTolerance = ToleranceOr(s, "/Transformation/itOS", defaults.osTolerance);
+  r.osMaxIterations = IterationsOr(s, "/Transformation/itOSn", defaults.osMaxIterations);
+  r.swissTolerance = ToleranceOr(s, "/Transformation/itSWISS", defaults.swissTolerance);
+  r.swissMaxIterations = IterationsOr(s, "/Transformation/itSWISSn", defaults.swissMaxIterations);
+  r.allowPre = IntOr(s, "/Transformation/AllowPre", -1) != 0;
+  r.allowPost = IntOr(s, "/Transformation/AllowPost", -1) != 0;
+  r.shpCopyDbase = IntOr(s, "/Format/SHPCopyDB", 1) == 1;
+  r.springCopy3dDim = IntOr(s, "/Format/SPRINGCopy3dDim", 1) == 1;
   const ConfigIntReader reader = [&s](const char* key, long& v) { return ReadInt(s, key, v); };
   PrnSettings layout;
   if (LoadPrnDefault(reader, false, layout)) c.sourceLayout = layout;
   layout = PrnSettings{};
   if (LoadPrnDefault(reader, true, layout)) c.targetLayout = layout;
-  c.outputPrecision = IntOr(s, "/Format/Prec", 6);
+  r.outputPrecision = IntOr(s, "/Format/Prec", defaults.outputPrecision);
   // A precision the output formats cannot use would make every target line garbage.
-  if (c.outputPrecision < 1 || c.outputPrecision > 15) c.outputPrecision = 6;
+  if (r.outputPrecision < 1 || r.outputPrecision > 15) r.outputPrecision = defaults.outputPrecision;
   c.bitmapBackground = {IntOr(s, "/Format/bmpRED", 255), IntOr(s, "/Format/bmpGREEN", 255),
                         IntOr(s, "/Format/bmpBLUE", 255)};
   return c;
@@ -95,6 +104,7 @@ AppConfig ReadAppConfig(const ConfigStore& s, const std::string& environmentPara
 
 void WriteAppConfig(const ConfigStore& s, const AppConfig& c) {
   if (!s.writeInt || !s.writeString) return;
+  const RunOptions& r = c.runOptions;
   s.writeInt("/Layout/AppX", c.appX);
   s.writeInt("/Layout/AppY", c.appY);
   s.writeInt("/Layout/MapW", c.mapWidth);
@@ -106,20 +116,20 @@ void WriteAppConfig(const ConfigStore& s, const AppConfig& c) {
   s.writeString("/Transformation/TargetDir", c.rememberTarget ? c.targetDir : std::string());
   s.writeInt("/Layout/Status", c.showLog ? 1 : -1);
   s.writeInt("/Layout/Preview", c.previewFlag ? 1 : -1);
-  s.writeInt("/Format/SHPCopyDB", c.shpCopyDbase ? 1 : 0);
-  s.writeInt("/Format/SPRINGCopy3dDim", c.springCopy3dDim ? 1 : 0);
-  s.writeString("/Transformation/itLCC2S", FormatTolerance(c.lccTolerance));
-  s.writeInt("/Transformation/itLCC2Sn", c.lccMaxIterations);
-  s.writeString("/Transformation/itOS", FormatTolerance(c.osTolerance));
-  s.writeInt("/Transformation/itOSn", c.osMaxIterations);
-  s.writeString("/Transformation/itSWISS", FormatTolerance(c.swissTolerance));
-  s.writeInt("/Transformation/itSWISSn", c.swissMaxIterations);
-  s.writeInt("/Transformation/AllowPre", c.allowPre ? 1 : 0);
-  s.writeInt("/Transformation/AllowPost", c.allowPost ? 1 : 0);
+  s.writeInt("/Format/SHPCopyDB", r.shpCopyDbase ? 1 : 0);
+  s.writeInt("/Format/SPRINGCopy3dDim", r.springCopy3dDim ? 1 : 0);
+  s.writeString("/Transformation/itLCC2S", FormatTolerance(r.lccTolerance));
+  s.writeInt("/Transformation/itLCC2Sn", r.lccMaxIterations);
+  s.writeString("/Transformation/itOS", FormatTolerance(r.osTolerance));
+  s.writeInt("/Transformation/itOSn", r.osMaxIterations);
+  s.writeString("/Transformation/itSWISS", FormatTolerance(r.swissTolerance));
+  s.writeInt("/Transformation/itSWISSn", r.swissMaxIterations);
+  s.writeInt("/Transformation/AllowPre", r.allowPre ? 1 : 0);
+  s.writeInt("/Transformation/AllowPost", r.allowPost ? 1 : 0);
   const ConfigIntWriter writer = [&s](const char* key, long v) { s.writeInt(key, v); };
   if (c.sourceLayout) SavePrnDefault(writer, false, *c.sourceLayout);
   if (c.targetLayout) SavePrnDefault(writer, true, *c.targetLayout);
-  s.writeInt("/Format/Prec", c.outputPrecision);
+  s.writeInt("/Format/Prec", r.outputPrecision);
   s.writeInt("/Format/bmpRED", c.bitmapBackground[0]);
   s.writeInt("/Format/bmpGREEN", c.bitmapBackground[1]);
   s.writeInt("/Format/bmpBLUE", c.bitmapBackground[2]);

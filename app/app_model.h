@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/run_options.h"
 #include "formats/prn_settings.h"
 
 namespace quarn {
@@ -41,17 +42,7 @@ struct AppConfig {
   bool rememberTarget = true;
   std::string sourceDir;
   std::string targetDir;
-  double lccTolerance = 1.0e-9;
-  int lccMaxIterations = 25;
-  double osTolerance = 1.0e-9;
-  int osMaxIterations = 25;
-  double swissTolerance = 1.0e-15;
-  int swissMaxIterations = 20;
-  bool allowPre = true;
-  bool allowPost = true;
-  bool shpCopyDbase = true;
-  bool springCopy3dDim = true;
-  int outputPrecision = 6;
+  RunOptions runOptions;
   std::array<int, 3> bitmapBackground{255, 255, 255};
   std::optional<PrnSettings> sourceLayout;  // default ASCII source layout
   std::optional<PrnSettings> targetLayout;  // default ASCII target layout

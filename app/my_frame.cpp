@@ -135,8 +135,6 @@ MyFrame::MyFrame(const wxString& programPath, wxConfigBase* config)
   SetTitle(kFrameTitle);
   DetectAngleCalculator();
   LoadDatabases();
-  settings_.allowPre = config_.allowPre;
-  settings_.allowPost = config_.allowPost;
   RefreshFileButtons();
   RefreshProjectionButtons();
   CheckReadiness();
@@ -395,17 +393,7 @@ void MyFrame::ReadConfiguration() {
   const ConfigStore store = StoreOf(store_);
   config_ = ReadAppConfig(store, Environment("QUARNdata"));
   Move(config_.appX, config_.appY);
-  settings_.lccTolerance = config_.lccTolerance;
-  settings_.lccMaxIterations = config_.lccMaxIterations;
-  settings_.osTolerance = config_.osTolerance;
-  settings_.osMaxIterations = config_.osMaxIterations;
-  settings_.swissTolerance = config_.swissTolerance;
-  settings_.swissMaxIterations = config_.swissMaxIterations;
-  settings_.allowPre = config_.allowPre;
-  settings_.allowPost = config_.allowPost;
-  settings_.shpCopyDbase = config_.shpCopyDbase;
-  settings_.springCopy3dDim = config_.springCopy3dDim;
-  settings_.outputPrecision = config_.outputPrecision;
+  settings_.runOptions = config_.runOptions;
   settings_.transformHeights = false;
 
   const FolderChoice folder =
@@ -422,17 +410,7 @@ void MyFrame::WriteConfiguration() {
   const wxPoint pos = GetPosition();
   config_.appX = pos.x;
   config_.appY = pos.y;
-  config_.allowPre = settings_.allowPre;
-  config_.allowPost = settings_.allowPost;
-  config_.lccTolerance = settings_.lccTolerance;
-  config_.lccMaxIterations = settings_.lccMaxIterations;
-  config_.osTolerance = settings_.osTolerance;
-  config_.osMaxIterations = settings_.osMaxIterations;
-  config_.swissTolerance = settings_.swissTolerance;
-  config_.swissMaxIterations = settings_.swissMaxIterations;
-  config_.shpCopyDbase = settings_.shpCopyDbase;
-  config_.springCopy3dDim = settings_.springCopy3dDim;
-  config_.outputPrecision = settings_.outputPrecision;
+  config_.runOptions = settings_.runOptions;
   WriteAppConfig(StoreOf(store_), config_);
   store_->Flush();
 }
@@ -721,8 +699,8 @@ bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* f
 std::unique_ptr<MyFile> MyFrame::ChooseAsciiLayout(bool isTarget, const std::string& path,
                                                    std::optional<PrnSettings>& savedLayout) {
   const PrnSettings* defaults = savedLayout ? &*savedLayout : nullptr;
-  auto ascii = std::make_unique<MyFileASCII>(isTarget, path, defaults, settings_.outputPrecision);
-  DialogPRN dialog(this, path, ascii->Settings(), isTarget, settings_.outputPrecision);
+  auto ascii = std::make_unique<MyFileASCII>(isTarget, path, defaults, settings_.runOptions.outputPrecision);
+  DialogPRN dialog(this, path, ascii->Settings(), isTarget, settings_.runOptions.outputPrecision);
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return nullptr;
   ascii->SetSettings(dialog.Result());
@@ -936,8 +914,8 @@ void MyFrame::ShowBoundingBox(bool target) {
 // --- Coordinate systems and datum --------------------------------------------------
 
 void MyFrame::RefreshProjectionButtons() {
-  editProjection_[kSource]->Enable(ProjectionEditEnabled(settings_.source.type, settings_.allowPre));
-  editProjection_[kTarget]->Enable(ProjectionEditEnabled(settings_.target.type, settings_.allowPost));
+  editProjection_[kSource]->Enable(ProjectionEditEnabled(settings_.source.type, settings_.runOptions.allowPre));
+  editProjection_[kTarget]->Enable(ProjectionEditEnabled(settings_.target.type, settings_.runOptions.allowPost));
 }
 
 void MyFrame::ShowSideParameters(bool target) {
@@ -965,7 +943,7 @@ void MyFrame::ChooseProjectionType(bool target, int type) {
 
 void MyFrame::EditProjectionParameters(bool target) {
   SystemSide& side = target ? settings_.target : settings_.source;
-  const bool allow = target ? settings_.allowPost : settings_.allowPre;
+  const bool allow = target ? settings_.runOptions.allowPost : settings_.runOptions.allowPre;
   if (side.type < 0) return;
   if (side.type < 3 && !allow) {
     ShowSideParameters(target);
@@ -1153,8 +1131,8 @@ void MyFrame::ShowMainOptions() {
   current.databaseFolder = databaseFolder_;
   current.settingsFolder = config_.transParDir;
   current.transformHeights = settings_.transformHeights;
-  current.allowPre = settings_.allowPre;
-  current.allowPost = settings_.allowPost;
+  current.allowPre = settings_.runOptions.allowPre;
+  current.allowPost = settings_.runOptions.allowPost;
   DialogOptionsPara dialog(this, current, IterationTextsFrom(settings_));
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return;

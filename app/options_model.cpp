@@ -72,28 +72,31 @@ int ItemFromPrecision(int precision) { return std::clamp(precision, 1, kPrecisio
 FileOptions FileOptionsFrom(const AppConfig& config, const TransformationSettings& settings) {
   FileOptions o;
   o.targetFromSource = !config.rememberTarget;
-  o.outputPrecision = settings.outputPrecision;
-  o.shpCopyDbase = settings.shpCopyDbase;
-  o.springCopy3dDim = settings.springCopy3dDim;
+  o.outputPrecision = settings.runOptions.outputPrecision;
+  o.shpCopyDbase = settings.runOptions.shpCopyDbase;
+  o.springCopy3dDim = settings.runOptions.springCopy3dDim;
   o.bitmapBackground = config.bitmapBackground;
   return o;
 }
 
 void ResetFileOptions(FileOptions& options) {
-  options.targetFromSource = false;
-  options.outputPrecision = 6;
-  options.shpCopyDbase = true;
+  const FileOptions defaults;
+  options.targetFromSource = defaults.targetFromSource;
+  options.outputPrecision = defaults.outputPrecision;
+  options.shpCopyDbase = defaults.shpCopyDbase;
 }
 
 void TakeOverFileOptions(const FileOptions& options, AppConfig& config,
                          TransformationSettings& settings) {
   config.rememberTarget = !options.targetFromSource;
-  config.shpCopyDbase = settings.shpCopyDbase = options.shpCopyDbase;
-  config.springCopy3dDim = settings.springCopy3dDim = options.springCopy3dDim;
-  config.outputPrecision = settings.outputPrecision = PrecisionFromItem(
-      ItemFromPrecision(options.outputPrecision));
+  const int precision = PrecisionFromItem(ItemFromPrecision(options.outputPrecision));
+  for (RunOptions* run : {&config.runOptions, &settings.runOptions}) {
+    run->shpCopyDbase = options.shpCopyDbase;
+    run->springCopy3dDim = options.springCopy3dDim;
+    run->outputPrecision = precision;
+  }
   config.bitmapBackground = options.bitmapBackground;
-  if (config.targetLayout) BuildOutputFormats(*config.targetLayout, settings.outputPrecision);
+  if (config.targetLayout) BuildOutputFormats(*config.targetLayout, precision);
 }
 
 void ApplyFileOptionsToTarget(const FileOptions& options, bool colourChanged, MyFile* target) {
@@ -106,7 +109,8 @@ void ApplyFileOptionsToTarget(const FileOptions& options, bool colourChanged, My
   }
 }
 
-IterationTexts IterationTextsFrom(const TransformationSettings& s) {
+IterationTexts IterationTextsFrom(const TransformationSettings& settings) {
+  const RunOptions& s = settings.runOptions;
   return {FormatTolerance(s.lccTolerance),   std::to_string(s.lccMaxIterations),
           FormatTolerance(s.osTolerance),    std::to_string(s.osMaxIterations),
           FormatTolerance(s.swissTolerance), std::to_string(s.swissMaxIterations)};
@@ -137,14 +141,16 @@ void TakeOverMainOptions(const MainOptions& o, AppConfig& config,
   config.paraDir = o.databaseFolder;
   config.transParDir = o.useSettingsFolder ? o.settingsFolder : std::string();
   settings.transformHeights = o.transformHeights;
-  config.lccTolerance = settings.lccTolerance = o.iterations.tolerance[0];
-  config.lccMaxIterations = settings.lccMaxIterations = o.iterations.maxIterations[0];
-  config.osTolerance = settings.osTolerance = o.iterations.tolerance[1];
-  config.osMaxIterations = settings.osMaxIterations = o.iterations.maxIterations[1];
-  config.swissTolerance = settings.swissTolerance = o.iterations.tolerance[2];
-  config.swissMaxIterations = settings.swissMaxIterations = o.iterations.maxIterations[2];
-  config.allowPre = settings.allowPre = o.allowPre;
-  config.allowPost = settings.allowPost = o.allowPost;
+  for (RunOptions* run : {&config.runOptions, &settings.runOptions}) {
+    run->lccTolerance = o.iterations.tolerance[0];
+    run->lccMaxIterations = o.iterations.maxIterations[0];
+    run->osTolerance = o.iterations.tolerance[1];
+    run->osMaxIterations = o.iterations.maxIterations[1];
+    run->swissTolerance = o.iterations.tolerance[2];
+    run->swissMaxIterations = o.iterations.maxIterations[2];
+    run->allowPre = o.allowPre;
+    run->allowPost = o.allowPost;
+  }
 }
 
 std::string DefaultDatabaseFolder(const std::string& documentsFolder) {
@@ -160,12 +166,9 @@ void ResetAllSettings(AppConfig& config, TransformationSettings& settings,
   config.transParDir.clear();
   config.mapWidth = config.mapHeight = kDefaultMapLimit;
   settings.transformHeights = false;
-  config.allowPre = settings.allowPre = true;
-  config.allowPost = settings.allowPost = true;
+  config.runOptions.ResetSwitches();
+  settings.runOptions.ResetSwitches();
   config.showLog = true;
-  config.shpCopyDbase = settings.shpCopyDbase = true;
-  config.springCopy3dDim = settings.springCopy3dDim = true;
-  config.outputPrecision = settings.outputPrecision = 6;
 }
 
 }  // namespace quarn

@@ -37,7 +37,7 @@ int ItemFromPrecision(int precision);
 // The values the dialog edits.
 struct FileOptions {
   bool targetFromSource = false;  // "Get target directory from source file" = not rememberTarget
-  int outputPrecision = 6;
+  int outputPrecision = kDefaultOutputPrecision;
   bool shpCopyDbase = true;
   bool springCopy3dDim = true;
   std::array<int, 3> bitmapBackground{255, 255, 255};

@@ -278,7 +278,7 @@ int RunTransform(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kFatal;
   }
-  return StreamPoints(*run, o.precision >= 0 ? o.precision : settings.outputPrecision);
+  return StreamPoints(*run, o.precision >= 0 ? o.precision : settings.runOptions.outputPrecision);
 }
 
 const bool kRegistered =

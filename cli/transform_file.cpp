@@ -302,7 +302,7 @@ int RunTransformFileMode(int argc, char** argv) {
   TransformationSettings settings;
   if (!LoadRunSettings(o.dataDir, o.settings, o.verbose, settings)) return kNotComplete;
   settings.transformHeights = o.heights;
-  const int decimals = o.precision >= 0 ? o.precision : settings.outputPrecision;
+  const int decimals = o.precision >= 0 ? o.precision : settings.runOptions.outputPrecision;
 
   Handlers handlers;
   if (!MakeHandlers(o.handlers, o.source, o.target, o.sourceLayout, o.sourceColumnsGiven,
@@ -317,8 +317,8 @@ int RunTransformFileMode(int argc, char** argv) {
   }
   MyFile& source = *handlers.source;
   MyFile& target = *handlers.target;
-  settings.shpCopyDbase = o.handlers.copyDbf;
-  settings.springCopy3dDim = o.handlers.copyCompanions;
+  settings.runOptions.shpCopyDbase = o.handlers.copyDbf;
+  settings.runOptions.springCopy3dDim = o.handlers.copyCompanions;
   if (IsSameFile(o.source, o.target)) {
     std::fprintf(stderr, "Overwriting of source file is forbidden.\n");
     return kNotComplete;

@@ -144,9 +144,10 @@ bool CompleteTargetData(RunState& run) {
 void CopyCompanionFiles(RunState& run) {
   const std::string& from = run.source.Path();
   const std::string& to = run.target.Path();
+  const RunOptions& options = run.options.runOptions;
   switch (run.targetType) {
     case kFileShape:
-      if (run.options.shpCopyDbase &&
+      if (options.shpCopyDbase &&
           (run.sourceType == kFileShape || run.sourceType == kFileDbase)) {
         run.reporter.BeginBusy("Copying dBase file...");
         const bool ok = CopyFileSafely(CompanionPath(from, "dbf"), CompanionPath(to, "dbf"));
@@ -155,7 +156,7 @@ void CopyCompanionFiles(RunState& run) {
       }
       break;
     case kFileSpring:
-      if (run.options.springCopy3dDim) {
+      if (options.springCopy3dDim) {
         const struct {
           const char* ext;
           const char* busy;

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "common/progress.h"
+#include "engine/run_options.h"
 #include "formats/file_types.h"
 #include "formats/myfile.h"
 
@@ -28,10 +29,8 @@ struct DriverOptions {
   bool twoStepDbase = false;
   // Pause after the progress window shows 100 percent.
   std::chrono::milliseconds finishPause{200};
-  // Copy the source's attribute table next to a shape target.
-  bool shpCopyDbase = true;
-  // Copy the .3d and .dim companions of a SPRING source.
-  bool springCopy3dDim = true;
+  // The companion copies (shpCopyDbase, springCopy3dDim) are read here.
+  RunOptions runOptions;
 };
 
 enum class RunOutcome { kComplete, kCanceled, kFailed };

@@ -77,18 +77,19 @@ std::unique_ptr<TransformationRun> TransformationRun::Create(
 
   // 4. Projections: the source side inverts with the configured limits, the
   // target side forwards with the fixed ones.
-  const auto sourceLimits = [&settings](int type, double& tol, unsigned& it) {
-    tol = 1e-9;
-    it = 25;
+  const RunOptions& options = settings.runOptions;
+  const auto sourceLimits = [&options](int type, double& tol, unsigned& it) {
+    tol = kDefaultToleranceRad;
+    it = kDefaultMaxIterations;
     if (type == kLCC1SP || type == kLCC2SP) {
-      tol = settings.lccTolerance;
-      it = static_cast<unsigned>(settings.lccMaxIterations);
+      tol = options.lccTolerance;
+      it = static_cast<unsigned>(options.lccMaxIterations);
     } else if (type == kObliqueStereo) {
-      tol = settings.osTolerance;
-      it = static_cast<unsigned>(settings.osMaxIterations);
+      tol = options.osTolerance;
+      it = static_cast<unsigned>(options.osMaxIterations);
     } else if (type == kSwiss) {
-      tol = settings.swissTolerance;
-      it = static_cast<unsigned>(settings.swissMaxIterations);
+      tol = options.swissTolerance;
+      it = static_cast<unsigned>(options.swissMaxIterations);
     }
   };
   const std::array<double, 4> srcOffset = src.OffsetScalingValues();
@@ -103,8 +104,9 @@ std::unique_ptr<TransformationRun> TransformationRun::Create(
   if (IsProjected(tgt.type)) {
     const bool swiss = tgt.type == kSwiss;
     run->targetProjection_ = CreateProjection(tgt.type, run->targetEllipsoid_.get(), tgtOffset.data(),
-                                              tgt.ProjectionValues(), swiss ? 1e-15 : 1e-9,
-                                              swiss ? 20u : 25u);
+                                              tgt.ProjectionValues(),
+                                              swiss ? kSwissToleranceRad : kDefaultToleranceRad,
+                                              swiss ? kSwissMaxIterations : kDefaultMaxIterations);
   }
   if ((IsProjected(src.type) && !run->sourceProjection_) ||
       (IsProjected(tgt.type) && !run->targetProjection_)) {
@@ -115,10 +117,10 @@ std::unique_ptr<TransformationRun> TransformationRun::Create(
   run->heights_ = settings.transformHeights;
   run->sourceGeographic_ = src.type == kGeographic;
   run->targetGeographic_ = tgt.type == kGeographic;
-  run->applyPre_ = settings.allowPre && (src.type == kCartesian || src.type == kGeographic);
+  run->applyPre_ = options.allowPre && (src.type == kCartesian || src.type == kGeographic);
   run->pre_ = srcOffset;
   // The mirror of the pre step: an unprojected target applies its own set.
-  run->applyPost_ = settings.allowPost && (tgt.type == kCartesian || tgt.type == kGeographic);
+  run->applyPost_ = options.allowPost && (tgt.type == kCartesian || tgt.type == kGeographic);
   run->post_ = tgtOffset;
   return run;
 }

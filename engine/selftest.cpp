@@ -79,10 +79,11 @@ bool GetLineNoCr(std::istream& in, std::string& line, bool* tooLong, bool& faile
 
 class PrecisionGuard {
  public:
-  PrecisionGuard(TransformationSettings& s, int precision) : s_(s), saved_(s.outputPrecision) {
-    s_.outputPrecision = precision;
+  PrecisionGuard(TransformationSettings& s, int precision)
+      : s_(s), saved_(s.runOptions.outputPrecision) {
+    s_.runOptions.outputPrecision = precision;
   }
-  ~PrecisionGuard() { s_.outputPrecision = saved_; }
+  ~PrecisionGuard() { s_.runOptions.outputPrecision = saved_; }
   PrecisionGuard(const PrecisionGuard&) = delete;
   PrecisionGuard& operator=(const PrecisionGuard&) = delete;
 

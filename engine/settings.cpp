@@ -53,21 +53,6 @@ HelmertInputValues TransformationSettings::HelmertInputs() const {
   return v;
 }
 
-void TransformationSettings::ResetSwitches() {
-  const TransformationSettings defaults;
-  allowPre = defaults.allowPre;
-  allowPost = defaults.allowPost;
-  lccTolerance = defaults.lccTolerance;
-  lccMaxIterations = defaults.lccMaxIterations;
-  osTolerance = defaults.osTolerance;
-  osMaxIterations = defaults.osMaxIterations;
-  swissTolerance = defaults.swissTolerance;
-  swissMaxIterations = defaults.swissMaxIterations;
-  outputPrecision = defaults.outputPrecision;
-  shpCopyDbase = defaults.shpCopyDbase;
-  springCopy3dDim = defaults.springCopy3dDim;
-}
-
 void SelectSideType(SystemSide& side, int type, const std::string& databaseFolder,
                     const MessageSink& log) {
   side.type = type;

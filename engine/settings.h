@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_options.h"
 #include "geodesy/coord_types.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/helmert.h"
@@ -56,17 +57,7 @@ struct TransformationSettings {
 
   bool transformHeights = false;
   bool connectEllipsoid = true;
-  bool allowPre = true;
-  bool allowPost = true;
-  double lccTolerance = 1.0e-9;  // radians
-  int lccMaxIterations = 25;
-  double osTolerance = 1.0e-9;
-  int osMaxIterations = 25;
-  double swissTolerance = 1.0e-15;
-  int swissMaxIterations = 20;
-  int outputPrecision = 6;
-  bool shpCopyDbase = true;
-  bool springCopy3dDim = true;
+  RunOptions runOptions;
 
   int EllipsoidCount() const { return static_cast<int>(ellipsoids.size()); }
   int DatumCount() const { return static_cast<int>(datums.size()); }
@@ -76,9 +67,6 @@ struct TransformationSettings {
 
   // The selected datum entry in computing units (neutral when none is selected).
   HelmertInputValues HelmertInputs() const;
-
-  // "Reset all settings": switches, tolerances and precision to their defaults.
-  void ResetSwitches();
 };
 
 // Picking a coordinate type for a side: the projection list is rebuilt from

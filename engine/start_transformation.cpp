@@ -58,8 +58,7 @@ RunResult StartTransformation(const TransformationSettings& settings, MyFile& so
                               RunReporter& reporter, DriverOptions options) {
   const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
   if (!run) return {};
-  options.shpCopyDbase = settings.shpCopyDbase;
-  options.springCopy3dDim = settings.springCopy3dDim;
+  options.runOptions = settings.runOptions;
   const RunPipeline pipeline(*run);
   return RunFileTransformation(source, sourceType, target, targetType, pipeline, reporter,
                                options);
@@ -70,8 +69,8 @@ RunResult StartSinglePointTransformation(const TransformationSettings& settings,
   const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
   if (!run) return {};
   const RunPipeline pipeline(*run);
-  return RunSinglePoint(pipeline, settings.transformHeights, settings.outputPrecision, fields,
-                        reporter);
+  return RunSinglePoint(pipeline, settings.transformHeights, settings.runOptions.outputPrecision,
+                        fields, reporter);
 }
 
 RunResult RunSinglePoint(const PointPipeline& pipeline, bool transformHeights, int precision,

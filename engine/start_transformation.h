@@ -15,7 +15,7 @@ namespace quarn {
 // selection, a grid that cannot be opened or read) the reason goes to a
 // message box (and, for a grid, why to an "Error: " log line before it) and
 // nothing else happens. The settings are only read.
-// `options.shpCopyDbase` and `options.springCopy3dDim` are taken from the settings.
+// `options.runOptions` is taken from the settings.
 RunResult StartTransformation(const TransformationSettings& settings, MyFile& source,
                               FileType sourceType, MyFile& target, FileType targetType,
                               RunReporter& reporter, DriverOptions options = {});

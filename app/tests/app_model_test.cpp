@@ -51,12 +51,12 @@ TEST(AppConfig, EmptyStoreGivesDefaults) {
   EXPECT_TRUE(c.showLog);
   EXPECT_EQ(c.paraDir, "/env/data");
   EXPECT_TRUE(c.rememberTarget);
-  EXPECT_DOUBLE_EQ(c.lccTolerance, 1e-9);
-  EXPECT_DOUBLE_EQ(c.swissTolerance, 1e-15);
-  EXPECT_EQ(c.swissMaxIterations, 20);
-  EXPECT_TRUE(c.allowPre);
-  EXPECT_TRUE(c.allowPost);
-  EXPECT_EQ(c.outputPrecision, 6);
+  EXPECT_DOUBLE_EQ(c.runOptions.lccTolerance, 1e-9);
+  EXPECT_DOUBLE_EQ(c.runOptions.swissTolerance, 1e-15);
+  EXPECT_EQ(c.runOptions.swissMaxIterations, 20);
+  EXPECT_TRUE(c.runOptions.allowPre);
+  EXPECT_TRUE(c.runOptions.allowPost);
+  EXPECT_EQ(c.runOptions.outputPrecision, 6);
   EXPECT_FALSE(c.sourceLayout.has_value());
 }
 
@@ -75,12 +75,12 @@ TEST(AppConfig, StoredValuesFollowTheirRules) {
   EXPECT_EQ(c.appX, 5);
   EXPECT_EQ(c.appY, 5);
   EXPECT_FALSE(c.showLog);
-  EXPECT_FALSE(c.allowPre);
-  EXPECT_TRUE(c.allowPost);
-  EXPECT_FALSE(c.shpCopyDbase);
-  EXPECT_DOUBLE_EQ(c.osTolerance, 1e-9);
-  EXPECT_DOUBLE_EQ(c.swissTolerance, 1e-15);
-  EXPECT_DOUBLE_EQ(c.lccTolerance, 1e-12);
+  EXPECT_FALSE(c.runOptions.allowPre);
+  EXPECT_TRUE(c.runOptions.allowPost);
+  EXPECT_FALSE(c.runOptions.shpCopyDbase);
+  EXPECT_DOUBLE_EQ(c.runOptions.osTolerance, 1e-9);
+  EXPECT_DOUBLE_EQ(c.runOptions.swissTolerance, 1e-15);
+  EXPECT_DOUBLE_EQ(c.runOptions.lccTolerance, 1e-12);
   // Without a remembered target folder the source folder is used.
   EXPECT_EQ(c.targetDir, "/data/in");
 }
@@ -111,12 +111,12 @@ TEST(AppConfig, UnusableIterationSettingsReadAsDefaults) {
     if (c.text) m.strings[c.key] = c.text;
     else m.ints[c.key] = c.count;
     const AppConfig r = ReadAppConfig(m.Store(), "");
-    EXPECT_DOUBLE_EQ(r.lccTolerance, c.lcc);
-    EXPECT_DOUBLE_EQ(r.osTolerance, c.os);
-    EXPECT_DOUBLE_EQ(r.swissTolerance, c.swiss);
-    EXPECT_EQ(r.lccMaxIterations, c.lccN);
-    EXPECT_EQ(r.osMaxIterations, c.osN);
-    EXPECT_EQ(r.swissMaxIterations, c.swissN);
+    EXPECT_DOUBLE_EQ(r.runOptions.lccTolerance, c.lcc);
+    EXPECT_DOUBLE_EQ(r.runOptions.osTolerance, c.os);
+    EXPECT_DOUBLE_EQ(r.runOptions.swissTolerance, c.swiss);
+    EXPECT_EQ(r.runOptions.lccMaxIterations, c.lccN);
+    EXPECT_EQ(r.runOptions.osMaxIterations, c.osN);
+    EXPECT_EQ(r.runOptions.swissMaxIterations, c.swissN);
   }
 }
 
@@ -129,9 +129,9 @@ TEST(AppConfig, WrittenConfigurationReadsBackTheSame) {
   c.transParDir = "/t";
   c.sourceDir = "/s";
   c.targetDir = "/u";
-  c.lccTolerance = 1e-12;
-  c.allowPre = false;
-  c.outputPrecision = 12;
+  c.runOptions.lccTolerance = 1e-12;
+  c.runOptions.allowPre = false;
+  c.runOptions.outputPrecision = 12;
   c.bitmapBackground = {1, 2, 3};
   PrnSettings layout;
   layout.defined = layout.saveAsDefault = true;
@@ -157,9 +157,9 @@ TEST(AppConfig, WrittenConfigurationReadsBackTheSame) {
   EXPECT_EQ(r.paraDir, "/p");
   EXPECT_EQ(r.transParDir, "/t");
   EXPECT_EQ(r.targetDir, "/u");
-  EXPECT_DOUBLE_EQ(r.lccTolerance, 1e-12);
-  EXPECT_FALSE(r.allowPre);
-  EXPECT_EQ(r.outputPrecision, 12);
+  EXPECT_DOUBLE_EQ(r.runOptions.lccTolerance, 1e-12);
+  EXPECT_FALSE(r.runOptions.allowPre);
+  EXPECT_EQ(r.runOptions.outputPrecision, 12);
   EXPECT_EQ(r.bitmapBackground, (std::array<int, 3>{1, 2, 3}));
   ASSERT_TRUE(r.sourceLayout.has_value());
   EXPECT_EQ(r.sourceLayout->yColumn, 12);

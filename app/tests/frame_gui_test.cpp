@@ -99,10 +99,10 @@ TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
   MyFrame& f = Frame();
   EXPECT_EQ(f.Config().appX, 5);
   EXPECT_EQ(f.Config().appY, 5);
-  EXPECT_DOUBLE_EQ(f.Settings().osTolerance, 1e-9);
-  EXPECT_DOUBLE_EQ(f.Settings().lccTolerance, 1e-12);
-  EXPECT_FALSE(f.Settings().allowPre);
-  EXPECT_TRUE(f.Settings().allowPost);
+  EXPECT_DOUBLE_EQ(f.Settings().runOptions.osTolerance, 1e-9);
+  EXPECT_DOUBLE_EQ(f.Settings().runOptions.lccTolerance, 1e-12);
+  EXPECT_FALSE(f.Settings().runOptions.allowPre);
+  EXPECT_TRUE(f.Settings().runOptions.allowPost);
   EXPECT_NE(LogText().find("Warning: Invalid database folder </no/such/folder>! Using defaults."),
             std::string::npos);
   // The shipped database is used instead.
@@ -121,7 +121,7 @@ TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
   EXPECT_EQ(config_->Read("/Transformation/itOS", wxString()), "1.0e-09");
   // And the next start reads what was written.
   EXPECT_EQ(Frame().Config().appX, 120);
-  EXPECT_FALSE(Frame().Settings().allowPre);
+  EXPECT_FALSE(Frame().Settings().runOptions.allowPre);
 }
 
 TEST_F(FrameTest, LogCommandsAndDecimalComma) {

@@ -75,10 +75,10 @@ TEST(FileOptionsTest, PrecisionItemsAndTakeOver) {
   o.springCopy3dDim = false;
   o.bitmapBackground = {1, 2, 3};
   TakeOverFileOptions(o, config, settings);
-  EXPECT_EQ(settings.outputPrecision, 12);
-  EXPECT_EQ(config.outputPrecision, 12);
+  EXPECT_EQ(settings.runOptions.outputPrecision, 12);
+  EXPECT_EQ(config.runOptions.outputPrecision, 12);
   EXPECT_FALSE(config.rememberTarget);
-  EXPECT_FALSE(settings.springCopy3dDim);
+  EXPECT_FALSE(settings.runOptions.springCopy3dDim);
   EXPECT_EQ(config.bitmapBackground, (std::array<int, 3>{1, 2, 3}));
   // The default ASCII target layout writes the new precision.
   PrnSettings expected = layout;
@@ -161,17 +161,17 @@ TEST(MainOptionsTest, TakeOverAndWhatTheNextStartSees) {
   o.allowPost = false;
   TakeOverMainOptions(o, config, settings);
   EXPECT_TRUE(settings.transformHeights);
-  EXPECT_EQ(settings.lccTolerance, 1e-12);
-  EXPECT_EQ(settings.lccMaxIterations, 30);
-  EXPECT_FALSE(settings.allowPost);
+  EXPECT_EQ(settings.runOptions.lccTolerance, 1e-12);
+  EXPECT_EQ(settings.runOptions.lccMaxIterations, 30);
+  EXPECT_FALSE(settings.runOptions.allowPost);
   EXPECT_EQ(config.transParDir, "");
   EXPECT_EQ(config.paraDir, "/data/quarn");
 
   WriteAppConfig(store, config);
   EXPECT_EQ(strings["/Transformation/itLCC2S"], "1.0e-12");
   const AppConfig next = ReadAppConfig(store, "");
-  EXPECT_EQ(next.lccTolerance, 1e-12);
-  EXPECT_FALSE(next.allowPost);
+  EXPECT_EQ(next.runOptions.lccTolerance, 1e-12);
+  EXPECT_FALSE(next.runOptions.allowPost);
   EXPECT_FALSE(TransformationSettings().transformHeights);  // nothing stored carries it
   for (const auto& [key, value] : ints) EXPECT_EQ(key.find("eight"), std::string::npos) << key;
 }
@@ -182,13 +182,13 @@ TEST(ResetAllSettingsTest, DefaultsAndWhatIsKept) {
   config.transParDir = "/par";
   config.mapWidth = 700;
   config.showLog = false;
-  config.lccTolerance = 1e-12;
+  config.runOptions.lccTolerance = 1e-12;
   config.rememberTarget = false;
   config.bitmapBackground = {1, 2, 3};
   TransformationSettings settings;
   settings.transformHeights = true;
-  settings.outputPrecision = 12;
-  settings.allowPre = false;
+  settings.runOptions.outputPrecision = 12;
+  settings.runOptions.allowPre = false;
 
   ResetAllSettings(config, settings, "");
   EXPECT_EQ(config.paraDir, "/old");  // an empty QUARNdata changes nothing
@@ -199,9 +199,9 @@ TEST(ResetAllSettingsTest, DefaultsAndWhatIsKept) {
   EXPECT_EQ(config.mapHeight, 400);
   EXPECT_TRUE(config.showLog);
   EXPECT_FALSE(settings.transformHeights);
-  EXPECT_TRUE(settings.allowPre);
-  EXPECT_EQ(settings.outputPrecision, 6);
-  EXPECT_EQ(config.lccTolerance, 1e-12);
+  EXPECT_TRUE(settings.runOptions.allowPre);
+  EXPECT_EQ(settings.runOptions.outputPrecision, 6);
+  EXPECT_EQ(config.runOptions.lccTolerance, 1e-12);
   EXPECT_FALSE(config.rememberTarget);
   EXPECT_EQ(config.bitmapBackground, (std::array<int, 3>{1, 2, 3}));
 

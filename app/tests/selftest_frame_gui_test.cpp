@@ -47,14 +47,14 @@ TEST(FrameSelfTest, TestAllWritesTheResultsAndLeavesTheWindowInSinglePointMode) 
   auto* frame = new MyFrame("quarn", config.get());
   frame->Show();
   testing::FlushEvents();
-  const int precision = frame->Settings().outputPrecision;
+  const int precision = frame->Settings().runOptions.outputPrecision;
   frame->RunCommand("Command:test_all");
   testing::FlushEvents();
 
   EXPECT_EQ(Lines(dir + "/test_results.csv"),
             (std::vector<std::string>{"X_QUARN;Y_QUARN;Z_QUARN;TEST_ID",
                                       "571666.4475;5539109.8157;;p1;", ";;;p2"}));
-  EXPECT_EQ(frame->Settings().outputPrecision, precision);
+  EXPECT_EQ(frame->Settings().runOptions.outputPrecision, precision);
   EXPECT_TRUE(frame->SinglePointShown());
   EXPECT_EQ(frame->PointInput(0)->GetValue().substr(0, 4), "10.0");
   const std::string log = frame->LogField()->GetValue().utf8_string();

@@ -134,8 +134,8 @@ TEST_P(OffsetStepTest, PreAndPostSteps) {
   TransformationSettings s = Make(c.sourceType, c.targetType);
   if (c.sourceType == 10) SetUtm32(s.source);
   if (c.targetType == 10) SetUtm32(s.target);
-  s.allowPre = c.allowPre;
-  s.allowPost = c.allowPost;
+  s.runOptions.allowPre = c.allowPre;
+  s.runOptions.allowPost = c.allowPost;
   s.source.offsetScaling = MakeOffsetList(c.sourceType, c.sourceOffset);
   s.target.offsetScaling = MakeOffsetList(c.targetType, c.targetOffset);
   const Point q = RunPoint(s, c.in);

@@ -76,7 +76,7 @@ TEST_F(SelfTestFixture, ThreeTestsGiveAHeaderAndThreeLinesShapedLikeTheExpectati
       "p3;signed and exponent input;utm32_wgs84.par;+10.0;5e1;;571666.4;5539109.82;\r\n",
       {"utm32_wgs84.par"});
   settings_.transformHeights = true;
-  settings_.outputPrecision = 3;
+  settings_.runOptions.outputPrecision = 3;
   const SelfTestSummary s = Run();
 
   EXPECT_TRUE(s.written);
@@ -92,7 +92,7 @@ TEST_F(SelfTestFixture, ThreeTestsGiveAHeaderAndThreeLinesShapedLikeTheExpectati
   EXPECT_EQ(TestPointLines(), (std::vector<std::string>{pad + "Test point    1 /    3...",
                                                         pad + "Test point    2 /    3...",
                                                         pad + "Test point    3 /    3..."}));
-  EXPECT_EQ(settings_.outputPrecision, 3);
+  EXPECT_EQ(settings_.runOptions.outputPrecision, 3);
   EXPECT_TRUE(reporter_.boxes.empty());
 }
 

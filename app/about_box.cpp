@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
-#include "app/my_frame.h"
+#include "app/main_frame.h"
 #include "common/gui/map_icon.h"
 
 #ifndef QUARN_SHAPELIB_VERSION
@@ -38,7 +38,7 @@ std::string TiffVersion() {
 
 }  // namespace
 
-DialogAbout::DialogAbout(wxWindow* parent)
+AboutDialog::AboutDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "About QUARN", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
   SetIcon(MapIcon());

@@ -5,7 +5,7 @@
 #include <wx/fileconf.h>
 #include <wx/image.h>
 
-#include "app/my_frame.h"
+#include "app/main_frame.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class MyApp : public wxApp {
     wxInitAllImageHandlers();
     wxConfigBase::Set(new wxFileConfig("quarn", wxEmptyString, ConfigPath(), wxEmptyString,
                                        wxCONFIG_USE_LOCAL_FILE));
-    auto* frame = new quarn::MyFrame(argv[0]);  // owned by wx, deleted when closed
+    auto* frame = new quarn::MainFrame(argv[0]);  // owned by wx, deleted when closed
     frame->Show();
     return true;
   }

@@ -187,20 +187,19 @@ std::string FindAngleCalculator(const char* pathVariable, const std::string& exe
 
 Readiness CheckReadiness(const ReadinessInput& in) {
   Readiness r;
-  r.parametersShown = !in.sourceParameters.empty() && !in.targetParameters.empty();
+  r.parametersShown = in.parametersShown[0] && in.parametersShown[1];
   r.sourceEllipsoidEnabled = in.sourceType > 0;
   r.targetEllipsoidEnabled = in.targetType > 0;
   r.ready = r.canSave = r.parametersShown;
   bool inputs;
   if (in.singlePoint) {
-    inputs = !in.pointInput[0].empty() && !in.pointInput[1].empty() &&
-             (!in.transformHeights || !in.pointInput[2].empty());
+    inputs = in.pointTyped[0] && in.pointTyped[1] && (!in.transformHeights || in.pointTyped[2]);
   } else {
-    inputs = !in.sourcePath.empty() && !in.targetPath.empty();
+    inputs = in.haveFiles;
   }
   if (!inputs) r.ready = false;
-  if ((in.sourceType >= 1 && in.sourceEllipsoid.empty()) ||
-      (in.targetType >= 1 && in.targetEllipsoid.empty()) || in.datum.empty()) {
+  if ((in.sourceType >= 1 && !in.ellipsoidShown[0]) ||
+      (in.targetType >= 1 && !in.ellipsoidShown[1]) || !in.datumShown) {
     r.ready = r.canSave = false;
   }
   return r;

@@ -97,15 +97,17 @@ std::string FindAngleCalculator(const char* pathVariable, const std::string& exe
 
 // --- Readiness ----------------------------------------------------------------
 
+// What the start row and the datum button depend on: the model's state,
+// never the fields' texts.
 struct ReadinessInput {
   bool singlePoint = false;
   int sourceType = -1;
   int targetType = -1;
-  std::string sourceParameters, targetParameters;  // the two "Parameters:" fields
-  std::string sourceEllipsoid, targetEllipsoid;    // the two "Ellipsoid:" fields
-  std::string datum;                               // the "Datum parameters" field
-  std::string sourcePath, targetPath;              // file mode
-  std::array<std::string, 3> pointInput;           // single point mode
+  std::array<bool, 2> parametersShown{};  // the two "Parameters:" fields, source and target
+  std::array<bool, 2> ellipsoidShown{};   // the two "Ellipsoid:" fields
+  bool datumShown = false;                // the "Datum parameters" field
+  bool haveFiles = false;                 // file mode: a source and a target
+  std::array<bool, 3> pointTyped{};       // single point mode: the inputs are not empty
   bool transformHeights = false;
 };
 

@@ -3,8 +3,8 @@
 #include <wx/busyinfo.h>
 #include <wx/msgdlg.h>
 
-#include "app/dialog_progress.h"
-#include "app/my_frame.h"
+#include "app/progress_dialog.h"
+#include "app/main_frame.h"
 #include "common/gui/wxtext.h"
 
 namespace quarn {
@@ -15,7 +15,7 @@ wxString FromEngineText(std::string_view text) {
   return utf8;
 }
 
-GuiReporter::GuiReporter(MyFrame& frame) : frame_(frame) {}
+GuiReporter::GuiReporter(MainFrame& frame) : frame_(frame) {}
 GuiReporter::~GuiReporter() = default;
 
 void GuiReporter::Log(std::string_view line) { frame_.AddInfo(FromEngineText(line)); }
@@ -35,7 +35,7 @@ void GuiReporter::EndBusy() { busy_.reset(); }
 std::unique_ptr<Progress> GuiReporter::OpenProgress(std::string_view message,
                                                     std::string_view stepText) {
   busy_.reset();
-  return std::make_unique<DialogProgress>(&frame_, message, stepText);
+  return std::make_unique<ProgressDialog>(&frame_, message, stepText);
 }
 
 }  // namespace quarn

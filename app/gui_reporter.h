@@ -14,7 +14,7 @@ class wxWindow;
 
 namespace quarn {
 
-class MyFrame;
+class MainFrame;
 
 // Engine texts are UTF-8, but paths and names may carry file bytes; those
 // are read as the single-byte code page.
@@ -22,7 +22,7 @@ wxString FromEngineText(std::string_view text);
 
 class GuiReporter : public RunReporter {
  public:
-  explicit GuiReporter(MyFrame& frame);
+  explicit GuiReporter(MainFrame& frame);
   ~GuiReporter() override;
   void Log(std::string_view line) override;
   void MessageBox(std::string_view text, std::string_view caption, bool error) override;
@@ -32,7 +32,7 @@ class GuiReporter : public RunReporter {
                                          std::string_view stepText) override;
 
  private:
-  MyFrame& frame_;
+  MainFrame& frame_;
   std::unique_ptr<wxBusyInfo> busy_;
 };
 

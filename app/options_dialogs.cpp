@@ -59,7 +59,7 @@ void Finish(wxDialog* dlg, wxSizer* top) {
 
 // --- Layout settings --------------------------------------------------------------
 
-DialogOptions::DialogOptions(wxWindow* parent, int mapWidth, int mapHeight, bool showLog)
+LayoutOptionsDialog::LayoutOptionsDialog(wxWindow* parent, int mapWidth, int mapHeight, bool showLog)
     : wxDialog(parent, wxID_ANY, "Layout settings", wxPoint(100, 100), wxDefaultSize, kDialogStyle),
       width_(mapWidth),
       height_(mapHeight) {
@@ -86,7 +86,7 @@ DialogOptions::DialogOptions(wxWindow* parent, int mapWidth, int mapHeight, bool
   Finish(this, top);
 }
 
-bool DialogOptions::TryAccept() {
+bool LayoutOptionsDialog::TryAccept() {
   std::string w = Text(widthField_), h = Text(heightField_);
   const LayoutCheck check = CheckLayoutLimits(w, h, width_, height_);
   if (check == LayoutCheck::kBelowMinimum) {
@@ -96,17 +96,17 @@ bool DialogOptions::TryAccept() {
   return check == LayoutCheck::kAccept;
 }
 
-void DialogOptions::ResetToDefaults() {
+void LayoutOptionsDialog::ResetToDefaults() {
   widthField_->ChangeValue(wxString::Format("%i", kDefaultMapLimit));
   heightField_->ChangeValue(wxString::Format("%i", kDefaultMapLimit));
   showLog_->SetValue(true);
 }
 
-bool DialogOptions::ShowLog() const { return showLog_->GetValue(); }
+bool LayoutOptionsDialog::ShowLog() const { return showLog_->GetValue(); }
 
 // --- File specific settings -------------------------------------------------------
 
-DialogOptsFile::DialogOptsFile(wxWindow* parent, const FileOptions& options)
+FileOptionsDialog::FileOptionsDialog(wxWindow* parent, const FileOptions& options)
     : wxDialog(parent, wxID_ANY, "File specific settings", wxPoint(100, 100), wxDefaultSize,
                kDialogStyle) {
   auto* top = new wxBoxSizer(wxVERTICAL);
@@ -153,7 +153,7 @@ DialogOptsFile::DialogOptsFile(wxWindow* parent, const FileOptions& options)
   Finish(this, top);
 }
 
-void DialogOptsFile::ResetToDefaults() {
+void FileOptionsDialog::ResetToDefaults() {
   FileOptions o = Values();
   ResetFileOptions(o);
   targetFromSource_->SetValue(o.targetFromSource);
@@ -161,7 +161,7 @@ void DialogOptsFile::ResetToDefaults() {
   shpCopyDbase_->SetValue(o.shpCopyDbase);
 }
 
-FileOptions DialogOptsFile::Values() const {
+FileOptions FileOptionsDialog::Values() const {
   FileOptions o;
   o.targetFromSource = targetFromSource_->GetValue();
   o.outputPrecision = PrecisionFromItem(precision_->GetSelection());
@@ -174,7 +174,7 @@ FileOptions DialogOptsFile::Values() const {
 
 // --- Main transformation settings -------------------------------------------------
 
-DialogOptionsPara::DialogOptionsPara(wxWindow* parent, const MainOptions& options,
+MainOptionsDialog::MainOptionsDialog(wxWindow* parent, const MainOptions& options,
                                      const IterationTexts& texts)
     : wxDialog(parent, wxID_ANY, "Main transformation settings", wxPoint(100, 100), wxDefaultSize,
                kDialogStyle),
@@ -265,14 +265,14 @@ DialogOptionsPara::DialogOptionsPara(wxWindow* parent, const MainOptions& option
   Finish(this, top);
 }
 
-void DialogOptionsPara::UpdateSettingsFolderControls() {
+void MainOptionsDialog::UpdateSettingsFolderControls() {
   const bool on = useFolder_->GetValue();
   settingsFolder_->Enable(on);
   settingsFolder_->SetBackgroundColour(FieldBackground(on));
   settingsFolderButton_->Enable(on);
 }
 
-void DialogOptionsPara::ChooseFolder(wxTextCtrl* field, const wxString& title) {
+void MainOptionsDialog::ChooseFolder(wxTextCtrl* field, const wxString& title) {
   const wxString start = field->GetValue();
   long style = wxDD_DEFAULT_STYLE;
   if (start.empty() || !wxDirExists(start)) style |= wxDD_DIR_MUST_EXIST;  // no "new folder"
@@ -280,7 +280,7 @@ void DialogOptionsPara::ChooseFolder(wxTextCtrl* field, const wxString& title) {
   if (chooser.ShowModal() == wxID_OK) field->ChangeValue(chooser.GetPath());
 }
 
-bool DialogOptionsPara::TryAccept() {
+bool MainOptionsDialog::TryAccept() {
   IterationTexts texts;
   for (int i = 0; i < 6; ++i) texts[i] = Text(iteration_[i]);
   IterationValues values;
@@ -294,7 +294,7 @@ bool DialogOptionsPara::TryAccept() {
   return true;
 }
 
-void DialogOptionsPara::ResetToDefaults() {
+void MainOptionsDialog::ResetToDefaults() {
   const std::string folder =
       DefaultDatabaseFolder(wxStandardPaths::Get().GetDocumentsDir().utf8_string());
   if (!folder.empty()) databaseFolder_->ChangeValue(wxString::FromUTF8(folder));
@@ -304,12 +304,13 @@ void DialogOptionsPara::ResetToDefaults() {
   UpdateSettingsFolderControls();
   const IterationTexts texts = DefaultIterationTexts();
   for (int i = 0; i < 6; ++i) iteration_[i]->ChangeValue(texts[i]);
+  const RunOptions defaults;
   heights_->SetValue(false);
-  allowPre_->SetValue(true);
-  allowPost_->SetValue(true);
+  allowPre_->SetValue(defaults.allowPre);
+  allowPost_->SetValue(defaults.allowPost);
 }
 
-MainOptions DialogOptionsPara::Values() const {
+MainOptions MainOptionsDialog::Values() const {
   MainOptions o;
   o.databaseFolder = databaseFolder_->GetValue().utf8_string();
   o.reload = reload_->GetValue();

@@ -19,9 +19,9 @@ class wxTextCtrl;
 namespace quarn {
 
 // "Layout settings".
-class DialogOptions : public wxDialog {
+class LayoutOptionsDialog : public wxDialog {
  public:
-  DialogOptions(wxWindow* parent, int mapWidth, int mapHeight, bool showLog);
+  LayoutOptionsDialog(wxWindow* parent, int mapWidth, int mapHeight, bool showLog);
   // The OK rule; true when the dialog may close.
   bool TryAccept();
   void ResetToDefaults();
@@ -40,9 +40,9 @@ class DialogOptions : public wxDialog {
 };
 
 // "File specific settings".
-class DialogOptsFile : public wxDialog {
+class FileOptionsDialog : public wxDialog {
  public:
-  DialogOptsFile(wxWindow* parent, const FileOptions& options);
+  FileOptionsDialog(wxWindow* parent, const FileOptions& options);
   void ResetToDefaults();
   FileOptions Values() const;
   wxChoice* PrecisionChoice() const { return precision_; }
@@ -56,9 +56,9 @@ class DialogOptsFile : public wxDialog {
 };
 
 // "Main transformation settings".
-class DialogOptionsPara : public wxDialog {
+class MainOptionsDialog : public wxDialog {
  public:
-  DialogOptionsPara(wxWindow* parent, const MainOptions& options, const IterationTexts& texts);
+  MainOptionsDialog(wxWindow* parent, const MainOptions& options, const IterationTexts& texts);
   // The OK rule: the first invalid iteration field is emptied and the dialog stays.
   bool TryAccept();
   void ResetToDefaults();

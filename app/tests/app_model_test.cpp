@@ -214,12 +214,10 @@ ReadinessInput Complete() {
   ReadinessInput in;
   in.sourceType = 1;
   in.targetType = 10;
-  in.sourceParameters = "Geo";
-  in.targetParameters = "UTM 32";
-  in.sourceEllipsoid = in.targetEllipsoid = "WGS 84";
-  in.datum = "None";
-  in.sourcePath = "/a.txt";
-  in.targetPath = "/b.txt";
+  in.parametersShown = {true, true};
+  in.ellipsoidShown = {true, true};
+  in.datumShown = true;
+  in.haveFiles = true;
   return in;
 }
 
@@ -236,21 +234,21 @@ TEST(Readiness, MissingPieces) {
     void (*spoil)(ReadinessInput&);
     bool ready, canSave, parametersShown;
   } cases[] = {
-      {"no target file", [](ReadinessInput& i) { i.targetPath.clear(); }, false, true, true},
-      {"no parameters", [](ReadinessInput& i) { i.targetParameters.clear(); }, false, false, false},
-      {"no source ellipsoid", [](ReadinessInput& i) { i.sourceEllipsoid.clear(); }, false, false, true},
+      {"no target file", [](ReadinessInput& i) { i.haveFiles = false; }, false, true, true},
+      {"no parameters", [](ReadinessInput& i) { i.parametersShown[1] = false; }, false, false, false},
+      {"no source ellipsoid", [](ReadinessInput& i) { i.ellipsoidShown[0] = false; }, false, false, true},
       {"cartesian source needs no ellipsoid",
-       [](ReadinessInput& i) { i.sourceType = 0; i.sourceEllipsoid.clear(); }, true, true, true},
-      {"no datum", [](ReadinessInput& i) { i.datum.clear(); }, false, false, true},
+       [](ReadinessInput& i) { i.sourceType = 0; i.ellipsoidShown[0] = false; }, true, true, true},
+      {"no datum", [](ReadinessInput& i) { i.datumShown = false; }, false, false, true},
       {"single point without input",
        [](ReadinessInput& i) { i.singlePoint = true; }, false, true, true},
       {"single point, empty height without heights",
-       [](ReadinessInput& i) { i.singlePoint = true; i.pointInput = {"10", "50", ""}; }, true, true, true},
+       [](ReadinessInput& i) { i.singlePoint = true; i.pointTyped = {true, true, false}; }, true, true, true},
       {"single point, empty height with heights",
        [](ReadinessInput& i) {
          i.singlePoint = true;
          i.transformHeights = true;
-         i.pointInput = {"10", "50", ""};
+         i.pointTyped = {true, true, false};
        }, false, true, true},
   };
   for (const Case& c : cases) {

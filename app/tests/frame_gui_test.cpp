@@ -20,8 +20,8 @@
 #include <wx/testing.h>
 #include <wx/tglbtn.h>
 
-#include "app/dialog_progress.h"
-#include "app/my_frame.h"
+#include "app/progress_dialog.h"
+#include "app/main_frame.h"
 #include "testsupport/gui_test.h"
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
@@ -56,9 +56,9 @@ class FrameTest : public ::testing::Test {
                                              wxCONFIG_USE_LOCAL_FILE);
   }
   std::string ConfigPath() const { return dir_ + "/quarn.conf"; }
-  MyFrame& Frame() {
+  MainFrame& Frame() {
     if (!frame_) {
-      frame_ = new MyFrame("quarn", config_.get());
+      frame_ = new MainFrame("quarn", config_.get());
       frame_->Show();
       testing::FlushEvents();
     }
@@ -72,11 +72,11 @@ class FrameTest : public ::testing::Test {
 
   std::string dir_;
   std::unique_ptr<wxFileConfig> config_;
-  MyFrame* frame_ = nullptr;
+  MainFrame* frame_ = nullptr;
 };
 
 TEST_F(FrameTest, StartsWithTheShippedDatabaseAndNothingToStart) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
   const std::string log = LogText();
   EXPECT_NE(log.find("quarn_para_7.dbf> loaded."), std::string::npos) << log;
@@ -85,7 +85,7 @@ TEST_F(FrameTest, StartsWithTheShippedDatabaseAndNothingToStart) {
   EXPECT_GT(f.Settings().DatumCount(), 1);
   EXPECT_FALSE(f.StartButton()->IsEnabled());
   EXPECT_FALSE(f.EditDatumButton()->IsEnabled());
-  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MainFrame::kIdSaveSettings));
   EXPECT_FALSE(f.SinglePointShown());
 }
 
@@ -96,7 +96,7 @@ TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
   config_->Write("/Transformation/itLCC2S", "1.0e-12");
   config_->Write("/Transformation/AllowPre", 0L);
   config_->Write("/Transformation/ParaDir", "/no/such/folder");
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   EXPECT_EQ(f.Config().appX, 5);
   EXPECT_EQ(f.Config().appY, 5);
   EXPECT_DOUBLE_EQ(f.Settings().runOptions.osTolerance, 1e-9);
@@ -125,11 +125,11 @@ TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
 }
 
 TEST_F(FrameTest, LogCommandsAndDecimalComma) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.LogField()->AppendText("\nCommand:disable_file_menu\n");
   testing::FlushEvents();
-  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdLoadSettings));
-  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MainFrame::kIdLoadSettings));
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MainFrame::kIdSaveSettings));
   EXPECT_NE(LogText().find("Command:disable_file_menu"), std::string::npos);
   EXPECT_NE(LogText().find("Info: Done."), std::string::npos);
 
@@ -140,12 +140,12 @@ TEST_F(FrameTest, LogCommandsAndDecimalComma) {
 }
 
 // Collects the texts of the About box and closes it.
-class ExpectAbout : public wxExpectModalBase<DialogAbout> {
+class ExpectAbout : public wxExpectModalBase<AboutDialog> {
  public:
   explicit ExpectAbout(std::string* texts) : texts_(texts) {}
 
  protected:
-  int OnInvoked(DialogAbout* d) const override {
+  int OnInvoked(AboutDialog* d) const override {
     for (wxWindow* w : d->GetChildren()) {
       if (auto* t = dynamic_cast<wxStaticText*>(w)) *texts_ += std::string(t->GetLabel().utf8_str()) + "\n";
     }
@@ -158,9 +158,9 @@ class ExpectAbout : public wxExpectModalBase<DialogAbout> {
 };
 
 TEST_F(FrameTest, ProgressDialogHoldsTheWindowUntilItCloses) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   {
-    DialogProgress one(&f, "Computing bounding box...", "");
+    ProgressDialog one(&f, "Computing bounding box...", "");
     EXPECT_FALSE(f.IsEnabled());
     EXPECT_FALSE(one.StepLabel()->IsShown());
     EXPECT_FALSE(one.OverallGauge()->IsShown());
@@ -171,7 +171,7 @@ TEST_F(FrameTest, ProgressDialogHoldsTheWindowUntilItCloses) {
   }
   EXPECT_TRUE(f.IsEnabled());
   EXPECT_EQ(f.GetTitle(), "QUARN - Orvandel");
-  DialogProgress two(&f, "Transformation...", "Step 1 from 2");
+  ProgressDialog two(&f, "Transformation...", "Step 1 from 2");
   EXPECT_TRUE(two.OverallGauge()->IsShown());
   two.Update(10, 55);
   EXPECT_EQ(two.OverallGauge()->GetValue(), 55);
@@ -193,7 +193,7 @@ TEST_F(FrameTest, AboutBoxNamesReleaseAndLibraries) {
 // "Reset all settings" reloads the databases and names them by file name only,
 // whether they load or not.
 TEST_F(FrameTest, ReloadLogLinesNameTheDatabaseFiles) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   const std::string empty = dir_ + "/empty";
   fs::create_directories(empty);
   struct Case {
@@ -290,7 +290,7 @@ class RunTest : public FrameTest {
   // WGS 84 datums.
   void ChooseGeographicToUtm32() { ChooseSourceToUtm32(1, ""); }
   void ChooseSourceToUtm32(int sourceType, const std::string& sourceSet) {
-    MyFrame& f = Frame();
+    MainFrame& f = Frame();
     wxTEST_DIALOG(f.ChooseProjectionType(false, sourceType), ExpectProjection(sourceSet));
     wxTEST_DIALOG(f.ChooseProjectionType(true, 10), ExpectProjection("UTM zone 32N"));
     ASSERT_EQ(f.ParametersField(true)->GetValue(), "UTM zone 32N");
@@ -304,7 +304,7 @@ class RunTest : public FrameTest {
 };
 
 TEST_F(RunTest, SinglePointGeographicToUtm) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileSinglePoint);
   ChooseGeographicToUtm32();
   EXPECT_TRUE(f.SinglePointShown());
@@ -341,10 +341,10 @@ TEST_F(RunTest, SinglePointGeographicToUtm) {
 }
 
 TEST_F(RunTest, SettingsFileSavedAndLoadedIntoAFreshWindow) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileSinglePoint);
   ChooseGeographicToUtm32();
-  ASSERT_TRUE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  ASSERT_TRUE(f.GetMenuBar()->IsEnabled(MainFrame::kIdSaveSettings));
   const std::string par = dir_ + "/utm.par";
   Choose(par);
   f.SaveTransformationSettings();
@@ -352,7 +352,7 @@ TEST_F(RunTest, SettingsFileSavedAndLoadedIntoAFreshWindow) {
       << LogText();
   CloseFrame();
 
-  MyFrame& g = Frame();
+  MainFrame& g = Frame();
   g.ChooseSourceFileType(kFileSinglePoint);
   Choose(par);
   g.LoadTransformationSettings();
@@ -379,7 +379,7 @@ TEST_F(RunTest, SettingsFileSavedAndLoadedIntoAFreshWindow) {
 TEST_F(RunTest, ResetAllSettingsLeavesNothingReadyBehind) {
   config_->Write("/Layout/Status", -1L);
   config_->Write("/Transformation/AllowPre", 0L);
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   EXPECT_FALSE(f.LogField()->IsShownOnScreen());
   f.ChooseSourceFileType(kFileSinglePoint);
   f.ChooseProjectionType(false, 1);  // no dialog without the pre step
@@ -397,7 +397,7 @@ TEST_F(RunTest, ResetAllSettingsLeavesNothingReadyBehind) {
   EXPECT_TRUE(f.EllipsoidField(true)->GetValue().empty());
   EXPECT_TRUE(f.DatumField()->GetValue().empty());
   EXPECT_FALSE(f.StartButton()->IsEnabled());
-  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MyFrame::kIdSaveSettings));
+  EXPECT_FALSE(f.GetMenuBar()->IsEnabled(MainFrame::kIdSaveSettings));
   EXPECT_NE(LogText().rfind("Info: Continue your input."), std::string::npos);
   EXPECT_TRUE(f.EditProjectionButton(false)->IsEnabled());
   EXPECT_TRUE(f.LogField()->IsShownOnScreen());
@@ -408,7 +408,7 @@ TEST_F(RunTest, ResetAllSettingsLeavesNothingReadyBehind) {
 TEST_F(RunTest, BrokenSettingsFileChangesNothing) {
   const std::string par = dir_ + "/broken.par";
   std::ofstream(par) << "not a settings file\n";
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   const int types[2] = {f.Settings().source.type, f.Settings().target.type};
   Choose(par);
   wxTEST_DIALOG(f.LoadTransformationSettings(), wxExpectModal<wxMessageDialog>(wxID_OK));
@@ -418,7 +418,7 @@ TEST_F(RunTest, BrokenSettingsFileChangesNothing) {
 }
 
 TEST_F(RunTest, CartesianSourceNeedsNoEllipsoid) {
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileSinglePoint);
   wxTEST_DIALOG(f.ChooseProjectionType(false, 0), ExpectProjection(""));
   EXPECT_EQ(std::string(f.PointInputLabel(0)->GetLabel().utf8_str()), "X [m]:");
@@ -459,7 +459,7 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   WriteDefaultLayouts(*config_);
   const std::string src = WriteTable(dir_ + "/in.txt", 3);
   const std::string dst = dir_ + "/out.txt";
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileAsciiTable);
   EXPECT_EQ(f.TargetTypeChoice()->GetStringSelection(), "ASCII Table file");
   Choose(src);
@@ -503,7 +503,7 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
       (root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path()).string() +
       "/formats/tests/data/pts.shp";
   const std::string dst = dir_ + "/pts_utm.shp";
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileShape);
   EXPECT_EQ(f.TargetTypeChoice()->GetStringSelection(), "ESRI Shape file");
   Choose(data);
@@ -541,7 +541,7 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   const std::string data =
       (root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path()).string() +
       "/formats/tests/data/world.png";
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileImage);
   // An extension the common filter does not know is refused.
   const std::string odd = dir_ + "/map.gif";
@@ -591,7 +591,7 @@ TEST_F(RunTest, ImageSelectionAndRun) {
 TEST_F(RunTest, SpringStructureSourceOffersStructureTargets) {
   const std::string src = dir_ + "/pts.str";
   std::ofstream(src) << "<?xml version=\"1.0\"?>\n<pts>\n10.5,50.5\n11.5,51.5\n</pts>\n";
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileSpring);
   Choose(src);
   f.SelectSource();
@@ -613,7 +613,7 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   WriteDefaultLayouts(*config_);
   const std::string src = WriteTable(dir_ + "/in.txt", 60000);
   const std::string dst = dir_ + "/out.txt";
-  MyFrame& f = Frame();
+  MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileAsciiTable);
   Choose(src);
   QUARN_WITH_PRN(f.SelectSource());
@@ -624,7 +624,7 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   // The press arrives while the run yields at its first progress update.
   f.CallAfter([] {
     for (wxWindow* w : wxTopLevelWindows) {
-      if (auto* p = dynamic_cast<DialogProgress*>(w)) p->Cancel();
+      if (auto* p = dynamic_cast<ProgressDialog*>(w)) p->Cancel();
     }
   });
   f.StartTransformation();

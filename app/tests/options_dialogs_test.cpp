@@ -11,7 +11,7 @@ namespace quarn {
 namespace {
 
 TEST(DialogOptionsTest, LimitsBelow51AreRefusedWithBothFieldsAt100) {
-  DialogOptions dlg(nullptr, 799, 603, true);
+  LayoutOptionsDialog dlg(nullptr, 799, 603, true);
   EXPECT_EQ(dlg.GetTitle(), "Layout settings");
   EXPECT_EQ(dlg.WidthField()->GetValue(), "799");
   dlg.WidthField()->ChangeValue("50");
@@ -35,7 +35,7 @@ TEST(DialogOptsFileTest, PrecisionItem12StoresTwelve) {
   FileOptions o;
   o.outputPrecision = 3;
   o.springCopy3dDim = false;
-  DialogOptsFile dlg(nullptr, o);
+  FileOptionsDialog dlg(nullptr, o);
   EXPECT_EQ(dlg.PrecisionChoice()->GetStringSelection(), " 3");
   ASSERT_TRUE(dlg.PrecisionChoice()->SetStringSelection("12"));
   EXPECT_EQ(dlg.Values().outputPrecision, 12);
@@ -48,7 +48,7 @@ TEST(DialogOptionsParaTest, TheFirstInvalidFieldIsEmptiedAndTinyLimitsAreKept) {
   MainOptions o;
   o.databaseFolder = "/data/quarn";
   o.settingsFolder = "/no/such/folder";
-  DialogOptionsPara dlg(nullptr, o, IterationTextsFrom(TransformationSettings()));
+  MainOptionsDialog dlg(nullptr, o, IterationTextsFrom(TransformationSettings()));
   EXPECT_EQ(dlg.GetTitle(), "Main transformation settings");
   dlg.IterationField(0)->ChangeValue("1e-12");
   dlg.IterationField(3)->ChangeValue("many");

@@ -13,7 +13,7 @@
 #include <wx/fileconf.h>
 #include <wx/textctrl.h>
 
-#include "app/my_frame.h"
+#include "app/main_frame.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
@@ -44,7 +44,7 @@ TEST(FrameSelfTest, TestAllWritesTheResultsAndLeavesTheWindowInSinglePointMode) 
 
   auto config = std::make_unique<wxFileConfig>("quarn", wxEmptyString, dir + "/quarn.conf",
                                                wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
-  auto* frame = new MyFrame("quarn", config.get());
+  auto* frame = new MainFrame("quarn", config.get());
   frame->Show();
   testing::FlushEvents();
   const int precision = frame->Settings().runOptions.outputPrecision;

@@ -1,7 +1,9 @@
 #pragma once
 // quarn's main window: file types and files, both coordinate systems, the
 // datum shift, the single point section, the start row and the log. The
-// rules are in app/app_model.h and the engine; this class holds controls.
+// file sides, the summary texts and the readiness are in
+// app/file_side_presenter.h and app/panel_state.h; this class binds the
+// controls' events and shows their state.
 #include <array>
 #include <functional>
 #include <memory>
@@ -12,6 +14,8 @@
 #include <wx/frame.h>
 
 #include "app/app_model.h"
+#include "app/file_side_presenter.h"
+#include "app/panel_state.h"
 #include "engine/settings.h"
 #include "formats/myfile.h"
 
@@ -29,7 +33,7 @@ class wxMenuItem;
 
 namespace quarn {
 
-class MyFrame : public wxFrame {
+class MainFrame : public wxFrame, private FileSideView {
  public:
   enum MenuId {
     kIdLoadSettings = wxID_HIGHEST + 1,
@@ -44,8 +48,8 @@ class MyFrame : public wxFrame {
 
   // `config`: the configuration store to read and write (not owned); null
   // uses the application's per-user store.
-  explicit MyFrame(const wxString& programPath, wxConfigBase* config = nullptr);
-  ~MyFrame() override;
+  explicit MainFrame(const wxString& programPath, wxConfigBase* config = nullptr);
+  ~MainFrame() override;
 
   // --- Commands (the controls' handlers call these; tests too) -------------
   void AddInfo(const wxString& message);
@@ -61,12 +65,6 @@ class MyFrame : public wxFrame {
   void EditTransformationParameters();
   void SelectSource();
   void SelectTarget();
-  // The layout dialog for an ASCII table; null when the user cancels.
-  // "Save as default" updates `savedLayout`.
-  std::unique_ptr<MyFile> ChooseAsciiLayout(bool isTarget, const std::string& path,
-                                            std::optional<PrnSettings>& savedLayout);
-  // The field dialog for a dBase table; null when the user cancels.
-  std::unique_ptr<MyFile> ChooseDbfFields(bool isTarget, const std::string& path);
   void ShowFirstCoordinates(bool target);
   void ShowBoundingBox(bool target);
   void StartTransformation();
@@ -85,8 +83,8 @@ class MyFrame : public wxFrame {
   TransformationSettings& Settings() { return settings_; }
   const AppConfig& Config() const { return config_; }
   const std::string& DatabaseFolder() const { return databaseFolder_; }
-  MyFile* SourceFile() const { return source_.get(); }
-  MyFile* TargetFile() const { return target_.get(); }
+  MyFile* SourceFile() const { return sourceSide_.File(); }
+  MyFile* TargetFile() const { return targetSide_.File(); }
   bool AngleCalculatorFound() const { return !angleCalculator_.empty(); }
 
   wxChoice* SourceTypeChoice() const { return sourceType_; }
@@ -128,7 +126,11 @@ class MyFrame : public wxFrame {
   void RefreshFileButtons();
   void RefreshProjectionButtons();
   void ShowSideParameters(bool target);
+  // The summary texts into their fields.
+  void ShowSummary();
   void ShowSettingsSummary();
+  // Both sides' paths into their fields.
+  void ShowFiles();
   void ClearPointOutput();
   // The "Datum parameters" field and both sides' "Datum:" and "Ellipsoid:" fields.
   void ClearDatumSummary();
@@ -139,13 +141,22 @@ class MyFrame : public wxFrame {
   void ShowMainOptions();
   void OnPointInput(int i);
   void OnLogText();
-  // The file dialog; `path` gets the chosen file, `directory` its folder.
-  bool ChooseFile(std::string& directory, int fileType, bool open, int* filterIndex,
-                  std::string& path);
   std::string SettingsDialogFolder() const;
-  int SourceFileType() const;
-  bool SinglePointMode() const { return SourceFileType() == kFileSinglePoint; }
-  void Log(const std::string& utf8OrFileBytes);
+  bool SinglePointMode() const { return sourceSide_.SinglePoint(); }
+  void Log(const std::string& utf8OrFileBytes) override;
+
+  // The file sides' questions, answered with the window's dialogs.
+  bool ChooseFile(const std::string& folder, const std::string& wildcard, bool open,
+                  int& filterIndex, std::string& path, std::string& chosenFolder) override;
+  std::optional<PrnSettings> AskAsciiLayout(const std::string& path, const PrnSettings* record,
+                                            bool isTarget, int decimals) override;
+  std::optional<DbfSettings> AskDbfFields(const std::string& path, bool isTarget, bool heights,
+                                          const MyFileDBF* source) override;
+  std::optional<ArcGridSettings> AskArcGrid(const std::string& path, bool clip,
+                                            const double clipLimits[4]) override;
+  std::optional<BinGridSettings> AskBinGrid(int preset, const std::string& path) override;
+  bool Scan(MyFile& file) override;
+  void Refuse(const std::string& message) override;
 
   FileChooser fileChooser_;
   wxConfigBase* store_ = nullptr;
@@ -155,11 +166,10 @@ class MyFrame : public wxFrame {
   wxString programPath_;
   std::string angleCalculator_;
   long angleCalculatorPid_ = -1;
-  std::unique_ptr<MyFile> source_;
-  std::unique_ptr<MyFile> target_;
-  int filterIndex_[kFileTypeCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  bool clip_ = false;
-  double clipLimits_[4] = {0, 0, 0, 0};
+  SourceFilePresenter sourceSide_{config_, settings_};
+  TargetFilePresenter targetSide_{config_, settings_, sourceSide_};
+  SystemSummary summary_;
+  PointInputs points_;
   bool startEnabled_ = false;
   bool settingLog_ = false;
   bool fileMenuDisabled_ = false;
@@ -203,9 +213,9 @@ class MyFrame : public wxFrame {
 };
 
 // The About box.
-class DialogAbout : public wxDialog {
+class AboutDialog : public wxDialog {
  public:
-  explicit DialogAbout(wxWindow* parent);
+  explicit AboutDialog(wxWindow* parent);
 };
 
 }  // namespace quarn

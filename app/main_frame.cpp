@@ -1,4 +1,4 @@
-#include "app/my_frame.h"
+#include "app/main_frame.h"
 
 #include <unistd.h>
 
@@ -26,7 +26,7 @@
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
-#include "app/dialog_progress.h"
+#include "app/progress_dialog.h"
 #include "app/gui_reporter.h"
 #include "app/options_dialogs.h"
 #include "app/update_check.h"
@@ -40,13 +40,6 @@
 #include "formats/gui/dialog_dbf.h"
 #include "formats/gui/dialog_prn.h"
 #include "formats/gui/preview_frame.h"
-#include "formats/myfile_arcgrid.h"
-#include "formats/myfile_ascii.h"
-#include "formats/myfile_bingrid.h"
-#include "formats/myfile_dbf.h"
-#include "formats/myfile_image.h"
-#include "formats/myfile_shp.h"
-#include "formats/myfile_spring.h"
 #include "geodesy/coord_types.h"
 #include "params/database.h"
 #include "params/gui/dialog_par.h"
@@ -113,7 +106,7 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
-MyFrame::MyFrame(const wxString& programPath, wxConfigBase* config)
+MainFrame::MainFrame(const wxString& programPath, wxConfigBase* config)
     : wxFrame(nullptr, wxID_ANY, kFrameTitle, wxPoint(50, 50), wxSize(799, 603),
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN),
       store_(config ? config : wxConfigBase::Get()),
@@ -143,14 +136,14 @@ MyFrame::MyFrame(const wxString& programPath, wxConfigBase* config)
   Relayout();
 }
 
-MyFrame::~MyFrame() {
+MainFrame::~MainFrame() {
   if (angleCalculatorPid_ > 0) wxKill(angleCalculatorPid_, wxSIGTERM);
   WriteConfiguration();
 }
 
 // --- Building -----------------------------------------------------------------
 
-void MyFrame::BuildMenu() {
+void MainFrame::BuildMenu() {
   auto* project = new wxMenu;
   loadItem_ = project->Append(kIdLoadSettings, "Load transformation settings...\tCtrl-O");
   saveItem_ = project->Append(kIdSaveSettings, "Save transformation settings...\tCtrl-S");
@@ -189,7 +182,7 @@ void MyFrame::BuildMenu() {
   }, kIdUpdates);
 }
 
-wxStaticBoxSizer* MyFrame::BuildFileSection(bool target) {
+wxStaticBoxSizer* MainFrame::BuildFileSection(bool target) {
   const int s = target ? kTarget : kSource;
   auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel_, target ? "Filename (target)" : "Filename (source)");
   wxWindow* p = box->GetStaticBox();
@@ -210,7 +203,7 @@ wxStaticBoxSizer* MyFrame::BuildFileSection(bool target) {
   return box;
 }
 
-wxStaticBoxSizer* MyFrame::BuildPreviewSection(bool target) {
+wxStaticBoxSizer* MainFrame::BuildPreviewSection(bool target) {
   const int s = target ? kTarget : kSource;
   auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel_, "Preview");
   wxWindow* p = box->GetStaticBox();
@@ -234,14 +227,14 @@ wxStaticBoxSizer* MyFrame::BuildPreviewSection(bool target) {
   firstCoordinates_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowFirstCoordinates(target); });
   boundingBox_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowBoundingBox(target); });
   showMap_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) {
-    MyFile* file = target ? target_.get() : source_.get();
+    MyFile* file = target ? TargetFile() : SourceFile();
     WxPreviewFactory factory;
     if (file) file->ShowMap(factory, this, config_.mapWidth, config_.mapHeight);
   });
   return box;
 }
 
-wxStaticBoxSizer* MyFrame::BuildProjectionSection(bool target) {
+wxStaticBoxSizer* MainFrame::BuildProjectionSection(bool target) {
   const int s = target ? kTarget : kSource;
   auto* box = new wxStaticBoxSizer(wxVERTICAL, panel_, target ? "Projection (target)" : "Projection (source)");
   wxWindow* p = box->GetStaticBox();
@@ -262,7 +255,7 @@ wxStaticBoxSizer* MyFrame::BuildProjectionSection(bool target) {
   return box;
 }
 
-void MyFrame::BuildPanel() {
+void MainFrame::BuildPanel() {
   panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
   panelSizer_ = new wxBoxSizer(wxVERTICAL);
 
@@ -380,7 +373,7 @@ void MyFrame::BuildPanel() {
   panelSizer_->Show(pointSection_, false, true);
 }
 
-void MyFrame::Relayout() {
+void MainFrame::Relayout() {
   panel_->Layout();
   GetSizer()->SetSizeHints(this);
   Fit();
@@ -389,7 +382,7 @@ void MyFrame::Relayout() {
 
 // --- Configuration and start-up ------------------------------------------------
 
-void MyFrame::ReadConfiguration() {
+void MainFrame::ReadConfiguration() {
   const ConfigStore store = StoreOf(store_);
   config_ = ReadAppConfig(store, Environment("QUARNdata"));
   Move(config_.appX, config_.appY);
@@ -405,7 +398,7 @@ void MyFrame::ReadConfiguration() {
   }
 }
 
-void MyFrame::WriteConfiguration() {
+void MainFrame::WriteConfiguration() {
   if (!store_) return;
   const wxPoint pos = GetPosition();
   config_.appX = pos.x;
@@ -415,18 +408,18 @@ void MyFrame::WriteConfiguration() {
   store_->Flush();
 }
 
-void MyFrame::LoadDatabases() {
+void MainFrame::LoadDatabases() {
   LoadParameterDatabases(settings_, databaseFolder_, [this](const std::string& line) { Log(line); });
 }
 
-void MyFrame::ReloadDatabases() {
+void MainFrame::ReloadDatabases() {
   if (LoadParameterDatabases(settings_, databaseFolder_,
                              [this](const std::string& line) { Log(ReloadLogLine(line)); })) {
     settings_.source.ellipsoidIndex = settings_.target.ellipsoidIndex = -1;
   }
 }
 
-void MyFrame::DetectAngleCalculator() {
+void MainFrame::DetectAngleCalculator() {
   const std::string exeFolder = PathBytes(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
   angleCalculator_ = FindAngleCalculator(std::getenv("PATH"), exeFolder, IsExecutableFile);
   if (angleCalculator_.empty()) {
@@ -435,7 +428,7 @@ void MyFrame::DetectAngleCalculator() {
   }
 }
 
-void MyFrame::StartAngleCalculator() {
+void MainFrame::StartAngleCalculator() {
   if (angleCalculator_.empty()) return;
   const long pid = wxExecute(PathText(angleCalculator_), wxEXEC_ASYNC);
   if (pid > 0) angleCalculatorPid_ = pid;
@@ -443,9 +436,9 @@ void MyFrame::StartAngleCalculator() {
 
 // --- Log ------------------------------------------------------------------------
 
-void MyFrame::Log(const std::string& text) { AddInfo(FromEngineText(text)); }
+void MainFrame::Log(const std::string& text) { AddInfo(FromEngineText(text)); }
 
-void MyFrame::AddInfo(const wxString& message) {
+void MainFrame::AddInfo(const wxString& message) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -460,7 +453,7 @@ void MyFrame::AddInfo(const wxString& message) {
   if (config_.showLog && IsWarning(ToUtf8(message))) wxBell();
 }
 
-void MyFrame::OnLogText() {
+void MainFrame::OnLogText() {
   if (settingLog_) return;
   const auto line = LastCompleteLine(ToUtf8(log_->GetValue()));
   // Run after the control has finished its own change: rewriting the text
@@ -492,7 +485,7 @@ class FrameSelfTestHost : public SelfTestHost {
 
 }  // namespace
 
-void MyFrame::RunCommand(const std::string& line) {
+void MainFrame::RunCommand(const std::string& line) {
   switch (ParseLogCommand(line)) {
     case LogCommand::kHelp:
       AddInfo("> test_all");
@@ -512,7 +505,10 @@ void MyFrame::RunCommand(const std::string& line) {
             ChooseSourceFileType(kFileSinglePoint);
           },
           [this, &reporter](TransformationSettings& settings, SinglePointFields& fields) {
-            for (int i = 0; i < 3; ++i) pointIn_[i]->ChangeValue(wxString::FromUTF8(fields.input[i]));
+            for (int i = 0; i < 3; ++i) {
+              points_[i] = fields.input[i];
+              pointIn_[i]->ChangeValue(wxString::FromUTF8(fields.input[i]));
+            }
             const RunResult result = StartSinglePointTransformation(settings, fields, reporter);
             for (int i = 0; i < 3; ++i) {
               if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
@@ -535,27 +531,13 @@ void MyFrame::RunCommand(const std::string& line) {
 
 // --- Readiness and sections -------------------------------------------------------
 
-int MyFrame::SourceFileType() const { return sourceType_->GetSelection(); }
-
-bool MyFrame::SinglePointShown() const {
+bool MainFrame::SinglePointShown() const {
   return SinglePointMode() && settings_.source.type >= 0 && settings_.target.type >= 0;
 }
 
-void MyFrame::CheckReadiness() {
-  ReadinessInput in;
-  in.singlePoint = SinglePointMode();
-  in.sourceType = settings_.source.type;
-  in.targetType = settings_.target.type;
-  in.sourceParameters = ToUtf8(parameters_[kSource]->GetValue());
-  in.targetParameters = ToUtf8(parameters_[kTarget]->GetValue());
-  in.sourceEllipsoid = ToUtf8(ellipsoid_[kSource]->GetValue());
-  in.targetEllipsoid = ToUtf8(ellipsoid_[kTarget]->GetValue());
-  in.datum = ToUtf8(datum_->GetValue());
-  in.sourcePath = ToUtf8(path_[kSource]->GetValue());
-  in.targetPath = ToUtf8(path_[kTarget]->GetValue());
-  for (int i = 0; i < 3; ++i) in.pointInput[i] = ToUtf8(pointIn_[i]->GetValue());
-  in.transformHeights = settings_.transformHeights;
-  const Readiness r = quarn::CheckReadiness(in);
+void MainFrame::CheckReadiness() {
+  const Readiness r = quarn::CheckReadiness(
+      ReadinessInputFrom(settings_, summary_, sourceSide_, targetSide_, points_));
 
   editDatum_->Enable(r.parametersShown);
   ellipsoidLabel_[kSource]->Enable(r.sourceEllipsoidEnabled);
@@ -571,7 +553,7 @@ void MyFrame::CheckReadiness() {
   saveItem_->Enable(r.canSave && !fileMenuDisabled_);
 }
 
-void MyFrame::UpdateSinglePointSection() {
+void MainFrame::UpdateSinglePointSection() {
   const bool shown = SinglePointShown();
   const bool heights = settings_.transformHeights;
   const auto inLabels = SinglePointLabels(settings_.source.type);
@@ -601,20 +583,21 @@ void MyFrame::UpdateSinglePointSection() {
   }
 }
 
-void MyFrame::OnPointInput(int i) {
+void MainFrame::OnPointInput(int i) {
   std::string text = ToUtf8(pointIn_[i]->GetValue());
   if (FixDecimalComma(text)) {
     pointIn_[i]->ChangeValue(wxString::FromUTF8(text));
     pointIn_[i]->SetInsertionPointEnd();
   }
+  points_[i] = text;
   CheckReadiness();
 }
 
-void MyFrame::ClearPointOutput() {
+void MainFrame::ClearPointOutput() {
   for (auto* f : pointOut_) f->ChangeValue(wxEmptyString);
 }
 
-void MyFrame::PlaceDialog(int mode, wxDialog& dialog) {
+void MainFrame::PlaceDialog(int mode, wxDialog& dialog) {
   const wxRect f = GetRect();
   const wxSize d = dialog.GetSize();
   int display = wxDisplay::GetFromWindow(this);
@@ -626,7 +609,7 @@ void MyFrame::PlaceDialog(int mode, wxDialog& dialog) {
 
 // --- File types and files ------------------------------------------------------------
 
-void MyFrame::ChooseSourceFileType(int type) {
+void MainFrame::ChooseSourceFileType(int type) {
   if (sourceType_->GetSelection() != type) sourceType_->SetSelection(type);
   const bool single = type == kFileSinglePoint;
   for (int s : {kSource, kTarget}) {
@@ -639,11 +622,10 @@ void MyFrame::ChooseSourceFileType(int type) {
     targetType_->Append(wxString(std::string(FileTypeName(targetType))));
     targetType_->SetSelection(0);
   }
-  path_[kSource]->ChangeValue(wxEmptyString);
-  path_[kTarget]->ChangeValue(wxEmptyString);
+  sourceSide_.SetType(type);
+  targetSide_.Clear();
+  ShowFiles();
   projection_[kSource]->Enable(true);
-  source_.reset();
-  target_.reset();
   browse_[kTarget]->Enable(false);
   RefreshFileButtons();
   UpdateSinglePointSection();
@@ -651,9 +633,9 @@ void MyFrame::ChooseSourceFileType(int type) {
   CheckReadiness();
 }
 
-void MyFrame::RefreshFileButtons() {
+void MainFrame::RefreshFileButtons() {
   for (int s : {kSource, kTarget}) {
-    MyFile* file = s == kSource ? source_.get() : target_.get();
+    MyFile* file = s == kSource ? SourceFile() : TargetFile();
     const bool has = file != nullptr;
     // A file whose header holds its extent has no "first coordinates" to show.
     // Only while the group shows: showing a button of the hidden group
@@ -668,217 +650,93 @@ void MyFrame::RefreshFileButtons() {
     boundingBox_[s]->Enable(has);
     showMap_[s]->Enable(has && file->CanShowMap());
   }
-  browse_[kTarget]->Enable(source_ != nullptr);
+  browse_[kTarget]->Enable(SourceFile() != nullptr);
 }
 
-bool MyFrame::ChooseFile(std::string& directory, int fileType, bool open, int* filterIndex,
-                         std::string& chosen) {
-  bool structure = false;
-  if (!open && fileType == kFileSpring && source_) {
-    if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) structure = spring->IsStructure();
-  }
-  wxString chosenPath;
-  int filter = filterIndex ? *filterIndex : -1;
-  const std::string wildcard =
-      fileType == kFileBinaryGrid ? kBinGridFilter : FileDialogWildcard(fileType, open, structure);
-  if (!fileChooser_(PathText(directory), wxString::FromUTF8(wildcard),
-                    open, filter, chosenPath)) {
+// --- The file sides' questions -------------------------------------------------------
+
+bool MainFrame::ChooseFile(const std::string& folder, const std::string& wildcard, bool open,
+                         int& filterIndex, std::string& path, std::string& chosenFolder) {
+  wxString chosen;
+  if (!fileChooser_(PathText(folder), wxString::FromUTF8(wildcard), open, filterIndex, chosen)) {
     return false;
   }
-  const std::string path = PathBytes(chosenPath);
-  if (!open && source_ && (path == source_->Path() || IsSameFile(path, source_->Path()))) {
-    wxMessageBox("Overwriting of source file is forbidden.", "QUARN", wxOK | wxICON_ERROR, this);
-    return false;
-  }
-  if (filterIndex) *filterIndex = filter;
-  directory = PathBytes(wxFileName(chosenPath).GetPath());
-  chosen = path;
+  path = PathBytes(chosen);
+  chosenFolder = PathBytes(wxFileName(chosen).GetPath());
   return true;
 }
 
-std::unique_ptr<MyFile> MyFrame::ChooseAsciiLayout(bool isTarget, const std::string& path,
-                                                   std::optional<PrnSettings>& savedLayout) {
-  const PrnSettings* defaults = savedLayout ? &*savedLayout : nullptr;
-  auto ascii = std::make_unique<MyFileASCII>(isTarget, path, defaults, settings_.runOptions.outputPrecision);
-  DialogPRN dialog(this, path, ascii->Settings(), isTarget, settings_.runOptions.outputPrecision);
+std::optional<PrnSettings> MainFrame::AskAsciiLayout(const std::string& path,
+                                                   const PrnSettings* record, bool isTarget,
+                                                   int decimals) {
+  DialogPRN dialog(this, path, record, isTarget, decimals);
   PlaceDialog(kPlaceCentred, dialog);
-  if (dialog.ShowModal() != wxID_OK) return nullptr;
-  ascii->SetSettings(dialog.Result());
-  if (dialog.Result().saveAsDefault) savedLayout = dialog.Result();
-  return ascii;
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.Result();
 }
 
-std::unique_ptr<MyFile> MyFrame::ChooseDbfFields(bool isTarget, const std::string& path) {
-  auto dbf = std::make_unique<MyFileDBF>(isTarget, path);
-  // An export starts from the source table and its coordinate fields.
-  const auto* source = isTarget ? dynamic_cast<const MyFileDBF*>(source_.get()) : nullptr;
-  DialogDBF dialog(this, path, isTarget, settings_.transformHeights, source);
+std::optional<DbfSettings> MainFrame::AskDbfFields(const std::string& path, bool isTarget,
+                                                 bool heights, const MyFileDBF* source) {
+  DialogDBF dialog(this, path, isTarget, heights, source);
   PlaceDialog(kPlaceCentred, dialog);
-  if (dialog.ShowModal() != wxID_OK) return nullptr;
-  dbf->SetSettings(dialog.Result());
-  return dbf;
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.Result();
 }
 
-void MyFrame::SelectSource() {
-  const int type = SourceFileType();
-  if (type < 0 || type == kFileSinglePoint) return;
-  std::string path;
-  if (!ChooseFile(config_.sourceDir, type, true, &filterIndex_[type], path)) return;
-  if (!config_.rememberTarget) config_.targetDir = config_.sourceDir;
-  std::unique_ptr<MyFile> file;
-  switch (type) {
-    case kFileAsciiTable:
-      file = ChooseAsciiLayout(false, path, config_.sourceLayout);
-      if (!file) return;
-      break;
-    case kFileAsciiGrid: {
-      auto grid = std::make_unique<MyFileArcGrid>(false, path);
-      DialogArcGrid dialog(this, path, clip_, clipLimits_);
-      PlaceDialog(kPlaceCentred, dialog);
-      if (dialog.ShowModal() != wxID_OK) return;
-      grid->SetSettings(dialog.Settings());
-      if (dialog.Settings().clip) {
-        clip_ = true;
-        clipLimits_[0] = dialog.Settings().clipLeft;
-        clipLimits_[1] = dialog.Settings().clipBottom;
-        clipLimits_[2] = dialog.Settings().clipRight;
-        clipLimits_[3] = dialog.Settings().clipTop;
-      }
-      file = std::move(grid);
-      break;
-    }
-    case kFileDbase:
-      file = ChooseDbfFields(false, path);
-      if (!file) return;
-      break;
-    case kFileShape:
-      file = std::make_unique<MyFileSHP>(false, path);
-      break;
-    case kFileSpring:
-      file = std::make_unique<MyFileSPRING>(false, path);
-      break;
-    case kFileImage: {
-      const int format = ImageFormatForSelection(filterIndex_[type], path);
-      if (format < 0) {
-        // The cleared field must not leave the previous source (and its
-        // target) behind it: the preview tools would work on a file no
-        // longer shown.
-        AddInfo(kInvalidImageExtension);
-        source_.reset();
-        target_.reset();
-        path_[kSource]->ChangeValue(wxEmptyString);
-        path_[kTarget]->ChangeValue(wxEmptyString);
-        RefreshFileButtons();
-        CheckReadiness();
-        return;
-      }
-      auto image = std::make_unique<MyFileImage>(false, path);
-      image->SetFormat(format);
-      file = std::move(image);
-      break;
-    }
-    case kFileBinaryGrid: {
-      const int preset = filterIndex_[type];
-      DialogBinGrid2 dialog(this, preset, path);
-      PlaceDialog(kPlaceCentred, dialog);
-      if (dialog.ShowModal() != wxID_OK) return;
-      if (preset == kGridGeoTiff) {
-        // A GeoTIFF grid is read through the image handler.
-        const int v = dialog.Settings().value;
-        const ImageColour background{v, v, v};
-        auto image = std::make_unique<MyFileImage>(false, path, &background);
-        image->SetFormat(kImageTiff);
-        image->SetGridSettings(dialog.Settings());
-        file = std::move(image);
-      } else {
-        auto grid = std::make_unique<MyFileBinGrid>(false, path);
-        grid->SetSettings(dialog.Settings());
-        file = std::move(grid);
-      }
-      break;
-    }
-    default:
-      return;
-  }
-  bool valid;
-  {
-    wxBusyInfo busy("Scanning file...", this);
-    valid = file->IsValid();
-  }
-  target_.reset();
-  path_[kTarget]->ChangeValue(wxEmptyString);
-  if (valid) {
-    source_ = std::move(file);
-    path_[kSource]->ChangeValue(PathText(path));
-    AddInfo("Info: File is valid.");
-    // A raw grid in degrees can only be geographic coordinates.
-    auto* grid = dynamic_cast<MyFileBinGrid*>(source_.get());
-    const bool degrees = grid && grid->Settings() && grid->Settings()->IsDegreeUnit();
+std::optional<ArcGridSettings> MainFrame::AskArcGrid(const std::string& path, bool clip,
+                                                   const double clipLimits[4]) {
+  DialogArcGrid dialog(this, path, clip, clipLimits);
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.Settings();
+}
+
+std::optional<BinGridSettings> MainFrame::AskBinGrid(int preset, const std::string& path) {
+  DialogBinGrid2 dialog(this, preset, path);
+  PlaceDialog(kPlaceCentred, dialog);
+  if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+  return dialog.Settings();
+}
+
+bool MainFrame::Scan(MyFile& file) {
+  wxBusyInfo busy("Scanning file...", this);
+  return file.IsValid();
+}
+
+void MainFrame::Refuse(const std::string& message) {
+  wxMessageBox(FromEngineText(message), "QUARN", wxOK | wxICON_ERROR, this);
+}
+
+// --- Files ---------------------------------------------------------------------------
+
+void MainFrame::SelectSource() {
+  const SourceFilePresenter::Outcome outcome = sourceSide_.Select(*this);
+  if (outcome == SourceFilePresenter::Outcome::kDeclined) return;
+  targetSide_.Clear();
+  ShowFiles();
+  if (outcome == SourceFilePresenter::Outcome::kValid) {
+    const bool degrees = sourceSide_.FixesGeographicSource();
     if (degrees && settings_.source.type != kGeographic) ChooseProjectionType(false, kGeographic);
     projection_[kSource]->Enable(!degrees);
-  } else {
-    source_.reset();
-    path_[kSource]->ChangeValue(wxEmptyString);
-    AddInfo("Warning: File is invalid!");
   }
   RefreshFileButtons();
   CheckReadiness();
 }
 
-void MyFrame::SelectTarget() {
-  if (!source_) return;
-  const int type = TargetTypeFor(SourceFileType());
-  if (type < 0) return;
-  std::string& folder = config_.rememberTarget ? config_.targetDir : config_.sourceDir;
-  std::string start = folder.empty() ? config_.sourceDir : folder;
-  std::string path;
-  // The save dialog offers the source image's format first.
-  int imageFilter = -1;
-  if (auto* image = dynamic_cast<MyFileImage*>(source_.get())) imageFilter = image->Format() - 1;
-  if (!ChooseFile(start, type, false, type == kFileImage ? &imageFilter : nullptr, path)) return;
-  if (config_.rememberTarget) config_.targetDir = start;
-  std::unique_ptr<MyFile> file;
-  switch (type) {
-    case kFileAsciiTable:
-      file = ChooseAsciiLayout(true, path, config_.targetLayout);
-      if (!file) return;
-      break;
-    case kFileDbase:
-      file = ChooseDbfFields(true, path);
-      if (!file) return;
-      break;
-    case kFileShape:
-      file = std::make_unique<MyFileSHP>(true, path);
-      break;
-    case kFileSpring: {
-      int variant = kStrPlain;
-      if (auto* spring = dynamic_cast<MyFileSPRING*>(source_.get())) variant = spring->StrVariant();
-      file = std::make_unique<MyFileSPRING>(true, path, variant);
-      break;
-    }
-    case kFileImage: {
-      const ImageColour configured{config_.bitmapBackground[0], config_.bitmapBackground[1],
-                                   config_.bitmapBackground[2]};
-      auto* sourceImage = dynamic_cast<MyFileImage*>(source_.get());
-      const ImageColour background =
-          sourceImage ? ImageTargetBackground(configured, *sourceImage) : configured;
-      auto image = std::make_unique<MyFileImage>(true, path, &background);
-      const int format = ImageFormatFromPath(path);
-      image->SetFormat(format > 0 ? format : (imageFilter >= 0 ? imageFilter + 1 : kImageTiff));
-      file = std::move(image);
-      break;
-    }
-    default:
-      return;
-  }
-  target_ = std::move(file);
-  path_[kTarget]->ChangeValue(PathText(path));
+void MainFrame::SelectTarget() {
+  if (!targetSide_.Select(*this)) return;
+  ShowFiles();
   RefreshFileButtons();
   CheckReadiness();
 }
 
-void MyFrame::ShowFirstCoordinates(bool target) {
-  MyFile* file = target ? target_.get() : source_.get();
+void MainFrame::ShowFiles() {
+  path_[kSource]->ChangeValue(PathText(sourceSide_.Path()));
+  path_[kTarget]->ChangeValue(PathText(targetSide_.Path()));
+}
+
+void MainFrame::ShowFirstCoordinates(bool target) {
+  MyFile* file = target ? TargetFile() : SourceFile();
   if (!file || !file->IsValid()) return;
   double first[2] = {0, 0}, second[2] = {0, 0};
   if (!file->GetFirstCoordinates(first, second)) return;
@@ -887,8 +745,8 @@ void MyFrame::ShowFirstCoordinates(bool target) {
   for (int i = 0; i < 4; ++i) previewField_[s][i]->ChangeValue(wxString::Format("%lf", values[i]));
 }
 
-void MyFrame::ShowBoundingBox(bool target) {
-  MyFile* file = target ? target_.get() : source_.get();
+void MainFrame::ShowBoundingBox(bool target) {
+  MyFile* file = target ? TargetFile() : SourceFile();
   if (!file) return;
   bool valid;
   if (!target) {
@@ -898,9 +756,9 @@ void MyFrame::ShowBoundingBox(bool target) {
     valid = file->ExtentKnown() || file->IsValid();
   }
   if (!valid) return;
-  std::unique_ptr<DialogProgress> progress;
+  std::unique_ptr<ProgressDialog> progress;
   if (!file->HasHeaderExtent() && !file->ExtentKnown()) {
-    progress = std::make_unique<DialogProgress>(this, "Computing bounding box...", "");
+    progress = std::make_unique<ProgressDialog>(this, "Computing bounding box...", "");
   }
   Extent extent;
   const bool ok = file->GetBoundingBox(extent, progress.get());
@@ -913,26 +771,30 @@ void MyFrame::ShowBoundingBox(bool target) {
 
 // --- Coordinate systems and datum --------------------------------------------------
 
-void MyFrame::RefreshProjectionButtons() {
+void MainFrame::RefreshProjectionButtons() {
   editProjection_[kSource]->Enable(ProjectionEditEnabled(settings_.source.type, settings_.runOptions.allowPre));
   editProjection_[kTarget]->Enable(ProjectionEditEnabled(settings_.target.type, settings_.runOptions.allowPost));
 }
 
-void MyFrame::ShowSideParameters(bool target) {
-  const SystemSide& side = target ? settings_.target : settings_.source;
-  wxString text;
-  if (const PARASET* set = side.SelectedProjectionSet()) {
-    text = FromFileBytes(set->name);
-  } else if (side.type >= 0 && side.type < 3) {
-    text = FromFileBytes(CoordTypeShortName(side.type));
-  }
-  parameters_[target ? kTarget : kSource]->ChangeValue(text);
+void MainFrame::ShowSideParameters(bool target) {
+  summary_.ShowSideParameters(settings_, target);
+  ShowSummary();
 }
 
-void MyFrame::ChooseProjectionType(bool target, int type) {
+void MainFrame::ShowSummary() {
+  for (int s : {kSource, kTarget}) {
+    parameters_[s]->ChangeValue(FromFileBytes(summary_.parameters[s]));
+    datumName_[s]->ChangeValue(FromFileBytes(summary_.datumNames[s]));
+    ellipsoid_[s]->ChangeValue(FromFileBytes(summary_.ellipsoids[s]));
+  }
+  datum_->ChangeValue(summary_.datumIsPath ? PathText(summary_.datum) : FromFileBytes(summary_.datum));
+}
+
+void MainFrame::ChooseProjectionType(bool target, int type) {
   const int s = target ? kTarget : kSource;
   if (projection_[s]->GetSelection() != type) projection_[s]->SetSelection(type);
-  parameters_[s]->ChangeValue(wxEmptyString);
+  summary_.ClearSideParameters(target);
+  ShowSummary();
   SystemSide& side = target ? settings_.target : settings_.source;
   SelectSideType(side, type, databaseFolder_, [this](const std::string& line) { Log(line); });
   side.projectionIndex = -1;
@@ -941,7 +803,7 @@ void MyFrame::ChooseProjectionType(bool target, int type) {
   EditProjectionParameters(target);
 }
 
-void MyFrame::EditProjectionParameters(bool target) {
+void MainFrame::EditProjectionParameters(bool target) {
   SystemSide& side = target ? settings_.target : settings_.source;
   const bool allow = target ? settings_.runOptions.allowPost : settings_.runOptions.allowPre;
   if (side.type < 0) return;
@@ -963,68 +825,49 @@ void MyFrame::EditProjectionParameters(bool target) {
   CheckReadiness();
 }
 
-void MyFrame::ShowSettingsSummary() {
-  const DATUMPARA* datum = settings_.SelectedDatum();
-  if (datum) {
-    if (datum->IsGrid()) {
-      datum_->ChangeValue(PathText(datum->name));
-    } else if (datum->description == "User") {
-      datum_->ChangeValue(FromFileBytes(datum->name) + " [User]");
-    } else {
-      datum_->ChangeValue(FromFileBytes(datum->name));
-    }
-    datumName_[kSource]->ChangeValue(FromFileBytes(datum->sourceDatum));
-    datumName_[kTarget]->ChangeValue(FromFileBytes(datum->targetDatum));
-  }
+void MainFrame::ShowSettingsSummary() {
+  summary_.ShowSettings(settings_);
+  ShowSummary();
   for (int s : {kSource, kTarget}) {
     const SystemSide& side = s == kSource ? settings_.source : settings_.target;
-    const ELLIPSOIDPARA* e = settings_.SelectedEllipsoid(side);
-    wxString name;
-    if (datum && datum->IsGrid()) name = "By grid";
-    else if (e && side.type > 0) name = FromFileBytes(e->Name());
-    ellipsoid_[s]->ChangeValue(name);
     if (side.type >= 0) projection_[s]->SetSelection(side.type);
-    ShowSideParameters(s == kTarget);
   }
 }
 
-void MyFrame::EditTransformationParameters() {
+void MainFrame::EditTransformationParameters() {
   DialogPar dialog(this, DatumDialogInputFrom(settings_, databaseFolder_));
   PlaceDialog(kPlaceTop, dialog);
   if (dialog.ShowModal() != wxID_OK) return;
   ClearPointOutput();
   const DatumDialogResult& r = dialog.Result();
   ApplyDatumDialogResult(r, settings_);
-  datum_->ChangeValue(FromFileBytes(r.region));
-  datumName_[kSource]->ChangeValue(FromFileBytes(r.sourceDatum));
-  datumName_[kTarget]->ChangeValue(FromFileBytes(r.targetDatum));
-  ellipsoid_[kSource]->ChangeValue(settings_.source.type == 0 ? wxString() : FromFileBytes(r.sourceEllipsoid));
-  ellipsoid_[kTarget]->ChangeValue(settings_.target.type == 0 ? wxString() : FromFileBytes(r.targetEllipsoid));
+  summary_.ShowDatumDialogResult(r, settings_);
+  ShowSummary();
   RefreshFileButtons();
   CheckReadiness();
 }
 
 // --- Runs -----------------------------------------------------------------------------
 
-void MyFrame::StartTransformation() {
+void MainFrame::StartTransformation() {
   GuiReporter reporter(*this);
   if (SinglePointMode()) {
     SinglePointFields fields;
-    for (int i = 0; i < 3; ++i) fields.input[i] = ToUtf8(pointIn_[i]->GetValue());
+    fields.input = points_;
     StartSinglePointTransformation(settings_, fields, reporter);
     for (int i = 0; i < 3; ++i) {
       if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
     }
     return;
   }
-  if (!source_ || !target_) return;
+  MyFile* source = SourceFile();
+  MyFile* target = TargetFile();
+  if (!source || !target) return;
   DriverOptions options;
-  if (auto* dbf = dynamic_cast<MyFileDBF*>(target_.get())) {
-    options.twoStepDbase = dbf->Settings() && dbf->Settings()->CopiesSourceFields();
-  }
-  const RunResult result = quarn::StartTransformation(settings_, *source_, SourceFileType(),
-                                                      *target_, TargetTypeFor(SourceFileType()),
-                                                      reporter, options);
+  options.twoStepDbase = targetSide_.TwoStepDbase();
+  const RunResult result = quarn::StartTransformation(settings_, *source, sourceSide_.Type(),
+                                                      *target, targetSide_.Type(), reporter,
+                                                      options);
   // A cancelled run deleted the target: nothing to preview until a run completes.
   if (result.outcome == RunOutcome::kCanceled) {
     previewToggle_[kTarget]->Enable(false);
@@ -1036,11 +879,11 @@ void MyFrame::StartTransformation() {
 
 // --- Settings files ------------------------------------------------------------------
 
-std::string MyFrame::SettingsDialogFolder() const {
+std::string MainFrame::SettingsDialogFolder() const {
   return SettingsFileFolder(config_.transParDir, config_.targetDir, IsFolder);
 }
 
-void MyFrame::SaveTransformationSettings() {
+void MainFrame::SaveTransformationSettings() {
   wxString chosen;
   int filter = -1;
   if (!fileChooser_(PathText(SettingsDialogFolder()), kSettingsWildcard, false, filter, chosen)) return;
@@ -1051,7 +894,7 @@ void MyFrame::SaveTransformationSettings() {
   if (!ok && box.empty()) wxBell();
 }
 
-void MyFrame::LoadTransformationSettings() {
+void MainFrame::LoadTransformationSettings() {
   wxString chosen;
   int filter = -1;
   if (!fileChooser_(PathText(SettingsDialogFolder()), kSettingsWildcard, true, filter, chosen)) return;
@@ -1070,14 +913,14 @@ void MyFrame::LoadTransformationSettings() {
   CheckReadiness();
 }
 
-void MyFrame::ResetAllSettings() {
+void MainFrame::ResetAllSettings() {
   // Tolerances, iteration counts and the remembered folders keep their values.
   const std::string env = Environment("QUARNdata");
   quarn::ResetAllSettings(config_, settings_, env.c_str());
   if (!env.empty()) databaseFolder_ = config_.paraDir;
   ReloadDatabases();
   // A chosen ASCII target writes the precision that is back at its default.
-  ApplyFileOptionsToTarget(FileOptionsFrom(config_, settings_), false, target_.get());
+  ApplyFileOptionsToTarget(FileOptionsFrom(config_, settings_), false, TargetFile());
   // The reload dropped the ellipsoid selection and the switches changed: the
   // panel must not go on showing names, fields and a start button of before.
   ClearDatumSummary();
@@ -1089,8 +932,8 @@ void MyFrame::ResetAllSettings() {
 
 // --- Options dialogs -------------------------------------------------------------------
 
-void MyFrame::ShowLayoutOptions() {
-  DialogOptions dialog(this, config_.mapWidth, config_.mapHeight, config_.showLog);
+void MainFrame::ShowLayoutOptions() {
+  LayoutOptionsDialog dialog(this, config_.mapWidth, config_.mapHeight, config_.showLog);
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return;
   config_.mapWidth = dialog.MapWidth();
@@ -1101,39 +944,36 @@ void MyFrame::ShowLayoutOptions() {
   }
 }
 
-void MyFrame::ShowLogSection(bool show) {
+void MainFrame::ShowLogSection(bool show) {
   if (logSection_->GetStaticBox()->IsShown() == show) return;
   logSection_->GetStaticBox()->Show(show);
   panelSizer_->Show(logSection_, show, true);
   Relayout();
 }
 
-void MyFrame::ClearDatumSummary() {
-  datum_->ChangeValue(wxEmptyString);
-  for (int s : {kSource, kTarget}) {
-    datumName_[s]->ChangeValue(wxEmptyString);
-    ellipsoid_[s]->ChangeValue(wxEmptyString);
-  }
+void MainFrame::ClearDatumSummary() {
+  summary_.ClearDatum();
+  ShowSummary();
 }
 
-void MyFrame::ShowFileOptions() {
-  DialogOptsFile dialog(this, FileOptionsFrom(config_, settings_));
+void MainFrame::ShowFileOptions() {
+  FileOptionsDialog dialog(this, FileOptionsFrom(config_, settings_));
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return;
   const FileOptions options = dialog.Values();
   const bool colourChanged = options.bitmapBackground != config_.bitmapBackground;
   TakeOverFileOptions(options, config_, settings_);
-  ApplyFileOptionsToTarget(options, colourChanged, target_.get());
+  ApplyFileOptionsToTarget(options, colourChanged, TargetFile());
 }
 
-void MyFrame::ShowMainOptions() {
+void MainFrame::ShowMainOptions() {
   MainOptions current;
   current.databaseFolder = databaseFolder_;
   current.settingsFolder = config_.transParDir;
   current.transformHeights = settings_.transformHeights;
   current.allowPre = settings_.runOptions.allowPre;
   current.allowPost = settings_.runOptions.allowPost;
-  DialogOptionsPara dialog(this, current, IterationTextsFrom(settings_));
+  MainOptionsDialog dialog(this, current, IterationTextsFrom(settings_));
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return;
   const MainOptions options = dialog.Values();
@@ -1151,8 +991,8 @@ void MyFrame::ShowMainOptions() {
 
 // --- About ----------------------------------------------------------------------------
 
-void MyFrame::ShowAbout() {
-  DialogAbout dialog(this);
+void MainFrame::ShowAbout() {
+  AboutDialog dialog(this);
   PlaceDialog(kPlaceCentred, dialog);
   dialog.ShowModal();
 }

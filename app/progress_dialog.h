@@ -16,13 +16,13 @@ class wxStaticText;
 
 namespace quarn {
 
-class DialogProgress : public wxDialog, public Progress {
+class ProgressDialog : public wxDialog, public Progress {
  public:
   enum { kIdMessage = 10000, kIdCurrent = 10001, kIdStep = 10002, kIdOverall = 10003, kIdCancel = 5101 };
 
   // Shows itself and disables `parent` until destroyed. Texts are UTF-8.
-  DialogProgress(wxWindow* parent, std::string_view message, std::string_view stepText);
-  ~DialogProgress() override;
+  ProgressDialog(wxWindow* parent, std::string_view message, std::string_view stepText);
+  ~ProgressDialog() override;
 
   void Update(int current, int overall) override;
   void SetMessage(std::string_view text) override;

@@ -1,4 +1,4 @@
-#include "app/dialog_progress.h"
+#include "app/progress_dialog.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ namespace {
 wxString FromUtf8(std::string_view text) { return wxString::FromUTF8(text.data(), text.size()); }
 }  // namespace
 
-DialogProgress::DialogProgress(wxWindow* parent, std::string_view message, std::string_view stepText)
+ProgressDialog::ProgressDialog(wxWindow* parent, std::string_view message, std::string_view stepText)
     : wxDialog(parent, wxID_ANY, "QUARN in progress...",
                parent ? parent->GetPosition() + wxPoint(100, 100) : wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
@@ -62,20 +62,20 @@ DialogProgress::DialogProgress(wxWindow* parent, std::string_view message, std::
   if (parent_) parent_->Disable();
 }
 
-DialogProgress::~DialogProgress() {
+ProgressDialog::~ProgressDialog() {
   if (parent_) {
     parent_->Enable();
     parent_->SetLabel(savedTitle_);
   }
 }
 
-void DialogProgress::Cancel() {
+void ProgressDialog::Cancel() {
   if (!running_) return;
   running_ = false;
   Close(false);
 }
 
-void DialogProgress::Update(int current, int overall) {
+void ProgressDialog::Update(int current, int overall) {
   const wxMouseState mouse = wxGetMouseState();
   if (mouse.LeftIsDown() && cancel_->IsShownOnScreen()) {
     const wxRect r = cancel_->GetScreenRect();
@@ -94,18 +94,18 @@ void DialogProgress::Update(int current, int overall) {
   if (parent_) parent_->Update();
 }
 
-void DialogProgress::UpdateTitle(bool active, int overall) {
+void ProgressDialog::UpdateTitle(bool active, int overall) {
   const auto change = title_.Next(active, overall);
   if (!change || !parent_) return;
   parent_->SetLabel(change->restore ? savedTitle_ : wxString(change->text));
 }
 
-void DialogProgress::SetMessage(std::string_view text) {
+void ProgressDialog::SetMessage(std::string_view text) {
   message_->SetLabel(FromUtf8(text));
   Update(current_->GetValue(), 0);
 }
 
-void DialogProgress::SetStepText(std::string_view text) {
+void ProgressDialog::SetStepText(std::string_view text) {
   step_->SetLabel(FromUtf8(text));
   sizer_->Fit(this);
 }

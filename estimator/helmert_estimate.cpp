@@ -351,11 +351,17 @@ std::string FormatFixed(double value, int decimals) {
   char small[64];
   const int len = std::snprintf(small, sizeof small, "%.*f", decimals, value);
   if (len < 0) return std::string();
-  if (static_cast<size_t>(len) < sizeof small) return std::string(small, static_cast<size_t>(len));
-  std::string big(static_cast<size_t>(len) + 1, '\0');
-  std::snprintf(big.data(), big.size(), "%.*f", decimals, value);
-  big.resize(static_cast<size_t>(len));
-  return big;
+  std::string text;
+  if (static_cast<size_t>(len) < sizeof small) {
+    text.assign(small, static_cast<size_t>(len));
+  } else {
+    text.assign(static_cast<size_t>(len) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
+    text.resize(static_cast<size_t>(len));
+  }
+  // -0.0 and tiny negatives that round to zero show no sign.
+  if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 std::string FormatFixed6(double value) { return FormatFixed(value, 6); }

@@ -261,6 +261,23 @@ TEST(PresentHelmert, UnitsSignsAndScale) {
 TEST(FormatFixed6, HandlesHugeValues) {
   EXPECT_EQ(FormatFixed6(-0.5), "-0.500000");
   EXPECT_EQ(FormatFixed6(1e300).size(), 301u + 7u);
+  EXPECT_EQ(FormatFixed6(-1e300).substr(0, 2), "-1");
+}
+
+// A zero, or a negative that rounds to one, never shows a minus sign; any
+// digit that is not zero keeps it.
+TEST(FormatFixed, ZeroHasNoSign) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {-0.0, 6, "0.000000"},       {-4e-7, 6, "0.000000"},   {-6e-7, 6, "-0.000001"},
+      {-0.0, 0, "0"},              {-0.4, 0, "0"},           {-0.6, 0, "-1"},
+      {-1e-13, 12, "0.000000000000"}, {-0.000001, 6, "-0.000001"}, {-10.0, 2, "-10.00"},
+      {0.0, 4, "0.0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
 }
 
 }  // namespace

@@ -44,3 +44,21 @@ function(quarn_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY QUARN_FUZZERS ${name})
 endfunction()
+
+# quarn_add_gui_screen_test(NAME TARGET FILTER SCREEN)
+#   Runs the GUI tests of TARGET matching the gtest FILTER again on an Xvfb
+#   screen of SCREEN (e.g. 1024x768) pixels: layouts checked on a small screen.
+function(quarn_add_gui_screen_test name target filter screen)
+  if(NOT QUARN_BUILD_GUI OR NOT TARGET ${target})
+    return()
+  endif()
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN OR DEFINED ENV{QUARN_USE_DISPLAY})
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 ${screen}x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES
+    RESOURCE_LOCK xvfb
+    ENVIRONMENT "QUARN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUARN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};NO_AT_BRIDGE=1;GTK_A11Y=none")
+endfunction()

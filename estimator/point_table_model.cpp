@@ -20,6 +20,17 @@ std::string PointTableModel::Cell(int row, int col) const {
   return r.text[k];
 }
 
+size_t PointTableModel::WidestText(int col) const {
+  size_t widest = 0;
+  for (int row = 0; row < RowCount(); ++row) {
+    const std::string text = Cell(row, col);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    widest = std::max(widest, text.find_last_not_of(' ') + 1 - first);
+  }
+  return widest;
+}
+
 void PointTableModel::SetCoordinate(Row& row, int k, std::string text) {
   row.number[k] = IsCompleteNumber(text);
   const double v = row.number[k] ? CellNumber(text) : 0.0;

@@ -28,6 +28,9 @@ class PointTableModel {
   int FirstCoordinateCol() const { return kind_ == PointTableKind::Points ? 1 : 0; }
 
   std::string Cell(int row, int col) const;
+  // Characters of the longest text in the column, padding spaces left out:
+  // what the column must show so no digit is hidden.
+  size_t WidestText(int col) const;
   // Stores the text as typed; a coordinate keeps the number it reads as
   // (0 when it is not a number). The W column is set only with the residual.
   void SetCell(int row, int col, std::string text);

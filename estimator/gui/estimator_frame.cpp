@@ -7,6 +7,8 @@
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -39,10 +41,13 @@ enum {
 
 const char* const kIterations[] = {"1", "2", "3", "4", "5", "6", "7", "10", "20", "50"};
 constexpr int kDefaultIterations = 4;  // "5"
-constexpr int kGridHeight = 300;
-// Widest grids that keep the window within 1024 pixels; wider content scrolls.
-constexpr int kPointGridWidth = 314;
-constexpr int kGapGridWidth = 314;
+// The smallest the tables get, so the window fits a 1024 x 768 screen; the
+// tables take every pixel the window has beyond that, and their content scrolls.
+constexpr int kMinGridWidth = 200;
+constexpr int kMinGridHeight = 120;
+// The size the window opens with, where the screen has room for it.
+constexpr int kOpeningWidth = 1240;
+constexpr int kOpeningHeight = 780;
 constexpr int kValueWidth = 116;
 constexpr int kRowLabelWidth = 36;
 constexpr int kGapColumnWidth = 72;
@@ -65,8 +70,7 @@ std::string ChosenPath(const wxFileDialog& chooser) {
 }  // namespace
 
 EstimatorFrame::EstimatorFrame()
-    : wxFrame(nullptr, wxID_ANY, "QUARN-7", wxDefaultPosition, wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {
+    : wxFrame(nullptr, wxID_ANY, "QUARN-7") {
   SetIcon(Icon1());
 
   auto* fileMenu = new wxMenu;
@@ -137,9 +141,9 @@ EstimatorFrame::EstimatorFrame()
     sortButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SortTable(t, false); });
     sortReverseButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SortTable(t, true); });
     box->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
-    tables->Add(box, 0, wxEXPAND | (t == TableId::Target ? 0 : wxRIGHT), 6);
+    tables->Add(box, 1, wxEXPAND | (t == TableId::Target ? 0 : wxRIGHT), 6);
   }
-  top->Add(tables, 0, wxLEFT | wxRIGHT, 8);
+  top->Add(tables, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
   // Helmert parameters.
   auto* params = new wxStaticBoxSizer(wxVERTICAL, panel, "Helmert parameters");
@@ -198,7 +202,13 @@ EstimatorFrame::EstimatorFrame()
   frameSizer->Add(panel, 1, wxEXPAND);
   SetSizerAndFit(frameSizer);
   SetMinSize(GetSize());
-  SetMaxSize(GetSize());
+  // Opens larger where the screen allows it; the tables take the room.
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+  SetSize(std::max(GetSize().x, std::min(kOpeningWidth, area.width)),
+          std::max(GetSize().y, std::min(kOpeningHeight, area.height)));
+  valueColour_ = values_[0]->GetForegroundColour();
+  labelColour_ = statistics_->GetForegroundColour();
 
   // Commands.
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { SaveResult(); }, ID_SAVE_RESULT);
@@ -239,22 +249,12 @@ wxGrid* EstimatorFrame::MakeGrid(wxWindow* parent, TableId table) {
   auto* grid = new wxGrid(parent, wxID_ANY);
   views_[Index(table)] = new PointGridTable(Model(table));
   grid->SetTable(views_[Index(table)], true);
-  int width = kRowLabelWidth;
-  for (int c = 0; c < grid->GetNumberCols(); ++c) {
-    const int w = gap ? (c == 3 ? kWColumnWidth : kGapColumnWidth)
-                      : (c == 0 ? kIdColumnWidth : kPointColumnWidth);
-    grid->SetColSize(c, w);
-    width += w;
-  }
+  for (int c = 0; c < grid->GetNumberCols(); ++c) grid->SetColSize(c, DefaultColumnWidth(table, c));
   grid->SetRowLabelSize(kRowLabelWidth);
   grid->SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE);
   grid->DisableDragRowSize();
   if (gap) grid->EnableEditing(false);
-  // Room for the vertical scroll bar so columns never hide behind it.
-  const int full = width + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) + 4;
-  const wxSize size(std::min(full, gap ? kGapGridWidth : kPointGridWidth), kGridHeight);
-  grid->SetInitialSize(size);
-  grid->SetMaxSize(size);
+  grid->SetInitialSize(wxSize(kMinGridWidth, kMinGridHeight));
 
   grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &EstimatorFrame::OnCellLeftClick, this);
   grid->Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &EstimatorFrame::OnLabelLeftClick, this);
@@ -331,21 +331,43 @@ void EstimatorFrame::LoadTable(TableId side, const TableImport& data) {
   model.Clear();
   for (const PointRow& row : data.rows) model.AppendRow(row);
   views_[Index(side)]->ModelChanged();
-  // Columns as wide as their longest value (fields are often padded far
-  // beyond it), never narrower than the default nor much wider.
-  size_t longest[4] = {0, 0, 0, 0};
-  for (const PointRow& row : data.rows)
-    for (int c = 0; c < 4; ++c) {
-      const std::string& text = row[static_cast<size_t>(c)];
-      const size_t first = text.find_first_not_of(' ');
-      longest[c] = std::max(longest[c], first == std::string::npos ? 0 : text.size() - first);
-    }
-  for (int c = 0; c < 4; ++c) {
-    const int fallback = c == 0 ? kIdColumnWidth : kPointColumnWidth;
-    const int text = grid->GetTextExtent(wxString(longest[c], '8')).GetWidth() + 12;
-    grid->SetColSize(c, std::clamp(text, fallback, fallback * 3));
-  }
+  for (int c = 0; c < 4; ++c) grid->SetColSize(c, DefaultColumnWidth(side, c));
+  FitColumns(side);
   grid->EndBatch();
+}
+
+int EstimatorFrame::DefaultColumnWidth(TableId table, int col) {
+  if (table == TableId::Gap) return col == 3 ? kWColumnWidth : kGapColumnWidth;
+  return col == 0 ? kIdColumnWidth : kPointColumnWidth;
+}
+
+void EstimatorFrame::FitColumns(TableId table) {
+  // Columns only grow, to their longest value: a cell never hides a digit
+  // (the grid scrolls instead).
+  wxGrid* grid = grids_[Index(table)];
+  wxClientDC dc(grid);
+  dc.SetFont(grid->GetDefaultCellFont());
+  for (int c = 0; c < 4; ++c) {
+    // A digit is the widest character of a number.
+    const int text = dc.GetTextExtent(wxString('8', Model(table).WidestText(c))).GetWidth() + 12;
+    if (text > grid->GetColSize(c)) grid->SetColSize(c, text);
+  }
+}
+
+void EstimatorFrame::MarkOutdated() {
+  if (!estimate_ || outdated_) return;
+  outdated_ = true;
+  const wxColour grey = wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT);
+  for (wxTextCtrl* v : values_) v->SetForegroundColour(grey);
+  for (wxStaticText* d : deviations_) d->Disable();  // a label greys reliably only disabled
+  statistics_->SetForegroundColour(grey);
+  statistics_->SetLabel("Outdated: the tables changed after this result; press Start computing again.\n" +
+                        statistics_->GetLabel());
+  grids_[Index(TableId::Gap)]->SetDefaultCellTextColour(grey);
+  grids_[Index(TableId::Gap)]->ForceRefresh();
+  for (wxTextCtrl* v : values_) v->Refresh();
+  statistics_->Refresh();
+  Layout();
 }
 
 void EstimatorFrame::AppendZeroRows(TableId side, int count) {
@@ -366,6 +388,13 @@ void EstimatorFrame::PadTables() {
 void EstimatorFrame::ClearResults(int residualRows) {
   estimate_.reset();
   accuracy_.reset();
+  if (outdated_) {
+    outdated_ = false;
+    for (wxTextCtrl* v : values_) v->SetForegroundColour(valueColour_);
+    for (wxStaticText* d : deviations_) d->Enable();
+    statistics_->SetForegroundColour(labelColour_);
+    grids_[Index(TableId::Gap)]->SetDefaultCellTextColour(grids_[Index(TableId::Source)]->GetDefaultCellTextColour());
+  }
   for (wxTextCtrl* v : values_) v->Clear();
   for (wxStaticText* d : deviations_) d->SetLabel(wxEmptyString);
   statistics_->SetLabel(wxEmptyString);
@@ -448,12 +477,7 @@ void EstimatorFrame::StartComputing() {
     gap.SetResidual(used[k], residuals[k], w, accuracy_->Flagged(i));
   }
   views_[Index(TableId::Gap)]->ModelChanged();
-  // Residuals are never cut: columns grow to their widest text (the grid scrolls).
-  wxGrid* gapGrid = grids_[Index(TableId::Gap)];
-  for (int c = 0; c < 4; ++c) {
-    gapGrid->AutoSizeColumn(c, false);
-    gapGrid->SetColSize(c, std::max(gapGrid->GetColSize(c), c == 3 ? kWColumnWidth : kGapColumnWidth));
-  }
+  FitColumns(TableId::Gap);
   for (wxRadioBox* box : {rotUnit_, sign_, scaleUnit_}) box->Enable(1, true);
   UpdateCommands();
 }
@@ -528,6 +552,7 @@ void EstimatorFrame::DeleteRows() {
   }
   const bool any = Model(TableId::Source).RowCount() > 0;
   modified_[Index(TableId::Source)] = modified_[Index(TableId::Target)] = any;
+  MarkOutdated();
   UpdateCommands();
 }
 
@@ -603,6 +628,8 @@ void EstimatorFrame::SortTable(TableId table, bool reverse) {
   PointTableModel& model = Model(table);
   model.Reorder(model.SortOrder(col, reverse));
   views_[Index(table)]->ModelChanged();
+  // A point table sorted alone pairs its points with other rows.
+  if (table != TableId::Gap) MarkOutdated();
 }
 
 void EstimatorFrame::ShowAbout() {
@@ -625,6 +652,8 @@ void EstimatorFrame::CellEdited(TableId table, int row, int col, const wxString&
     g->SetCellValue(row, col, FromFileBytes(entry));
     modified_[Index(table)] = true;
     saveFormat_.WidenFor(entry);
+    FitColumns(table);
+    MarkOutdated();
   } else {
     wxBell();
     g->SetCellValue(row, col, oldText);

@@ -56,6 +56,9 @@ class EstimatorFrame : public wxFrame {
   bool TablesEditable() const { return editable_; }
   const SaveFormat& TableSaveFormat() const { return saveFormat_; }
   const std::optional<HelmertEstimate>& Estimate() const { return estimate_; }
+  // The shown result no longer matches the tables (cells edited, rows
+  // deleted or a point table sorted since it was computed).
+  bool ResultOutdated() const { return outdated_; }
   bool CanSaveResult() const;
   bool CanDeleteRows() const;
   bool CanSaveTable(TableId table) const;
@@ -69,6 +72,9 @@ class EstimatorFrame : public wxFrame {
   static int Index(TableId t) { return static_cast<int>(t); }
   wxGrid* MakeGrid(wxWindow* parent, TableId table);
   void ClearResults(int residualRows);
+  void MarkOutdated();
+  static int DefaultColumnWidth(TableId table, int col);
+  void FitColumns(TableId table);
   void ShowEstimate();
   void ShowRotations();
   void ShowScale();
@@ -119,6 +125,8 @@ class EstimatorFrame : public wxFrame {
   bool modified_[3] = {false, false, false};
 
   bool editable_ = true;
+  bool outdated_ = false;
+  wxColour valueColour_, labelColour_;
   long cellLimit_ = 5000;
   SaveFormat saveFormat_;
   std::optional<HelmertEstimate> estimate_;

@@ -54,6 +54,26 @@ TEST(PointTableModel, ResidualsKeepTheirFullValue) {
   EXPECT_EQ(*gap.AllW(), (std::vector<double>{0.5, 4.567}));
 }
 
+// A column must be as wide as its longest value; padding does not count and
+// residuals count with their sign and all their digits.
+TEST(PointTableModel, WidestTextIgnoresPadding) {
+  PointTableModel t(PointTableKind::Points);
+  EXPECT_EQ(t.WidestText(1), 0u);
+  t.AppendRow({"  P-1  ", "     3898752.518999999854714", "12.5   ", ""});
+  t.AppendRow({"P-22", "1", "-7", "     "});
+  EXPECT_EQ(t.WidestText(0), 4u);
+  EXPECT_EQ(t.WidestText(1), 23u);
+  EXPECT_EQ(t.WidestText(2), 4u);
+  EXPECT_EQ(t.WidestText(3), 0u);
+
+  PointTableModel gap(PointTableKind::Residuals);
+  gap.AppendEmptyRows(1);
+  gap.SetResidual(0, {312877.027426, -0.0, 1}, -12.345, false);
+  EXPECT_EQ(gap.WidestText(0), std::string("312877.027426").size());
+  EXPECT_EQ(gap.Cell(0, 1), "0.000000");  // no minus sign on a zero
+  EXPECT_EQ(gap.WidestText(3), std::string("-12.35").size());
+}
+
 // Coordinates and W sort by value, IDs by their bytes.
 TEST(PointTableModel, SortOrderByValueOrBytes) {
   PointTableModel t(PointTableKind::Points);

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
@@ -423,7 +427,7 @@ TEST_F(FrameTest, FlagsALikelyGrossError) {
   Choose(frame_->RotationUnitBox(), 1);
   EXPECT_EQ(frame_->DeviationText(3).AfterFirst('.').size(), 10u) << frame_->DeviationText(3);
   testing::FlushEvents();
-  const wxSize size = frame_->GetSize();
+  const wxSize size = frame_->GetMinSize();
   EXPECT_LE(size.x, 1024);
   EXPECT_LE(size.y, 768);
   testing::Screenshot(*frame_, "quarn7_statistics");
@@ -436,6 +440,112 @@ TEST_F(FrameTest, FlagsALikelyGrossError) {
   ASSERT_EQ(DBFGetFieldCount(h.get()), 4);
   EXPECT_GT(DBFReadDoubleAttribute(h.get(), 7, 3), 3.0);
   EXPECT_LT(DBFReadDoubleAttribute(h.get(), 6, 3), 3.0);
+}
+
+// On a 1024 x 768 screen every button can be reached; on a large one the
+// tables take the extra room.
+TEST_F(FrameTest, FitsSmallScreensAndGrowsOnLargeOnes) {
+  ImportFixtures();
+  frame_->StartComputing();
+  const wxSize min = frame_->GetMinSize();
+  EXPECT_LE(min.x, 1024);
+  EXPECT_LE(min.y, 768);
+  int smallHeight = 0;
+  for (const wxSize screen : {wxSize(1024, 768), wxSize(1920, 1080)}) {
+    testing::PlaceOnScreen(*frame_, screen);
+    EXPECT_EQ(testing::ButtonsOffScreen(*frame_, screen), std::vector<wxString>()) << screen.x;
+    wxGrid* target = frame_->Grid(TableId::Target);
+    EXPECT_TRUE(wxRect(wxPoint(0, 0), screen).Contains(target->GetScreenRect())) << screen.x;
+    if (screen.x == 1024) {
+      smallHeight = target->GetSize().y;
+    } else {
+      EXPECT_GT(target->GetSize().y, smallHeight + 200);
+      EXPECT_GT(target->GetSize().x, 500);
+    }
+    testing::Screenshot(*frame_, screen.x == 1024 ? "quarn7_1024x768" : "quarn7_1920x1080");
+  }
+}
+
+// Columns are as wide as their values: no leading digit is ever hidden, in
+// the point tables as typed and in residuals of any size.
+TEST_F(FrameTest, ColumnsShowEveryDigit) {
+  ImportFixtures();
+  Edit(TableId::Source, 1, 1, "3898752.518999999854714");
+  Edit(TableId::Target, 2, 3, "-4898752.123456789012");
+  Edit(TableId::Target, 3, 1, "312877.027426");  // a gross error of about 4000 km
+  frame_->StartComputing();
+  ASSERT_TRUE(frame_->Estimate());
+  for (TableId t : {TableId::Source, TableId::Gap, TableId::Target}) {
+    wxGrid* g = frame_->Grid(t);
+    wxClientDC dc(g);
+    dc.SetFont(g->GetDefaultCellFont());
+    for (int r = 0; r < g->GetNumberRows(); ++r)
+      for (int c = 0; c < 4; ++c) {
+        // Padding spaces may be cut, digits never.
+        const wxString text = g->GetCellValue(r, c).Strip(wxString::both);
+        EXPECT_LE(dc.GetTextExtent(text).x + 4, g->GetColSize(c)) << text;
+      }
+  }
+  double x = 0;
+  ASSERT_TRUE(Cell(TableId::Gap, 3, 0).ToCDouble(&x));
+  EXPECT_GT(std::fabs(x), 100000.0) << Cell(TableId::Gap, 3, 0);
+}
+
+// A zero result shows no minus sign: the target equals the source.
+TEST_F(FrameTest, ZerosShowWithoutSign) {
+  wxTEST_DIALOG(frame_->Import(TableId::Source), wxExpectModal<wxFileDialog>(Data("source5.dbf")),
+                ExpectFields("ID", "XS", "YS", "ZS"));
+  wxTEST_DIALOG(frame_->Import(TableId::Target), wxExpectModal<wxFileDialog>(Data("source5.dbf")),
+                ExpectFields("ID", "XS", "YS", "ZS"));
+  frame_->StartComputing();
+  ASSERT_TRUE(frame_->Estimate());
+  const auto negativeZero = [](const wxString& text) {
+    return text.StartsWith("-") && text.find_first_not_of("0.", 1) == wxString::npos;
+  };
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(negativeZero(Value(i))) << i << " " << Value(i);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_FALSE(negativeZero(Cell(TableId::Gap, r, c))) << Cell(TableId::Gap, r, c);
+}
+
+// After an edit, a deletion or a sort of a point table the shown result is
+// greyed with a hint until the next computation.
+TEST_F(FrameTest, ResultIsMarkedOutdatedUntilTheNextComputation) {
+  const std::function<void(EstimatorFrame&)> changes[] = {
+      [this](EstimatorFrame&) { Edit(TableId::Source, 0, 1, "4194424.5"); },
+      [](EstimatorFrame& f) {
+        f.Grid(TableId::Source)->SelectRow(1);
+        f.Grid(TableId::Gap)->SelectRow(1);
+        f.Grid(TableId::Target)->SelectRow(1);
+        f.DeleteRows();
+      },
+      [](EstimatorFrame& f) {
+        f.Grid(TableId::Target)->SelectCol(1);
+        f.SortTable(TableId::Target, true);
+      },
+  };
+  ImportFixtures();
+  const wxColour normal = frame_->ValueField(0)->GetForegroundColour();
+  for (size_t k = 0; k < std::size(changes); ++k) {
+    frame_->StartComputing();
+    ASSERT_TRUE(frame_->Estimate());
+    EXPECT_FALSE(frame_->ResultOutdated());
+    EXPECT_FALSE(frame_->StatisticsText().Contains("Outdated"));
+    const wxString dx = Value(0);
+    changes[k](*frame_);
+    EXPECT_TRUE(frame_->ResultOutdated()) << k;
+    EXPECT_TRUE(frame_->StatisticsText().StartsWith("Outdated")) << k;
+    EXPECT_NE(frame_->ValueField(0)->GetForegroundColour(), normal) << k;
+    EXPECT_NE(frame_->Grid(TableId::Gap)->GetDefaultCellTextColour(),
+              frame_->Grid(TableId::Source)->GetDefaultCellTextColour()) << k;
+    EXPECT_EQ(Value(0), dx) << k;  // still there to compare with
+    if (k == 0) testing::Screenshot(*frame_, "quarn7_outdated");
+  }
+  frame_->StartComputing();
+  EXPECT_FALSE(frame_->ResultOutdated());
+  EXPECT_EQ(frame_->ValueField(0)->GetForegroundColour(), normal);
+  // An ID is no part of the computation.
+  Edit(TableId::Source, 0, 0, "NEU");
+  EXPECT_FALSE(frame_->ResultOutdated());
 }
 
 // A file shorter than its header says is imported with what it holds, after

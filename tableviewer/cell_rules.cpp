@@ -88,6 +88,30 @@ CellLook LookOfType(int type) {
   }
 }
 
+namespace {
+
+double Luminance(Rgb c) {
+  const auto linear = [](unsigned char v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+}  // namespace
+
+Rgb ReadableTextOn(Rgb background) {
+  // Contrast ratios against black (0) and white (1).
+  const double l = Luminance(background);
+  const double onBlack = (l + 0.05) / 0.05;
+  const double onWhite = 1.05 / (l + 0.05);
+  return onBlack >= onWhite ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+}
+
+int InitialColumnWidth(int fitted, int charWidth) {
+  return std::min(fitted, kInitialColumnChars * std::max(charWidth, 1) + 8);
+}
+
 std::string IntegerCellFormat(int width) { return "%" + std::to_string(width) + "d"; }
 
 std::string DoubleCellFormat(int width, int decimals) {

@@ -36,6 +36,16 @@ struct CellLook {
 };
 CellLook LookOfType(int type);
 
+// Black or white, whichever reads better on `background`: selected cells
+// take the system's selection colour, whatever its shade.
+Rgb ReadableTextOn(Rgb background);
+
+// The width a column opens with: as wide as its widest text (`fitted`), but
+// no wider than kInitialColumnChars characters, so one long text field
+// leaves the fields after it on the screen. The user may widen it.
+inline constexpr int kInitialColumnChars = 32;
+int InitialColumnWidth(int fitted, int charWidth);
+
 // The printf patterns shown to the user: width 5 -> "%5d"; 12, 3 -> "%12.3lf".
 std::string IntegerCellFormat(int width);
 std::string DoubleCellFormat(int width, int decimals);

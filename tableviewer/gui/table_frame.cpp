@@ -13,6 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
+#include <wx/tooltip.h>
 #include <wx/utils.h>
 
 #include "tableviewer/cell_rules.h"
@@ -22,6 +23,10 @@
 
 namespace quarn::tablora {
 namespace {
+
+// The smallest the grid gets when the user shrinks the window.
+constexpr int kMinGridWidth = 240;
+constexpr int kMinGridHeight = 120;
 
 constexpr int kPictureSize = 24;
 constexpr int kGridMargin = 4;
@@ -66,8 +71,7 @@ wxWindow* Swatch(wxWindow* parent, const wxString& label, Rgb colour) {
 }  // namespace
 
 TableFrame::TableFrame()
-    : wxFrame(nullptr, wxID_ANY, "Tablora", wxDefaultPosition, wxDefaultSize,
-              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX) {
+    : wxFrame(nullptr, wxID_ANY, "Tablora") {
   SetIcons(ProgramIcons());
   BuildMenus();
   panel_ = BuildPanel();
@@ -198,6 +202,17 @@ wxPanel* TableFrame::BuildPanel() {
     e.Skip();
   });
   grid_->Bind(wxEVT_GRID_CELL_CHANGED, &TableFrame::OnCellChanged, this);
+  // The full text of a cut cell as its tool tip.
+  grid_->GetGridWindow()->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+    e.Skip();
+    const wxPoint at = grid_->CalcUnscrolledPosition(e.GetPosition());
+    const wxString tip = CellTip(grid_->YToRow(at.y), grid_->XToCol(at.x));
+    wxWindow* cells = grid_->GetGridWindow();
+    if (tip.empty())
+      cells->UnsetToolTip();
+    else if (!cells->GetToolTip() || cells->GetToolTip()->GetTip() != tip)
+      cells->SetToolTip(tip);
+  });
 
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(buttons, wxSizerFlags().Border(wxALL, 4));
@@ -223,7 +238,7 @@ bool TableFrame::LoadTable(const wxString& path) {
   }
   ResetGrid();
   table_->RefreshAttrs();
-  grid_->AutoSizeColumns(false);
+  for (int c = 0; c < grid_->GetNumberCols(); ++c) SizeColumnToText(c);
   grid_->Show();
   SetTitle(PathText(doc_.Title()));
   FitView();
@@ -344,7 +359,7 @@ void TableFrame::AddField() {
   const int col = t.ColCount() - 1;
   GridMessage(wxGRIDTABLE_NOTIFY_COLS_APPENDED, 0, 1);
   AfterColumnsChanged();
-  grid_->AutoSizeColumn(col, false);
+  SizeColumnToText(col);
   FitView();
   if (t.RowCount() > 0) grid_->MakeCellVisible(0, col);
   SetModified(true);
@@ -433,7 +448,7 @@ void TableFrame::CodeField() {
   ApplyCode(t, dlg.SourceColumn(), entries, dlg.TargetLabel(), dlg.TargetType());
   GridMessage(wxGRIDTABLE_NOTIFY_COLS_APPENDED, 0, 1);
   AfterColumnsChanged();
-  grid_->AutoSizeColumn(t.ColCount() - 1, false);
+  SizeColumnToText(t.ColCount() - 1);
   FitView();
   SetModified(true);
 }
@@ -486,6 +501,19 @@ void TableFrame::SaveAs() {
   SaveTable(path);
 }
 
+void TableFrame::SizeColumnToText(int col) {
+  grid_->AutoSizeColumn(col, false);
+  const int charWidth = grid_->GetTextExtent("M").x;
+  grid_->SetColSize(col, InitialColumnWidth(grid_->GetColSize(col), charWidth));
+}
+
+wxString TableFrame::CellTip(int row, int col) {
+  if (row < 0 || col < 0 || row >= grid_->GetNumberRows() || col >= grid_->GetNumberCols()) return wxString();
+  const wxString text = table_->GetDisplayValue(row, col);
+  // Only a text its column cuts needs the tip.
+  return grid_->GetTextExtent(text).x + 4 > grid_->GetColSize(col) ? text : wxString();
+}
+
 void TableFrame::FitView() {
   wxSizer* sizer = panel_->GetSizer();
   if (grid_->IsShown()) {
@@ -512,7 +540,11 @@ void TableFrame::FitView() {
     grid_->SetMinSize(wxSize(std::max(0, std::min(width, roomWidth)),
                              std::max(0, std::min(height, roomHeight))));
   }
+  // The window opens as large as the table needs; the user may shrink it
+  // down to a small grid (which then scrolls) or enlarge it.
   const wxSize best = sizer->CalcMin();
+  if (grid_->IsShown()) grid_->SetMinSize(wxSize(kMinGridWidth, kMinGridHeight));
+  SetMinClientSize(sizer->CalcMin());
   SetClientSize(best);
   panel_->SetSize(GetClientSize());
   panel_->Layout();

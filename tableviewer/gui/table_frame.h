@@ -67,6 +67,8 @@ class TableFrame : public wxFrame {
   void Save();
   void SaveAs();
   void FitView();
+  // A column as wide as its texts, up to a cap (long texts show in a tip).
+  void SizeColumnToText(int col);
   void Options();
   void About();
   // Asks "Save %s?" when the table is modified; false when the user cancels
@@ -75,6 +77,8 @@ class TableFrame : public wxFrame {
 
   TableDocument& document() { return doc_; }
   wxGrid* grid() { return grid_; }
+  // The full text of a cell its column is too narrow to show, else nothing.
+  wxString CellTip(int row, int col);
   // Whether the menu item or button `id` is enabled.
   bool IsCommandEnabled(int id) const;
 

@@ -1,5 +1,8 @@
 #include "tableviewer/gui/table_grid.h"
 
+#include <wx/dc.h>
+#include <wx/settings.h>
+
 #include "common/gui/wxtext.h"
 #include "tableviewer/cell_rules.h"
 
@@ -14,6 +17,13 @@ class DisplayRenderer : public wxGridCellStringRenderer {
             bool isSelected) override {
     wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
     SetTextColoursAndFont(grid, attr, dc, isSelected);
+    if (isSelected) {
+      // The background wx paints a selection with: black or white on it.
+      const wxColour bg = grid.HasFocus() ? grid.GetSelectionBackground()
+                                          : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+      const Rgb text = ReadableTextOn({bg.Red(), bg.Green(), bg.Blue()});
+      dc.SetTextForeground(wxColour(text.r, text.g, text.b));
+    }
     int hAlign = wxALIGN_LEFT;
     int vAlign = wxALIGN_CENTRE;
     attr.GetAlignment(&hAlign, &vAlign);

@@ -159,6 +159,30 @@ TEST(CellLook, ColoursAndAlignmentByType) {
   EXPECT_EQ(TypeCodeOfChoice(-1), kTypeUnknown);
 }
 
+// Selected cells: the text is black on light selections and white on dark
+// ones, never grey on grey.
+TEST(CellLook, SelectedTextReadsOnAnySelectionColour) {
+  const struct {
+    Rgb background;
+    bool white;
+  } cases[] = {
+      {{160, 160, 160}, false},  // the grey of a grid without focus
+      {{128, 128, 128}, false}, {{90, 90, 90}, true},   {{0, 84, 147}, true},  // a dark blue highlight
+      {{0, 0, 128}, true},      {{255, 255, 102}, false}, {{0, 0, 0}, true},   {{255, 255, 255}, false},
+  };
+  for (const auto& c : cases) {
+    const Rgb text = ReadableTextOn(c.background);
+    EXPECT_EQ(text.r, c.white ? 255 : 0) << int(c.background.r) << "," << int(c.background.g);
+    EXPECT_TRUE(text.r == text.g && text.g == text.b);
+  }
+}
+
+TEST(ColumnWidth, LongTextFieldsOpenCapped) {
+  EXPECT_EQ(InitialColumnWidth(60, 8), 60);                            // fits: as wide as its text
+  EXPECT_EQ(InitialColumnWidth(1600, 8), kInitialColumnChars * 8 + 8);  // a 200-character field
+  EXPECT_EQ(InitialColumnWidth(1600, 0), kInitialColumnChars + 8);     // no font metrics yet
+}
+
 TEST(TypedCells, DecimalCommaAndFieldSize) {
   EXPECT_EQ(NormaliseTypedCell(kTypeDouble, "12,5"), "12.5");
   EXPECT_EQ(NormaliseTypedCell(kTypeInteger, "1,0"), "1.0");  // then refused as no integer

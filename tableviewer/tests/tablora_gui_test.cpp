@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -374,6 +375,33 @@ TEST_F(TabloraWindow, ResizeOpensOnWideFieldsUnchanged) {
   EXPECT_EQ(t.FieldDecimals(1), 12);
   frame->Save();
   EXPECT_EQ(quarn::testing::ReadRecords(wide)[0].substr(1, 254), std::string(254, 'n'));
+}
+
+// A 200-character text field opens capped, its full text in a tool tip,
+// and the fields after it stay on a 1024 x 768 screen with every button.
+TEST_F(TabloraWindow, LongTextFieldLeavesLaterFieldsOnScreen) {
+  const std::string wide = dir + "remarks.dbf";
+  const std::string remark = std::string(190, 'r') + "0123456789";
+  quarn::testing::WriteDbf(wide, {{"REMARK", 'C', 200, 0}, {"NR", 'N', 5, 0}, {"H", 'N', 8, 2}},
+                           {{remark, "    7", "  412.50"}, {"short", "    8", "   -1.00"}});
+  ASSERT_TRUE(frame->LoadTable(wide));
+  const wxSize screen(1024, 768);
+  EXPECT_LE(frame->GetMinSize().x, screen.x);
+  EXPECT_LE(frame->GetMinSize().y, screen.y);
+  quarn::testing::PlaceOnScreen(*frame, screen);
+  wxGrid* grid = frame->grid();
+  EXPECT_EQ(quarn::testing::ButtonsOffScreen(*frame, screen), std::vector<wxString>());
+  const wxRect last = grid->CellToRect(0, 2);
+  EXPECT_LE(grid->GetRowLabelSize() + last.GetRight(), grid->GetGridWindow()->GetClientSize().x);
+  EXPECT_LT(grid->GetColSize(0), grid->GetTextExtent(remark).x);
+  EXPECT_EQ(frame->CellTip(0, 0), remark);
+  EXPECT_EQ(frame->CellTip(1, 0), "");  // shown whole
+  EXPECT_EQ(frame->CellTip(0, 2), "");
+  quarn::testing::Screenshot(*frame, "tablora_1024x768");
+  grid->SelectCol(1);
+  quarn::testing::PlaceOnScreen(*frame, wxSize(1920, 1080));
+  EXPECT_GT(grid->GetSize().y, 700);  // the grid takes the room
+  quarn::testing::Screenshot(*frame, "tablora_1920x1080");
 }
 
 TEST_F(TabloraWindow, CodeDialogKeysTheSourceTexts) {

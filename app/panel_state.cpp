@@ -25,7 +25,7 @@ void SystemSummary::ShowDatumDialogResult(const DatumDialogResult& r,
 }
 
 void SystemSummary::ShowSettings(const TransformationSettings& settings) {
-  const DATUMPARA* selected = settings.SelectedDatum();
+  const DatumShift* selected = settings.SelectedDatum();
   if (selected) {
     datumIsPath = selected->IsGrid();
     datum = selected->name;
@@ -34,7 +34,7 @@ void SystemSummary::ShowSettings(const TransformationSettings& settings) {
   }
   for (bool target : {false, true}) {
     const SystemSide& side = target ? settings.target : settings.source;
-    const ELLIPSOIDPARA* e = settings.SelectedEllipsoid(side);
+    const Ellipsoid* e = settings.SelectedEllipsoid(side);
     std::string name;
     if (selected && selected->IsGrid()) name = "By grid";
     else if (e && side.type > 0) name = e->Name();

@@ -30,20 +30,20 @@ Points Geographic() {
   return p;
 }
 
-const QUARN_ELLIPSOID& Wgs84() {
-  static const QUARN_ELLIPSOID e(6378137.0, 298.257223563);
+const EllipsoidConstants& Wgs84() {
+  static const EllipsoidConstants e(6378137.0, 298.257223563);
   return e;
 }
-const QUARN_ELLIPSOID& Bessel() {
-  static const QUARN_ELLIPSOID e(6377397.155, 299.1528128);
+const EllipsoidConstants& Bessel() {
+  static const EllipsoidConstants e(6377397.155, 299.1528128);
   return e;
 }
 
 const double kUtm32[5] = {500000, 0, 0, 9, 0.9996};
 const double kGk3[5] = {3500000, 0, 0, 9, 1.0};
 
-DATUMPARA Etrs89ToDhdn() {
-  DATUMPARA d;
+DatumShift Etrs89ToDhdn() {
+  DatumShift d;
   d.dx = -598.1;
   d.dy = -73.7;
   d.dz = -418.2;
@@ -65,7 +65,7 @@ void Report(benchmark::State& state) {
 
 Points Cartesian() {
   const Points g = Geographic();
-  const QUARN_GEOCENTRIC geo(&Wgs84());
+  const GeocentricConverter geo(&Wgs84());
   Points p = g;
   for (int i = 0; i < kBatch; ++i)
     geo.GeographicToCartesian(g.a[i] * kDegToRad, g.b[i] * kDegToRad, g.c[i], p.a[i], p.b[i],
@@ -76,7 +76,7 @@ Points Cartesian() {
 void BM_GeographicToCartesian(benchmark::State& state) {
   const Points in = Geographic();
   Points out = in;
-  const QUARN_GEOCENTRIC geo(&Wgs84());
+  const GeocentricConverter geo(&Wgs84());
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i)
       geo.GeographicToCartesian(in.a[i] * kDegToRad, in.b[i] * kDegToRad, in.c[i], out.a[i],
@@ -91,7 +91,7 @@ BENCHMARK(BM_GeographicToCartesian);
 void BM_CartesianToGeographic(benchmark::State& state) {
   const Points in = Cartesian();
   Points out = in;
-  const QUARN_GEOCENTRIC geo(&Wgs84());
+  const GeocentricConverter geo(&Wgs84());
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i)
       geo.CartesianToGeographic(in.a[i], in.b[i], in.c[i], out.a[i], out.b[i], out.c[i]);
@@ -105,9 +105,9 @@ BENCHMARK(BM_CartesianToGeographic);
 void BM_Helmert(benchmark::State& state) {
   const Points in = Cartesian();
   Points out = in;
-  DATUMPARA d = Etrs89ToDhdn();
+  DatumShift d = Etrs89ToDhdn();
   d.smallAngles = state.range(0) != 0;
-  const QUARN_HELMERT h = MakeHelmert(d);
+  const HelmertTransform h = MakeHelmert(d);
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) h.Apply(in.a[i], in.b[i], in.c[i], out.a[i], out.b[i], out.c[i]);
     benchmark::DoNotOptimize(out.a.data());
@@ -120,7 +120,7 @@ BENCHMARK(BM_Helmert)->ArgName("small")->Arg(0)->Arg(1);
 void BM_TmForward(benchmark::State& state) {
   const Points in = Geographic();
   Points out = in;
-  const QUARN_PROJ_TM tm(&Wgs84(), nullptr, kUtm32);
+  const TransverseMercator tm(&Wgs84(), nullptr, kUtm32);
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) tm.Forward(in.a[i], in.b[i], out.a[i], out.b[i]);
     benchmark::DoNotOptimize(out.a.data());
@@ -133,7 +133,7 @@ BENCHMARK(BM_TmForward);
 void BM_TmInverse(benchmark::State& state) {
   const Points g = Geographic();
   Points in = g;
-  const QUARN_PROJ_TM tm(&Wgs84(), nullptr, kUtm32);
+  const TransverseMercator tm(&Wgs84(), nullptr, kUtm32);
   for (int i = 0; i < kBatch; ++i) tm.Forward(g.a[i], g.b[i], in.a[i], in.b[i]);
   Points out = in;
   for (auto _ : state) {
@@ -150,8 +150,8 @@ BENCHMARK(BM_TmInverse);
 void BM_GeographicHelmertGeographic(benchmark::State& state) {
   const Points in = Geographic();
   Points out = in;
-  const QUARN_GEOCENTRIC src(&Wgs84()), dst(&Bessel());
-  const QUARN_HELMERT h = MakeHelmert(Etrs89ToDhdn());
+  const GeocentricConverter src(&Wgs84()), dst(&Bessel());
+  const HelmertTransform h = MakeHelmert(Etrs89ToDhdn());
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) {
       double x, y, z;
@@ -170,10 +170,10 @@ BENCHMARK(BM_GeographicHelmertGeographic);
 // per-point work of a projected file run.
 void BM_UtmToGaussKrueger(benchmark::State& state) {
   const Points g = Geographic();
-  const QUARN_PROJ_TM utm(&Wgs84(), nullptr, kUtm32);
-  const QUARN_PROJ_TM gk(&Bessel(), nullptr, kGk3);
-  const QUARN_GEOCENTRIC src(&Wgs84()), dst(&Bessel());
-  const QUARN_HELMERT h = MakeHelmert(Etrs89ToDhdn());
+  const TransverseMercator utm(&Wgs84(), nullptr, kUtm32);
+  const TransverseMercator gk(&Bessel(), nullptr, kGk3);
+  const GeocentricConverter src(&Wgs84()), dst(&Bessel());
+  const HelmertTransform h = MakeHelmert(Etrs89ToDhdn());
   Points in = g;
   for (int i = 0; i < kBatch; ++i) utm.Forward(g.a[i], g.b[i], in.a[i], in.b[i]);
   Points out = in;

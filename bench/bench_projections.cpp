@@ -24,12 +24,12 @@ struct Area {
   double lat0, lon0, spanDeg;  // points spread over lat0..+span, lon0..+span
 };
 
-const QUARN_ELLIPSOID& Bessel() {
-  static const QUARN_ELLIPSOID e(6377397.155, 299.1528128);
+const EllipsoidConstants& Bessel() {
+  static const EllipsoidConstants e(6377397.155, 299.1528128);
   return e;
 }
-const QUARN_ELLIPSOID& Iugg67() {
-  static const QUARN_ELLIPSOID e(6378160.0, 298.247167427);
+const EllipsoidConstants& Iugg67() {
+  static const EllipsoidConstants e(6378160.0, 298.247167427);
   return e;
 }
 
@@ -45,7 +45,7 @@ const Area kAreas[] = {
     {kTransverseMercator, {500000, 0, 0, 9, 0.9996}, 47, 6, 8},
 };
 
-std::unique_ptr<QUARN_PROJ> Make(const Area& a) {
+std::unique_ptr<Projection> Make(const Area& a) {
   // The source side's settings: Lambert and stereographic 1e-9/25, Swiss 1e-15/20.
   const double tol = a.code == kSwiss ? 1e-15 : 1e-9;
   const unsigned iter = a.code == kSwiss ? 20 : 25;

@@ -74,19 +74,19 @@ void FillUserEllipsoids(DatumDialogModel& model, const TransformationSettings& s
   DatumFields& f = model.EditFields();
   const SystemSide* sides[2] = {&s.source, &s.target};
   for (int side = 0; side < 2; ++side) {
-    const ELLIPSOIDPARA& e = s.ellipsoids[static_cast<size_t>(sides[side]->ellipsoidIndex)];
+    const Ellipsoid& e = s.ellipsoids[static_cast<size_t>(sides[side]->ellipsoidIndex)];
     f.userEllipsoid[side] = e.Name();
     f.ellipsoid[side][0] = FormatNumberField(e.SemiMajorAxis());
     f.ellipsoid[side][1] = FormatNumberField(e.InverseFlattening());
   }
 }
 
-void FillUserValues(DatumFields& f, const DATUMPARA& d) {
+void FillUserValues(DatumFields& f, const DatumShift& d) {
   const double values[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
   for (int i = 0; i < kDatumValueCount; ++i) f.values[i] = FormatNumberField(values[i]);
   f.method = d.smallAngles ? 0 : 1;
   f.sign = d.positionVector ? 0 : 1;
-  f.rotationUnit = d.rotationUnit == UROT_DDEG ? 1 : 0;
+  f.rotationUnit = d.rotationUnit == RotationUnit::kDecimalDegrees ? 1 : 0;
   f.scaleUnit = d.scaleInPpm ? 0 : 1;
   f.scaleMethod = d.singleScale ? 0 : 1;
 }
@@ -163,7 +163,7 @@ bool UseShift(const CatalogShift& shift, const CatalogSystem& from, const Catalo
     model.SelectEllipsoid(kTargetSide, settings.target.ellipsoidIndex);
     return true;
   }
-  const DATUMPARA inverse = InverseHelmertEntry(settings.datums[static_cast<size_t>(shift.row)]);
+  const DatumShift inverse = InverseHelmertEntry(settings.datums[static_cast<size_t>(shift.row)]);
   model.SetMode(DatumMode::kUser);
   DatumFields& f = model.EditFields();
   f.userRegion = shift.area;
@@ -236,12 +236,12 @@ const CatalogShift* MostAccurateShift(const CrsCatalog& catalog, int from, int t
   return best;
 }
 
-DATUMPARA InverseHelmertEntry(const DATUMPARA& d) {
-  DATUMPARA inv = d;
+DatumShift InverseHelmertEntry(const DatumShift& d) {
+  DatumShift inv = d;
   inv.Reverse();  // names, ellipsoid ids and the signs of the rotations
   const double m[3] = {ScaleFactorOf(d.sx, d.scaleInPpm), ScaleFactorOf(d.sy, d.scaleInPpm),
                        ScaleFactorOf(d.sz, d.scaleInPpm)};
-  const QUARN_HELMERT forward(0, 0, 0, RotationRadOf(d.rx, d.rotationUnit),
+  const HelmertTransform forward(0, 0, 0, RotationRadOf(d.rx, d.rotationUnit),
                               RotationRadOf(d.ry, d.rotationUnit), RotationRadOf(d.rz, d.rotationUnit),
                               1, 1, 1, d.positionVector, d.smallAngles);
   const double* r = forward.ScaledMatrix();

@@ -38,6 +38,6 @@ const CatalogShift* MostAccurateShift(const CrsCatalog& catalog, int fromDatum, 
 // rotations negated, scale 1/m and translations -(1/m) R^T t, so that the
 // two applied one after the other give back every point (to the small-angle
 // model's own precision), not only to first order.
-DATUMPARA InverseHelmertEntry(const DATUMPARA& entry);
+DatumShift InverseHelmertEntry(const DatumShift& entry);
 
 }  // namespace quarn

@@ -20,19 +20,15 @@ bool SideComplete(const TransformationSettings& s, const SystemSide& side) {
   return side.offsetScaling.EntryCount() > 0 && side.offsetScaling.Entry(0).Count() >= 4;
 }
 
-// The run's ellipsoid of one side; a grid run's entries hold the grid
-// header's axes (a, b).
-std::unique_ptr<QUARN_ELLIPSOID> RunEllipsoid(const ELLIPSOIDPARA& e, bool byGrid) {
-  const double a = e.SemiMajorAxis();
-  return std::make_unique<QUARN_ELLIPSOID>(
-      a, byGrid ? InverseFlatteningFromAxes(a, e.InverseFlattening()) : e.InverseFlattening());
+std::unique_ptr<EllipsoidConstants> RunEllipsoid(const Ellipsoid& e) {
+  return std::make_unique<EllipsoidConstants>(e.SemiMajorAxis(), e.InverseFlattening());
 }
 
 }  // namespace
 
 std::unique_ptr<TransformationRun> TransformationRun::Create(
     const TransformationSettings& settings, std::string& error, std::string* reason) {
-  const DATUMPARA* datum = settings.SelectedDatum();
+  const DatumShift* datum = settings.SelectedDatum();
   if (!datum || !SideComplete(settings, settings.source) ||
       !SideComplete(settings, settings.target)) {
     error = "The transformation settings are not complete.";
@@ -57,22 +53,21 @@ std::unique_ptr<TransformationRun> TransformationRun::Create(
   } else {
     // 2. Seven parameters.
     const HelmertInputValues v = settings.HelmertInputs();
-    run->helmert_ = std::make_unique<QUARN_HELMERT>(v.dx, v.dy, v.dz, v.rx, v.ry, v.rz, v.mx, v.my,
+    run->helmert_ = std::make_unique<HelmertTransform>(v.dx, v.dy, v.dz, v.rx, v.ry, v.rz, v.mx, v.my,
                                                     v.mz, v.positionVector, v.smallAngles);
   }
 
   // 3. Ellipsoids and geocentric converters (a cartesian side needs one only
   // to meet a grid).
-  const bool byGrid = run->grid_.has_value();
-  run->sourceEllipsoid_ = RunEllipsoid(*settings.SelectedEllipsoid(src), byGrid);
-  run->targetEllipsoid_ = RunEllipsoid(*settings.SelectedEllipsoid(tgt), byGrid);
+  run->sourceEllipsoid_ = RunEllipsoid(*settings.SelectedEllipsoid(src));
+  run->targetEllipsoid_ = RunEllipsoid(*settings.SelectedEllipsoid(tgt));
   run->sourceCartesian_ = src.type == kCartesian;
   run->targetCartesian_ = tgt.type == kCartesian;
   if (!run->sourceCartesian_ || run->grid_) {
-    run->sourceGeocentric_ = std::make_unique<QUARN_GEOCENTRIC>(run->sourceEllipsoid_.get());
+    run->sourceGeocentric_ = std::make_unique<GeocentricConverter>(run->sourceEllipsoid_.get());
   }
   if (!run->targetCartesian_ || run->grid_) {
-    run->targetGeocentric_ = std::make_unique<QUARN_GEOCENTRIC>(run->targetEllipsoid_.get());
+    run->targetGeocentric_ = std::make_unique<GeocentricConverter>(run->targetEllipsoid_.get());
   }
 
   // 4. Projections: the source side inverts with the configured limits, the

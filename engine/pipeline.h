@@ -23,9 +23,8 @@ class TransformationRun {
   // sets `error` to the message-box text (caption "Error") when the run
   // cannot start: an incomplete selection, or a grid that cannot be opened
   // ("Unable to open NTV grid file!") or read ("Invalid NTV grid file!");
-  // `reason`, when given, then says why the grid was refused. In grid mode
-  // the selected ellipsoid entries hold the grid header's axes (a, b). The
-  // settings are only read; the run keeps nothing of them.
+  // `reason`, when given, then says why the grid was refused. The settings
+  // are only read; the run keeps nothing of them.
   static std::unique_ptr<TransformationRun> Create(const TransformationSettings& settings,
                                                    std::string& error,
                                                    std::string* reason = nullptr);
@@ -50,13 +49,13 @@ class TransformationRun {
  private:
   TransformationRun() = default;
 
-  std::unique_ptr<QUARN_ELLIPSOID> sourceEllipsoid_, targetEllipsoid_;
-  std::unique_ptr<QUARN_GEOCENTRIC> sourceGeocentric_, targetGeocentric_;
-  std::unique_ptr<QUARN_HELMERT> helmert_;
+  std::unique_ptr<EllipsoidConstants> sourceEllipsoid_, targetEllipsoid_;
+  std::unique_ptr<GeocentricConverter> sourceGeocentric_, targetGeocentric_;
+  std::unique_ptr<HelmertTransform> helmert_;
   std::optional<Ntv2Grid> grid_;
   double gridFactor_ = 3600.0;
   bool gridInverse_ = false;
-  std::unique_ptr<QUARN_PROJ> sourceProjection_, targetProjection_;
+  std::unique_ptr<Projection> sourceProjection_, targetProjection_;
 
   // Per-run switches of the point path.
   bool heights_ = false;

@@ -25,19 +25,19 @@ std::array<double, 4> SystemSide::OffsetScalingValues() const {
   return v;
 }
 
-const DATUMPARA* TransformationSettings::SelectedDatum() const {
+const DatumShift* TransformationSettings::SelectedDatum() const {
   if (datumIndex < 0 || datumIndex >= DatumCount()) return nullptr;
   return &datums[static_cast<size_t>(datumIndex)];
 }
 
-const ELLIPSOIDPARA* TransformationSettings::SelectedEllipsoid(const SystemSide& side) const {
+const Ellipsoid* TransformationSettings::SelectedEllipsoid(const SystemSide& side) const {
   if (side.ellipsoidIndex < 0 || side.ellipsoidIndex >= EllipsoidCount()) return nullptr;
   return &ellipsoids[static_cast<size_t>(side.ellipsoidIndex)];
 }
 
 HelmertInputValues TransformationSettings::HelmertInputs() const {
   HelmertInputValues v;
-  const DATUMPARA* d = SelectedDatum();
+  const DatumShift* d = SelectedDatum();
   if (!d) return v;
   v.dx = d->dx;
   v.dy = d->dy;
@@ -76,7 +76,7 @@ bool LoadParameterDatabases(TransformationSettings& settings, const std::string&
     if (log) log(line);
   };
   const std::string datumPath = DatabasePath(databaseFolder, kDatumDatabaseFile);
-  std::vector<DATUMPARA> datums;
+  std::vector<DatumShift> datums;
   const bool datumsLoaded = LoadDatumDatabase(datumPath, datums) == kDatabaseLoaded;
   if (datumsLoaded) {
     settings.datums = std::move(datums);
@@ -86,7 +86,7 @@ bool LoadParameterDatabases(TransformationSettings& settings, const std::string&
     report("Warning: Unable to load database <" + datumPath + ">!");
   }
   const std::string ellipsoidPath = DatabasePath(databaseFolder, kEllipsoidDatabaseFile);
-  std::vector<ELLIPSOIDPARA> ellipsoids;
+  std::vector<Ellipsoid> ellipsoids;
   const bool ellipsoidsLoaded = LoadEllipsoidDatabase(ellipsoidPath, ellipsoids) == kDatabaseLoaded;
   if (ellipsoidsLoaded) {
     settings.ellipsoids = std::move(ellipsoids);
@@ -110,14 +110,14 @@ bool SideRecord(const TransformationSettings& settings, const SystemSide& side, 
   }
   out.type = side.type;
   if (side.type != kCartesian) {
-    const ELLIPSOIDPARA* e = settings.SelectedEllipsoid(side);
+    const Ellipsoid* e = settings.SelectedEllipsoid(side);
     if (!e) {
       error = std::string("Cannot save: no ") + which + " ellipsoid is selected.";
       return false;
     }
     out.ellipsoidName = grid ? "By grid" : e->Name();
     out.semiMajorAxis = e->SemiMajorAxis();
-    out.secondAxisValue = e->InverseFlattening();
+    out.secondAxisValue = grid ? e->SemiMinorAxis() : e->InverseFlattening();
   }
   out.offset = side.OffsetScalingValues();
   if (side.type >= kKrovak) {
@@ -135,11 +135,11 @@ bool SideRecord(const TransformationSettings& settings, const SystemSide& side, 
 
 // The two dialog-made ellipsoid entries end the list; make sure they exist.
 void EnsureUserEntries(TransformationSettings& s) {
-  while (s.ellipsoids.size() < 2) s.ellipsoids.push_back(ELLIPSOIDPARA::User());
-  if (s.datums.empty()) s.datums.push_back(DATUMPARA::User());
+  while (s.ellipsoids.size() < 2) s.ellipsoids.push_back(Ellipsoid::User());
+  if (s.datums.empty()) s.datums.push_back(DatumShift::User());
 }
 
-void ApplySide(SystemSide& side, const SettingsFileSide& read, int ellipsoidIndex,
+void ApplySide(SystemSide& side, const SettingsFileSide& read, bool grid, int ellipsoidIndex,
                TransformationSettings& s, const std::string& folder, const MessageSink& log) {
   SelectSideType(side, read.type, folder, log);
   side.offsetScaling = MakeOffsetList(read.type, read.offset);
@@ -149,11 +149,14 @@ void ApplySide(SystemSide& side, const SettingsFileSide& read, int ellipsoidInde
     list.Append(PARASET(read.projectionSetName, "User", read.projectionValues));
     side.projectionIndex = list.EntryCount() - 1;
   }
-  ELLIPSOIDPARA& e = s.ellipsoids[static_cast<size_t>(ellipsoidIndex)];
+  Ellipsoid& e = s.ellipsoids[static_cast<size_t>(ellipsoidIndex)];
   if (read.type == kCartesian) {
-    e = ELLIPSOIDPARA::User();
+    e = Ellipsoid::User();
   } else {
-    e.Set(-1, read.ellipsoidName, "User", read.semiMajorAxis, read.secondAxisValue);
+    // The grid form gives the axes of the grid header.
+    const EllipsoidShape shape = grid ? EllipsoidShape(BySemiMinorAxis{read.secondAxisValue})
+                                      : ByInverseFlattening{read.secondAxisValue};
+    e = Ellipsoid(-1, read.ellipsoidName, "User", read.semiMajorAxis, shape);
   }
   side.ellipsoidIndex = ellipsoidIndex;
 }
@@ -162,7 +165,7 @@ void ApplySide(SystemSide& side, const SettingsFileSide& read, int ellipsoidInde
 
 bool MakeSettingsFileRecord(const TransformationSettings& settings, SettingsFileRecord& record,
                             std::string& error) {
-  const DATUMPARA* datum = settings.SelectedDatum();
+  const DatumShift* datum = settings.SelectedDatum();
   if (!datum) {
     error = "Cannot save: no datum shift is selected.";
     return false;
@@ -183,10 +186,11 @@ void ApplySettingsFileRecord(TransformationSettings& settings, const SettingsFil
   EnsureUserEntries(settings);
   const int sourceUser = settings.EllipsoidCount() - 2;
   const int targetUser = settings.EllipsoidCount() - 1;
-  ApplySide(settings.source, record.source, sourceUser, settings, databaseFolder, log);
-  ApplySide(settings.target, record.target, targetUser, settings, databaseFolder, log);
+  const bool grid = record.datum.IsGrid();
+  ApplySide(settings.source, record.source, grid, sourceUser, settings, databaseFolder, log);
+  ApplySide(settings.target, record.target, grid, targetUser, settings, databaseFolder, log);
   if (record.applyDatum) {
-    DATUMPARA d = record.datum;
+    DatumShift d = record.datum;
     d.sourceEllipsoidId = -1;
     d.targetEllipsoidId = -1;
     settings.datums.back() = d;

@@ -51,8 +51,8 @@ struct HelmertInputValues {
 struct TransformationSettings {
   SystemSide source;
   SystemSide target;
-  std::vector<ELLIPSOIDPARA> ellipsoids;  // database rows, then the source and target "User" entries
-  std::vector<DATUMPARA> datums;          // database rows, then the "User" entry
+  std::vector<Ellipsoid> ellipsoids;  // database rows, then the source and target "User" entries
+  std::vector<DatumShift> datums;          // database rows, then the "User" entry
   int datumIndex = -1;
 
   bool transformHeights = false;
@@ -62,8 +62,8 @@ struct TransformationSettings {
   int EllipsoidCount() const { return static_cast<int>(ellipsoids.size()); }
   int DatumCount() const { return static_cast<int>(datums.size()); }
   // Null when the index is out of range.
-  const DATUMPARA* SelectedDatum() const;
-  const ELLIPSOIDPARA* SelectedEllipsoid(const SystemSide& side) const;
+  const DatumShift* SelectedDatum() const;
+  const Ellipsoid* SelectedEllipsoid(const SystemSide& side) const;
 
   // The selected datum entry in computing units (neutral when none is selected).
   HelmertInputValues HelmertInputs() const;

@@ -9,22 +9,29 @@
 
 namespace quarn {
 
-double ELLIPSOIDPARA::SemiMinorAxis() const {
-  if (inverseFlattening_ == 0.0) return semiMajorAxis_;
-  return semiMajorAxis_ - semiMajorAxis_ / inverseFlattening_;
+double Ellipsoid::InverseFlattening() const {
+  if (const auto* axes = std::get_if<BySemiMinorAxis>(&shape_))
+    return InverseFlatteningFromAxes(semiMajorAxis_, axes->semiMinorAxisM);
+  return std::get<ByInverseFlattening>(shape_).inverseFlattening;
 }
 
-QUARN_ELLIPSOID::QUARN_ELLIPSOID(double semiMajorAxisM, double inverseFlattening)
+double Ellipsoid::SemiMinorAxis() const {
+  if (const auto* axes = std::get_if<BySemiMinorAxis>(&shape_)) return axes->semiMinorAxisM;
+  const double inverseFlattening = std::get<ByInverseFlattening>(shape_).inverseFlattening;
+  if (inverseFlattening == 0.0) return semiMajorAxis_;
+  return semiMajorAxis_ - semiMajorAxis_ / inverseFlattening;
+}
+
+EllipsoidConstants::EllipsoidConstants(double semiMajorAxisM, double inverseFlattening)
     : a(semiMajorAxisM), invF(inverseFlattening) {
   b = (invF == 0.0) ? a : a - a / invF;
   a2 = a * a;
   b2 = b * b;
   e2 = (a2 - b2) / a2;
   e = std::sqrt(a2 - b2) / a;
-  e2b = e * e;
-  e4 = e2b * e2b;
-  e6 = e4 * e2b;
-  ep2 = e2b / (1.0 - e2b);
+  e4 = e2 * e2;
+  e6 = e4 * e2;
+  ep2 = e2 / (1.0 - e2);
 }
 
 double InverseFlatteningFromAxes(double semiMajorAxisM, double semiMinorAxisM) {
@@ -32,7 +39,7 @@ double InverseFlatteningFromAxes(double semiMajorAxisM, double semiMinorAxisM) {
   return f == 0.0 ? 0.0 : 1.0 / f;
 }
 
-bool QUARN_GEOCENTRIC::GeographicToCartesian(double latRad, double lonRad, double h, double& x,
+bool GeocentricConverter::GeographicToCartesian(double latRad, double lonRad, double h, double& x,
                                              double& y, double& z) const {
   const double sinLat = std::sin(latRad);
   const double cosLat = std::cos(latRad);
@@ -44,7 +51,7 @@ bool QUARN_GEOCENTRIC::GeographicToCartesian(double latRad, double lonRad, doubl
   return true;
 }
 
-bool QUARN_GEOCENTRIC::CartesianToGeographic(double x, double y, double z, double& latDeg,
+bool GeocentricConverter::CartesianToGeographic(double x, double y, double z, double& latDeg,
                                              double& lonDeg, double* h) const {
   constexpr double kRadToDeg = 180.0 / kPi;
   const double e2 = ell_->e2;

@@ -4,44 +4,59 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace quarn {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRad = 0.017453292519943295;
 
-// One ellipsoid as the database and the parameter dialog keep it.
-// For an entry whose source is "By grid", inverseFlattening holds the
-// semi-minor axis b in metres (an NTv2 run converts it).
-class ELLIPSOIDPARA {
- public:
-  ELLIPSOIDPARA() = default;
-  ELLIPSOIDPARA(std::int32_t id, std::string name, std::string source, double semiMajorAxisM,
-                double inverseFlattening)
-      : id_(id), name_(std::move(name)), source_(std::move(source)),
-        semiMajorAxis_(semiMajorAxisM), inverseFlattening_(inverseFlattening) {}
-
-  // Replaces all five fields at once.
-  void Set(std::int32_t id, std::string name, std::string source, double semiMajorAxisM,
-           double inverseFlattening) {
-    *this = ELLIPSOIDPARA(id, std::move(name), std::move(source), semiMajorAxisM,
-                          inverseFlattening);
+// The second quantity that fixes an ellipsoid's shape: its inverse flattening
+// (0 for a sphere), or its semi-minor axis where the two axes are what is
+// given (the ellipsoids an NTv2 grid header names).
+struct ByInverseFlattening {
+  double inverseFlattening = 0.0;
+  bool operator==(const ByInverseFlattening& o) const {
+    return inverseFlattening == o.inverseFlattening;
   }
+};
+struct BySemiMinorAxis {
+  double semiMinorAxisM = 0.0;
+  bool operator==(const BySemiMinorAxis& o) const { return semiMinorAxisM == o.semiMinorAxisM; }
+};
+using EllipsoidShape = std::variant<ByInverseFlattening, BySemiMinorAxis>;
+
+// One ellipsoid as the database and the parameter dialog keep it.
+class Ellipsoid {
+ public:
+  Ellipsoid() = default;
+  Ellipsoid(std::int32_t id, std::string name, std::string source, double semiMajorAxisM,
+            EllipsoidShape shape)
+      : id_(id), name_(std::move(name)), source_(std::move(source)),
+        semiMajorAxis_(semiMajorAxisM), shape_(shape) {}
+  // An entry given by its inverse flattening (0 = sphere).
+  Ellipsoid(std::int32_t id, std::string name, std::string source, double semiMajorAxisM,
+            double inverseFlattening)
+      : Ellipsoid(id, std::move(name), std::move(source), semiMajorAxisM,
+                  ByInverseFlattening{inverseFlattening}) {}
 
   std::int32_t Id() const { return id_; }
   const std::string& Name() const { return name_; }
   const std::string& Source() const { return source_; }
-  double SemiMajorAxis() const { return semiMajorAxis_; }         // metres
-  double InverseFlattening() const { return inverseFlattening_; }  // 0 = sphere
-  // a when 1/f is exactly 0 (sphere), otherwise a - a/(1/f); metres.
+  double SemiMajorAxis() const { return semiMajorAxis_; }  // metres
+  const EllipsoidShape& Shape() const { return shape_; }
+  bool GivenByAxes() const { return std::holds_alternative<BySemiMinorAxis>(shape_); }
+  // 1/f as given, or from the two axes; 0 = sphere.
+  double InverseFlattening() const;
+  // b as given, or a when 1/f is exactly 0 (sphere), otherwise a - a/(1/f); metres.
   double SemiMinorAxis() const;
 
-  // The two dialog-made entries that end every ellipsoid list.
-  static ELLIPSOIDPARA User() { return ELLIPSOIDPARA(-1, "User", "User", 0.0, 0.0); }
+  // The dialog-made entry that ends every ellipsoid list (twice).
+  static Ellipsoid User() { return Ellipsoid(-1, "User", "User", 0.0, 0.0); }
 
-  bool operator==(const ELLIPSOIDPARA& o) const {
+  bool operator==(const Ellipsoid& o) const {
     return id_ == o.id_ && name_ == o.name_ && source_ == o.source_ &&
-           semiMajorAxis_ == o.semiMajorAxis_ && inverseFlattening_ == o.inverseFlattening_;
+           semiMajorAxis_ == o.semiMajorAxis_ && shape_ == o.shape_;
   }
 
  private:
@@ -49,13 +64,13 @@ class ELLIPSOIDPARA {
   std::string name_;
   std::string source_;
   double semiMajorAxis_ = 0.0;
-  double inverseFlattening_ = 0.0;
+  EllipsoidShape shape_;
 };
 
 // Derived constants of one ellipsoid, built once per run.
 // An inverse flattening of 0 is taken as a sphere (b = a, e = 0).
-struct QUARN_ELLIPSOID {
-  QUARN_ELLIPSOID(double semiMajorAxisM, double inverseFlattening);
+struct EllipsoidConstants {
+  EllipsoidConstants(double semiMajorAxisM, double inverseFlattening);
 
   double a;     // semi-major axis [m]
   double b;     // semi-minor axis [m]
@@ -63,22 +78,21 @@ struct QUARN_ELLIPSOID {
   double e;     // first eccentricity
   double a2;    // a^2
   double b2;    // b^2
-  double e2;    // (a^2 - b^2)/a^2
-  double e2b;   // e*e, the copy the projections read
-  double e4;    // e2b^2
-  double e6;    // e2b^3
-  double ep2;   // e2b/(1 - e2b), second eccentricity squared
+  double e2;    // e^2 = (a^2 - b^2)/a^2
+  double e4;    // e2^2
+  double e6;    // e2^3
+  double ep2;   // e2/(1 - e2), second eccentricity squared
 };
 
-// Inverse flattening of an ellipsoid given by its two axes (the NTv2 "By grid"
-// entries); a sphere (b == a) gives 0.
+// Inverse flattening of an ellipsoid given by its two axes; a sphere (b == a)
+// gives 0.
 double InverseFlatteningFromAxes(double semiMajorAxisM, double semiMinorAxisM);
 
 // Geographic <-> geocentric cartesian on one ellipsoid. Holds a non-owning
-// pointer: the ellipsoid must outlive it.
-class QUARN_GEOCENTRIC {
+// pointer: the constants must outlive it.
+class GeocentricConverter {
  public:
-  explicit QUARN_GEOCENTRIC(const QUARN_ELLIPSOID* ellipsoid) : ell_(ellipsoid) {}
+  explicit GeocentricConverter(const EllipsoidConstants* ellipsoid) : ell_(ellipsoid) {}
 
   // lat, lon in radians; h, X, Y, Z in metres.
   bool GeographicToCartesian(double latRad, double lonRad, double h, double& x, double& y,
@@ -91,10 +105,10 @@ class QUARN_GEOCENTRIC {
     return CartesianToGeographic(x, y, z, latDeg, lonDeg, &h);
   }
 
-  const QUARN_ELLIPSOID* Ellipsoid() const { return ell_; }
+  const EllipsoidConstants* Constants() const { return ell_; }
 
  private:
-  const QUARN_ELLIPSOID* ell_;
+  const EllipsoidConstants* ell_;
 };
 
 }  // namespace quarn

@@ -11,20 +11,20 @@
 
 namespace quarn {
 
-void DATUMPARA::Reverse() {
+void DatumShift::Reverse() {
   std::swap(sourceDatum, targetDatum);
   std::swap(sourceEllipsoidId, targetEllipsoidId);
   for (double* v : {&dx, &dy, &dz, &rx, &ry, &rz, &sx, &sy, &sz}) *v = -*v;
 }
 
-DATUMPARA DATUMPARA::User() {
-  DATUMPARA d;
+DatumShift DatumShift::User() {
+  DatumShift d;
   d.sourceDatum = d.targetDatum = d.name = d.description = "User";
   d.smallAngles = false;
   return d;
 }
 
-bool DATUMPARA::operator==(const DATUMPARA& o) const {
+bool DatumShift::operator==(const DatumShift& o) const {
   return sourceEllipsoidId == o.sourceEllipsoidId && targetEllipsoidId == o.targetEllipsoidId &&
          sourceDatum == o.sourceDatum && targetDatum == o.targetDatum && name == o.name &&
          description == o.description && dx == o.dx && dy == o.dy && dz == o.dz &&
@@ -39,11 +39,11 @@ double ScaleFactorOf(double value, bool scaleInPpm) {
   return value < 0.0 ? 2.0 + value : value;
 }
 
-double RotationRadOf(double value, std::int32_t rotationUnit) {
-  return rotationUnit == UROT_DDEG ? value * kPi / 180.0 : value * kPi / 648000.0;
+double RotationRadOf(double value, RotationUnit rotationUnit) {
+  return rotationUnit == RotationUnit::kDecimalDegrees ? value * kPi / 180.0 : value * kPi / 648000.0;
 }
 
-QUARN_HELMERT::QUARN_HELMERT(double tX, double tY, double tZ, double rX, double rY, double rZ,
+HelmertTransform::HelmertTransform(double tX, double tY, double tZ, double rX, double rY, double rZ,
                              double mX, double mY, double mZ, bool positionVector,
                              bool smallAngles)
     : tX_(tX), tY_(tY), tZ_(tZ), rX_(rX), rY_(rY), rZ_(rZ), mX_(mX), mY_(mY), mZ_(mZ),
@@ -79,8 +79,8 @@ QUARN_HELMERT::QUARN_HELMERT(double tX, double tY, double tZ, double rX, double 
   }
 }
 
-QUARN_HELMERT MakeHelmert(const DATUMPARA& e) {
-  return QUARN_HELMERT(e.dx, e.dy, e.dz, RotationRadOf(e.rx, e.rotationUnit),
+HelmertTransform MakeHelmert(const DatumShift& e) {
+  return HelmertTransform(e.dx, e.dy, e.dz, RotationRadOf(e.rx, e.rotationUnit),
                        RotationRadOf(e.ry, e.rotationUnit), RotationRadOf(e.rz, e.rotationUnit),
                        ScaleFactorOf(e.sx, e.scaleInPpm), ScaleFactorOf(e.sy, e.scaleInPpm),
                        ScaleFactorOf(e.sz, e.scaleInPpm), e.positionVector, e.smallAngles);

@@ -6,15 +6,18 @@
 
 namespace quarn {
 
-// rotationUnit values of a DATUMPARA.
-constexpr std::int32_t UROT_SEC = 0;   // seven parameters, rotations in arc-seconds
-constexpr std::int32_t UROT_DDEG = 1;  // seven parameters, rotations in decimal degrees
-constexpr std::int32_t UROT_GRID = 2;  // NTv2 grid shift; see the grid reader
+// What a datum-shift entry is and, for seven parameters, the unit of its
+// rotations.
+enum class RotationUnit : std::int32_t {
+  kArcSeconds = 0,      // seven parameters, rotations in arc-seconds
+  kDecimalDegrees = 1,  // seven parameters, rotations in decimal degrees
+  kNtv2Grid = 2,        // NTv2 grid shift; see the grid reader
+};
 
 // One datum-shift entry, as the database, the dialog and the settings file keep
 // it. A default-made entry has every number 0, both ellipsoid ids -1,
-// smallAngles, positionVector and scaleInPpm true, rotationUnit 0, one scale.
-struct DATUMPARA {
+// smallAngles, positionVector and scaleInPpm true, rotations in arc-seconds, one scale.
+struct DatumShift {
   std::int32_t sourceEllipsoidId = -1;
   std::int32_t targetEllipsoidId = -1;
   std::string sourceDatum;
@@ -27,10 +30,10 @@ struct DATUMPARA {
   bool smallAngles = true;     // small-angle rotation matrix instead of the exact one
   bool positionVector = true;  // position vector (PVT) or coordinate frame (CFR); grid: binary file
   bool scaleInPpm = true;
-  std::int32_t rotationUnit = UROT_SEC;
+  RotationUnit rotationUnit = RotationUnit::kArcSeconds;
   bool singleScale = true;  // sx = sy = sz, written as one value
 
-  bool IsGrid() const { return rotationUnit == UROT_GRID; }
+  bool IsGrid() const { return rotationUnit == RotationUnit::kNtv2Grid; }
 
   // The entry of the opposite direction (first-order inverse): swaps the datum
   // names and ellipsoid ids and negates the nine numbers. Twice gives the entry
@@ -39,10 +42,10 @@ struct DATUMPARA {
   void Reverse();
 
   // The dialog-made entry that ends the datum list.
-  static DATUMPARA User();
+  static DatumShift User();
 
-  bool operator==(const DATUMPARA& o) const;
-  bool operator!=(const DATUMPARA& o) const { return !(*this == o); }
+  bool operator==(const DatumShift& o) const;
+  bool operator!=(const DatumShift& o) const { return !(*this == o); }
 };
 
 // Scale factor of one scale value of an entry: 1 + value/1e6 for ppm, the
@@ -52,16 +55,16 @@ struct DATUMPARA {
 // Earth's centre.
 double ScaleFactorOf(double value, bool scaleInPpm);
 // Rotation of one rotation value of an entry in radians: decimal degrees for
-// rotationUnit 1, arc-seconds otherwise.
-double RotationRadOf(double value, std::int32_t rotationUnit);
+// kDecimalDegrees, arc-seconds otherwise.
+double RotationRadOf(double value, RotationUnit rotationUnit);
 
 // The run's transformation object. Everything that depends only on the
 // parameters (the rotation matrix with each row's scale folded in) is made
 // once by the constructor; Apply is nine multiplications and nine additions.
-class QUARN_HELMERT {
+class HelmertTransform {
  public:
   // Translations in metres, rotations in radians, scales as factors (near 1).
-  QUARN_HELMERT(double tX, double tY, double tZ, double rX, double rY, double rZ, double mX,
+  HelmertTransform(double tX, double tY, double tZ, double rX, double rY, double rZ, double mX,
                 double mY, double mZ, bool positionVector, bool smallAngles);
 
   // X, Y, Z in metres -> X', Y', Z' in metres; all three outputs come from the
@@ -93,8 +96,8 @@ class QUARN_HELMERT {
   double m_[9];
 };
 
-// The run's object for a seven-parameter entry (rotationUnit 0 or 1): scales
+// The run's object for a seven-parameter entry (not a grid): scales
 // to factors, rotations to radians, flags as they are.
-QUARN_HELMERT MakeHelmert(const DATUMPARA& entry);
+HelmertTransform MakeHelmert(const DatumShift& entry);
 
 }  // namespace quarn

@@ -4,7 +4,7 @@
 
 namespace quarn {
 
-QUARN_PROJ::QUARN_PROJ(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+Projection::Projection(const EllipsoidConstants* ellipsoid, const double* offset,
                        const double* params, int paramCount, double tolerance,
                        unsigned maxIterations)
     : ellipsoid_(ellipsoid),
@@ -16,19 +16,19 @@ QUARN_PROJ::QUARN_PROJ(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
   if (params) std::copy(params, params + paramCount_, params_.begin());
 }
 
-bool QUARN_PROJ::Forward(double, double, double&, double&) const { return false; }
+bool Projection::Forward(double, double, double&, double&) const { return false; }
 
-bool QUARN_PROJ::ForwardInPlace(double& latX, double& lonY) const {
+bool Projection::ForwardInPlace(double& latX, double& lonY) const {
   return Forward(latX, lonY, latX, lonY);
 }
 
-bool QUARN_PROJ::Inverse(double, double, double&, double&) const { return false; }
+bool Projection::Inverse(double, double, double&, double&) const { return false; }
 
-bool QUARN_PROJ::InverseInPlace(double& xLat, double& yLon) const {
+bool Projection::InverseInPlace(double& xLat, double& yLon) const {
   return Inverse(xLat, yLon, xLat, yLon);
 }
 
-void QUARN_PROJ::ParamsToRadians(int first, int last) {
+void Projection::ParamsToRadians(int first, int last) {
   for (int i = first; i <= last && i < paramCount_; ++i) params_[i] *= kDegToRad;
 }
 

@@ -13,17 +13,17 @@ namespace quarn {
 using OffsetValues = std::array<double, 4>;
 constexpr OffsetValues kNeutralOffset = {0.0, 0.0, 1.0, 1.0};
 
-class QUARN_PROJ {
+class Projection {
  public:
   // `offset` may be null (offset 0, 0 and scale 1, 1). `params` holds
   // `paramCount` values (lengths in metres, angles in decimal degrees), may be
   // null when the count is 0. The ellipsoid must outlive the projection.
-  QUARN_PROJ(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params,
+  Projection(const EllipsoidConstants* ellipsoid, const double* offset, const double* params,
              int paramCount, double tolerance, unsigned maxIterations);
-  virtual ~QUARN_PROJ() = default;
+  virtual ~Projection() = default;
 
-  QUARN_PROJ(const QUARN_PROJ&) = delete;
-  QUARN_PROJ& operator=(const QUARN_PROJ&) = delete;
+  Projection(const Projection&) = delete;
+  Projection& operator=(const Projection&) = delete;
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.
   virtual bool Forward(double latDeg, double lonDeg, double& x, double& y) const;
@@ -53,7 +53,7 @@ class QUARN_PROJ {
   // Converts parameter entries [first, last] from degrees to radians.
   void ParamsToRadians(int first, int last);
 
-  const QUARN_ELLIPSOID* ellipsoid_;
+  const EllipsoidConstants* ellipsoid_;
   OffsetValues offset_;
   std::array<double, kMaxProjectionParams> params_{};  // entries past paramCount_ are 0
   int paramCount_;

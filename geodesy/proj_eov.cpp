@@ -7,12 +7,12 @@
 
 namespace quarn {
 
-QUARN_PROJ_EOV::QUARN_PROJ_EOV(const QUARN_ELLIPSOID* ellipsoid, const double* offset)
-    : QUARN_PROJ(ellipsoid, offset, nullptr, 0, 1e-9, 25) {
-  QUARN_PROJ_EOV::Init();
+HungarianObliqueMercator::HungarianObliqueMercator(const EllipsoidConstants* ellipsoid, const double* offset)
+    : Projection(ellipsoid, offset, nullptr, 0, 1e-9, 25) {
+  HungarianObliqueMercator::Init();
 }
 
-void QUARN_PROJ_EOV::Init() {
+void HungarianObliqueMercator::Init() {
   e_ = ellipsoid_->e;
   const double t0 = std::tan(kPhi0);
   const double cosPhi0 = std::cos(kPhi0);
@@ -24,7 +24,7 @@ void QUARN_PROJ_EOV::Init() {
   cosPhiAxis_ = std::cos(kPhiAxis);
 }
 
-bool QUARN_PROJ_EOV::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool HungarianObliqueMercator::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double lambda = lonDeg * kDegToRad;
   const double es = e_ * std::sin(phi);
@@ -42,7 +42,7 @@ bool QUARN_PROJ_EOV::Forward(double latDeg, double lonDeg, double& x, double& y)
   return true;
 }
 
-bool QUARN_PROJ_EOV::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool HungarianObliqueMercator::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double phiO = 2.0 * std::atan(std::exp((y - kFalseNorthing) * kInvK0R)) - kPi / 2.0;
   const double lambdaO = (x - kFalseEasting) * kInvK0R;

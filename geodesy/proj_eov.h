@@ -7,9 +7,9 @@ namespace quarn {
 
 // No parameters. The first output is the EOV Y axis (east), the second the X
 // axis (north).
-class QUARN_PROJ_EOV : public QUARN_PROJ {
+class HungarianObliqueMercator : public Projection {
  public:
-  QUARN_PROJ_EOV(const QUARN_ELLIPSOID* ellipsoid, const double* offset);
+  HungarianObliqueMercator(const EllipsoidConstants* ellipsoid, const double* offset);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.
   bool Forward(double latDeg, double lonDeg, double& x, double& y) const override;

@@ -10,32 +10,32 @@
 
 namespace quarn {
 
-std::unique_ptr<QUARN_PROJ> CreateProjection(int typeCode, const QUARN_ELLIPSOID* ellipsoid,
+std::unique_ptr<Projection> CreateProjection(int typeCode, const EllipsoidConstants* ellipsoid,
                                              const double* offset, const double* params,
                                              double tolerance, unsigned maxIterations) {
   switch (typeCode) {
     case kEOV:
-      return std::make_unique<QUARN_PROJ_EOV>(ellipsoid, offset);
+      return std::make_unique<HungarianObliqueMercator>(ellipsoid, offset);
     case kKrovak:
-      return std::make_unique<QUARN_PROJ_KOCC>(ellipsoid, offset, params);
+      return std::make_unique<KrovakObliqueConic>(ellipsoid, offset, params);
     case kLAEA:
-      return std::make_unique<QUARN_PROJ_LAEA>(ellipsoid, offset, params);
+      return std::make_unique<LambertAzimuthalEqualArea>(ellipsoid, offset, params);
     case kLAEASphere:
-      return std::make_unique<QUARN_PROJ_LAEA_SPHERE>(ellipsoid, offset, params);
+      return std::make_unique<LambertAzimuthalEqualAreaSphere>(ellipsoid, offset, params);
     case kLCC1SP:
-      return std::make_unique<QUARN_PROJ_LCC1SP>(ellipsoid, offset, params, tolerance,
+      return std::make_unique<LambertConicConformal1SP>(ellipsoid, offset, params, tolerance,
                                                  maxIterations);
     case kLCC2SP:
-      return std::make_unique<QUARN_PROJ_LCC2SP>(ellipsoid, offset, params, tolerance,
+      return std::make_unique<LambertConicConformal2SP>(ellipsoid, offset, params, tolerance,
                                                  maxIterations);
     case kObliqueStereo:
-      return std::make_unique<QUARN_PROJ_SOE>(ellipsoid, offset, params, tolerance,
+      return std::make_unique<ObliqueStereographic>(ellipsoid, offset, params, tolerance,
                                               maxIterations);
     case kSwiss:
-      return std::make_unique<QUARN_PROJ_SWISS>(ellipsoid, offset, params, tolerance,
+      return std::make_unique<SwissObliqueMercator>(ellipsoid, offset, params, tolerance,
                                                 maxIterations);
     case kTransverseMercator:
-      return std::make_unique<QUARN_PROJ_TM>(ellipsoid, offset, params);
+      return std::make_unique<TransverseMercator>(ellipsoid, offset, params);
     default:
       return nullptr;
   }

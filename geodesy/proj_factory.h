@@ -13,7 +13,7 @@ namespace quarn {
 // stereographic, Swiss); the others fix their own. Returns null for codes 0
 // (cartesian), 1 (geographic) and unknown codes. The ellipsoid must outlive
 // the projection.
-std::unique_ptr<QUARN_PROJ> CreateProjection(int typeCode, const QUARN_ELLIPSOID* ellipsoid,
+std::unique_ptr<Projection> CreateProjection(int typeCode, const EllipsoidConstants* ellipsoid,
                                              const double* offset, const double* params,
                                              double tolerance, unsigned maxIterations);
 

@@ -7,16 +7,16 @@
 
 namespace quarn {
 
-QUARN_PROJ_KOCC::QUARN_PROJ_KOCC(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+KrovakObliqueConic::KrovakObliqueConic(const EllipsoidConstants* ellipsoid, const double* offset,
                                  const double* params)
-    : QUARN_PROJ(ellipsoid, offset, params, 7, 1e-9, 25) {
+    : Projection(ellipsoid, offset, params, 7, 1e-9, 25) {
   ParamsToRadians(2, 5);
-  QUARN_PROJ_KOCC::Init();
+  KrovakObliqueConic::Init();
 }
 
-void QUARN_PROJ_KOCC::Init() {
+void KrovakObliqueConic::Init() {
   const double e = ellipsoid_->e;
-  const double e2 = ellipsoid_->e2b;
+  const double e2 = ellipsoid_->e2;
   const double a = ellipsoid_->a;
   const double phiC = params_[2];
   const double alphaC = params_[4];
@@ -45,7 +45,7 @@ void QUARN_PROJ_KOCC::Init() {
   t0InvB_ = std::pow(t0_, -invB_);
 }
 
-bool QUARN_PROJ_KOCC::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool KrovakObliqueConic::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double lambda = lonDeg * kDegToRad;
   const double es = e_ * std::sin(phi);
@@ -67,7 +67,7 @@ bool QUARN_PROJ_KOCC::Forward(double latDeg, double lonDeg, double& x, double& y
   return true;
 }
 
-bool QUARN_PROJ_KOCC::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool KrovakObliqueConic::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double xp = x - params_[0];
   const double yp = y - params_[1];

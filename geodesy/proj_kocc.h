@@ -7,9 +7,9 @@ namespace quarn {
 // Parameters: FE, FN [m], latC, lon0, azimuth of the initial line, latitude of
 // the pseudo standard parallel [deg], scale factor on it. The first output is
 // the southing-type axis Xp, the second the westing-type axis Yp.
-class QUARN_PROJ_KOCC : public QUARN_PROJ {
+class KrovakObliqueConic : public Projection {
  public:
-  QUARN_PROJ_KOCC(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params);
+  KrovakObliqueConic(const EllipsoidConstants* ellipsoid, const double* offset, const double* params);
 
   // lat, lon in decimal degrees (east positive) -> Xp, Yp in metres.
   bool Forward(double latDeg, double lonDeg, double& x, double& y) const override;

@@ -11,24 +11,24 @@
 
 namespace quarn {
 
-QUARN_PROJ_LAEA::QUARN_PROJ_LAEA(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+LambertAzimuthalEqualArea::LambertAzimuthalEqualArea(const EllipsoidConstants* ellipsoid, const double* offset,
                                  const double* params)
-    : QUARN_PROJ(ellipsoid, offset, params, 4, 1e-9, 25) {
+    : Projection(ellipsoid, offset, params, 4, 1e-9, 25) {
   ParamsToRadians(2, 3);
-  QUARN_PROJ_LAEA::Init();
+  LambertAzimuthalEqualArea::Init();
 }
 
 // q of the method; atanh(e·s)/e is its logarithm term and tends to s on a sphere.
-double QUARN_PROJ_LAEA::Q(double phi) const {
+double LambertAzimuthalEqualArea::Q(double phi) const {
   const double s = std::sin(phi);
   const double logTerm = e_ > 0.0 ? std::atanh(e_ * s) / e_ : s;
   return (1.0 - e2_) * (s / (1.0 - e2_ * s * s) + logTerm);
 }
 
-void QUARN_PROJ_LAEA::Init() {
+void LambertAzimuthalEqualArea::Init() {
   const double a = ellipsoid_->a;
   e_ = ellipsoid_->e;
-  e2_ = ellipsoid_->e2b;
+  e2_ = ellipsoid_->e2;
   const double e4 = e2_ * e2_;
   const double e6 = e4 * e2_;
   const double phi0 = params_[2];
@@ -51,7 +51,7 @@ void QUARN_PROJ_LAEA::Init() {
   s6_ = 761.0 * e6 / 45360.0;
 }
 
-bool QUARN_PROJ_LAEA::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool LambertAzimuthalEqualArea::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double dl = lonDeg * kDegToRad - params_[3];
   // Rounding can push q/qP a hair past 1 at the poles.
@@ -67,7 +67,7 @@ bool QUARN_PROJ_LAEA::Forward(double latDeg, double lonDeg, double& x, double& y
   return true;
 }
 
-bool QUARN_PROJ_LAEA::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool LambertAzimuthalEqualArea::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double dx = x - params_[0];
   const double dy = y - params_[1];
@@ -90,19 +90,19 @@ bool QUARN_PROJ_LAEA::Inverse(double x, double y, double& latDeg, double& lonDeg
   return true;
 }
 
-QUARN_PROJ_LAEA_SPHERE::QUARN_PROJ_LAEA_SPHERE(const QUARN_ELLIPSOID* ellipsoid,
+LambertAzimuthalEqualAreaSphere::LambertAzimuthalEqualAreaSphere(const EllipsoidConstants* ellipsoid,
                                                const double* offset, const double* params)
-    : QUARN_PROJ(ellipsoid, offset, params, 5, 1e-9, 25) {
+    : Projection(ellipsoid, offset, params, 5, 1e-9, 25) {
   ParamsToRadians(2, 3);
-  QUARN_PROJ_LAEA_SPHERE::Init();
+  LambertAzimuthalEqualAreaSphere::Init();
 }
 
-void QUARN_PROJ_LAEA_SPHERE::Init() {
+void LambertAzimuthalEqualAreaSphere::Init() {
   cosPhi0_ = std::cos(params_[2]);
   sinPhi0_ = std::sin(params_[2]);
 }
 
-bool QUARN_PROJ_LAEA_SPHERE::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool LambertAzimuthalEqualAreaSphere::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double dl = lonDeg * kDegToRad - params_[3];
   const double r = params_[4];
@@ -115,7 +115,7 @@ bool QUARN_PROJ_LAEA_SPHERE::Forward(double latDeg, double lonDeg, double& x, do
   return true;
 }
 
-bool QUARN_PROJ_LAEA_SPHERE::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool LambertAzimuthalEqualAreaSphere::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double bigX = x - params_[0];
   const double bigY = y - params_[1];

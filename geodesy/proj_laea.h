@@ -6,9 +6,9 @@
 namespace quarn {
 
 // Parameters: FE, FN [m], lat0, lon0 [deg].
-class QUARN_PROJ_LAEA : public QUARN_PROJ {
+class LambertAzimuthalEqualArea : public Projection {
  public:
-  QUARN_PROJ_LAEA(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params);
+  LambertAzimuthalEqualArea(const EllipsoidConstants* ellipsoid, const double* offset, const double* params);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.
   bool Forward(double latDeg, double lonDeg, double& x, double& y) const override;
@@ -28,9 +28,9 @@ class QUARN_PROJ_LAEA : public QUARN_PROJ {
 
 // Parameters: FE, FN [m], lat0, lon0 [deg], sphere radius R [m]. The
 // ellipsoid is not used.
-class QUARN_PROJ_LAEA_SPHERE : public QUARN_PROJ {
+class LambertAzimuthalEqualAreaSphere : public Projection {
  public:
-  QUARN_PROJ_LAEA_SPHERE(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+  LambertAzimuthalEqualAreaSphere(const EllipsoidConstants* ellipsoid, const double* offset,
                          const double* params);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.

@@ -53,15 +53,15 @@ void LambertCone::Inverse(double x, double y, double tolerance, unsigned maxIter
   lambda = theta / n + lon0;
 }
 
-QUARN_PROJ_LCC1SP::QUARN_PROJ_LCC1SP(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+LambertConicConformal1SP::LambertConicConformal1SP(const EllipsoidConstants* ellipsoid, const double* offset,
                                      const double* params, double tolerance,
                                      unsigned maxIterations)
-    : QUARN_PROJ(ellipsoid, offset, params, 5, tolerance, maxIterations) {
+    : Projection(ellipsoid, offset, params, 5, tolerance, maxIterations) {
   ParamsToRadians(2, 3);
-  QUARN_PROJ_LCC1SP::Init();
+  LambertConicConformal1SP::Init();
 }
 
-void QUARN_PROJ_LCC1SP::Init() {
+void LambertConicConformal1SP::Init() {
   const double e = ellipsoid_->e;
   const double a = ellipsoid_->a;
   const double phi0 = params_[2];
@@ -69,7 +69,7 @@ void QUARN_PROJ_LCC1SP::Init() {
   cone_.halfE = e / 2.0;
   cone_.n = std::sin(phi0);
   const double t0 = LambertT(phi0, e);
-  const double f = LambertM(phi0, ellipsoid_->e2b) / (cone_.n * std::pow(t0, cone_.n));
+  const double f = LambertM(phi0, ellipsoid_->e2) / (cone_.n * std::pow(t0, cone_.n));
   cone_.k = a * f * params_[4];
   cone_.r0 = cone_.k * std::pow(t0, cone_.n);
   cone_.e0 = params_[0];
@@ -77,13 +77,13 @@ void QUARN_PROJ_LCC1SP::Init() {
   cone_.lon0 = params_[3];
 }
 
-bool QUARN_PROJ_LCC1SP::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool LambertConicConformal1SP::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   cone_.Forward(latDeg * kDegToRad, lonDeg * kDegToRad, x, y);
   ApplyOffset(x, y);
   return true;
 }
 
-bool QUARN_PROJ_LCC1SP::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool LambertConicConformal1SP::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   double phi, lambda;
   cone_.Inverse(x, y, tolerance_, maxIterations_, phi, lambda);
@@ -92,17 +92,17 @@ bool QUARN_PROJ_LCC1SP::Inverse(double x, double y, double& latDeg, double& lonD
   return true;
 }
 
-QUARN_PROJ_LCC2SP::QUARN_PROJ_LCC2SP(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+LambertConicConformal2SP::LambertConicConformal2SP(const EllipsoidConstants* ellipsoid, const double* offset,
                                      const double* params, double tolerance,
                                      unsigned maxIterations)
-    : QUARN_PROJ(ellipsoid, offset, params, 6, tolerance, maxIterations) {
+    : Projection(ellipsoid, offset, params, 6, tolerance, maxIterations) {
   ParamsToRadians(2, 5);
-  QUARN_PROJ_LCC2SP::Init();
+  LambertConicConformal2SP::Init();
 }
 
-void QUARN_PROJ_LCC2SP::Init() {
+void LambertConicConformal2SP::Init() {
   const double e = ellipsoid_->e;
-  const double e2 = ellipsoid_->e2b;
+  const double e2 = ellipsoid_->e2;
   const double phiF = params_[2];
   const double phi1 = params_[4];
   const double phi2 = params_[5];
@@ -122,13 +122,13 @@ void QUARN_PROJ_LCC2SP::Init() {
   cone_.lon0 = params_[3];
 }
 
-bool QUARN_PROJ_LCC2SP::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool LambertConicConformal2SP::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   cone_.Forward(latDeg * kDegToRad, lonDeg * kDegToRad, x, y);
   ApplyOffset(x, y);
   return true;
 }
 
-bool QUARN_PROJ_LCC2SP::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool LambertConicConformal2SP::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   double phi, lambda;
   cone_.Inverse(x, y, tolerance_, maxIterations_, phi, lambda);

@@ -23,9 +23,9 @@ struct LambertCone {
 };
 
 // Parameters: FE, FN [m], lat0, lon0 [deg], k0.
-class QUARN_PROJ_LCC1SP : public QUARN_PROJ {
+class LambertConicConformal1SP : public Projection {
  public:
-  QUARN_PROJ_LCC1SP(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params,
+  LambertConicConformal1SP(const EllipsoidConstants* ellipsoid, const double* offset, const double* params,
                     double tolerance, unsigned maxIterations);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.
@@ -43,9 +43,9 @@ class QUARN_PROJ_LCC1SP : public QUARN_PROJ {
 };
 
 // Parameters: EF, NF [m], latF, lonF, lat1, lat2 [deg].
-class QUARN_PROJ_LCC2SP : public QUARN_PROJ {
+class LambertConicConformal2SP : public Projection {
  public:
-  QUARN_PROJ_LCC2SP(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params,
+  LambertConicConformal2SP(const EllipsoidConstants* ellipsoid, const double* offset, const double* params,
                     double tolerance, unsigned maxIterations);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.

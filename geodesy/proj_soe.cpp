@@ -7,17 +7,17 @@
 
 namespace quarn {
 
-QUARN_PROJ_SOE::QUARN_PROJ_SOE(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+ObliqueStereographic::ObliqueStereographic(const EllipsoidConstants* ellipsoid, const double* offset,
                                const double* params, double tolerance, unsigned maxIterations)
-    : QUARN_PROJ(ellipsoid, offset, params, 5, tolerance, maxIterations) {
+    : Projection(ellipsoid, offset, params, 5, tolerance, maxIterations) {
   ParamsToRadians(2, 3);
-  QUARN_PROJ_SOE::Init();
+  ObliqueStereographic::Init();
 }
 
-void QUARN_PROJ_SOE::Init() {
+void ObliqueStereographic::Init() {
   const double a = ellipsoid_->a;
   e_ = ellipsoid_->e;
-  e2_ = ellipsoid_->e2b;
+  e2_ = ellipsoid_->e2;
   const double phi0 = params_[2];
   const double s0 = std::sin(phi0);
   const double c0 = std::cos(phi0);
@@ -44,7 +44,7 @@ void QUARN_PROJ_SOE::Init() {
   h_ = 4.0 * r_ * k0 * std::tan(chi0_) + g_;
 }
 
-bool QUARN_PROJ_SOE::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool ObliqueStereographic::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double lambda = lonDeg * kDegToRad;
   const double bigLambda = n_ * (lambda - lambda0_) + lambda0_;
@@ -63,7 +63,7 @@ bool QUARN_PROJ_SOE::Forward(double latDeg, double lonDeg, double& x, double& y)
   return true;
 }
 
-bool QUARN_PROJ_SOE::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool ObliqueStereographic::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double dx = x - params_[0];
   const double dy = y - params_[1];

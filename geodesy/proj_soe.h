@@ -6,9 +6,9 @@ namespace quarn {
 
 // Parameters: FE, FN [m], lat0, lon0 [deg], k0. The inverse iterates latitude
 // with the object's tolerance [rad] and iteration limit (at least one pass).
-class QUARN_PROJ_SOE : public QUARN_PROJ {
+class ObliqueStereographic : public Projection {
  public:
-  QUARN_PROJ_SOE(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params,
+  ObliqueStereographic(const EllipsoidConstants* ellipsoid, const double* offset, const double* params,
                  double tolerance, unsigned maxIterations);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.

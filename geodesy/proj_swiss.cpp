@@ -8,17 +8,17 @@
 
 namespace quarn {
 
-QUARN_PROJ_SWISS::QUARN_PROJ_SWISS(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+SwissObliqueMercator::SwissObliqueMercator(const EllipsoidConstants* ellipsoid, const double* offset,
                                    const double* params, double tolerance,
                                    unsigned maxIterations)
-    : QUARN_PROJ(ellipsoid, offset, params, 4, tolerance, maxIterations) {
+    : Projection(ellipsoid, offset, params, 4, tolerance, maxIterations) {
   ParamsToRadians(2, 3);
-  QUARN_PROJ_SWISS::Init();
+  SwissObliqueMercator::Init();
 }
 
-void QUARN_PROJ_SWISS::Init() {
+void SwissObliqueMercator::Init() {
   const double a = ellipsoid_->a;
-  const double e2 = ellipsoid_->e2b;
+  const double e2 = ellipsoid_->e2;
   e_ = ellipsoid_->e;
   const double phi0 = params_[2];
   const double s0 = std::sin(phi0);
@@ -33,7 +33,7 @@ void QUARN_PROJ_SWISS::Init() {
   cosB0_ = std::cos(b0_);
 }
 
-bool QUARN_PROJ_SWISS::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool SwissObliqueMercator::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double lambda = lonDeg * kDegToRad;
   const double es = e_ * std::sin(phi);
@@ -49,7 +49,7 @@ bool QUARN_PROJ_SWISS::Forward(double latDeg, double lonDeg, double& x, double& 
   return true;
 }
 
-bool QUARN_PROJ_SWISS::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool SwissObliqueMercator::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double lBar = (x - params_[0]) / r_;
   const double bBar = 2.0 * (std::atan(std::exp((y - params_[1]) / r_)) - kPi / 4.0);

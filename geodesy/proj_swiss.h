@@ -7,9 +7,9 @@ namespace quarn {
 // Parameters: FE, FN [m], lat0, lon0 [deg]. The first output is the Swiss Y
 // axis (east), the second the X axis (north). The inverse iterates latitude
 // with the object's tolerance and iteration limit.
-class QUARN_PROJ_SWISS : public QUARN_PROJ {
+class SwissObliqueMercator : public Projection {
  public:
-  QUARN_PROJ_SWISS(const QUARN_ELLIPSOID* ellipsoid, const double* offset, const double* params,
+  SwissObliqueMercator(const EllipsoidConstants* ellipsoid, const double* offset, const double* params,
                    double tolerance, unsigned maxIterations);
 
   // lat, lon in decimal degrees (east positive) -> x, y in metres.

@@ -8,17 +8,17 @@
 
 namespace quarn {
 
-QUARN_PROJ_TM::QUARN_PROJ_TM(const QUARN_ELLIPSOID* ellipsoid, const double* offset,
+TransverseMercator::TransverseMercator(const EllipsoidConstants* ellipsoid, const double* offset,
                              const double* params)
-    : QUARN_PROJ(ellipsoid, offset, params, 5, 1e-9, 25) {
+    : Projection(ellipsoid, offset, params, 5, 1e-9, 25) {
   ParamsToRadians(2, 3);
   Init();
 }
 
-void QUARN_PROJ_TM::Init() {
-  const QUARN_ELLIPSOID& ell = *ellipsoid_;
+void TransverseMercator::Init() {
+  const EllipsoidConstants& ell = *ellipsoid_;
   a_ = ell.a;
-  e2_ = ell.e2b;
+  e2_ = ell.e2;
   ep2_ = ell.ep2;
   const double e4 = ell.e4, e6 = ell.e6;
   fe_ = params_[0];
@@ -54,7 +54,7 @@ void QUARN_PROJ_TM::Init() {
   c5lon_ = 8 * ep2_;
 }
 
-bool QUARN_PROJ_TM::Forward(double latDeg, double lonDeg, double& x, double& y) const {
+bool TransverseMercator::Forward(double latDeg, double lonDeg, double& x, double& y) const {
   const double phi = latDeg * kDegToRad;
   const double lam = lonDeg * kDegToRad;
   const double s = std::sin(phi), c = std::cos(phi);
@@ -81,7 +81,7 @@ bool QUARN_PROJ_TM::Forward(double latDeg, double lonDeg, double& x, double& y) 
   return std::fabs(latDeg) <= 90.0 && std::isfinite(x) && std::isfinite(y);
 }
 
-bool QUARN_PROJ_TM::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
+bool TransverseMercator::Inverse(double x, double y, double& latDeg, double& lonDeg) const {
   ApplyOffset(x, y);
   const double M1 = M0_ + (y - fn_) / k0_;
   const double mu = M1 / aA0_;

@@ -83,10 +83,10 @@ std::string DatabasePath(const std::string& folder, const std::string& file) {
   return folder + "/" + file;
 }
 
-int LoadEllipsoidDatabase(const std::string& path, std::vector<ELLIPSOIDPARA>& out) {
+int LoadEllipsoidDatabase(const std::string& path, std::vector<Ellipsoid>& out) {
   DbfHandle dbf = OpenTable(path);
   const int status = CheckTable(dbf, path, 0, {"ID", "NAME", "A_M", "1F", "SOURCE"});
-  std::vector<ELLIPSOIDPARA> list;
+  std::vector<Ellipsoid> list;
   if (status == kDatabaseLoaded) {
     DbfReader r{dbf.get(), DBFGetFieldCount(dbf.get())};
     const int rows = DBFGetRecordCount(dbf.get());
@@ -96,21 +96,21 @@ int LoadEllipsoidDatabase(const std::string& path, std::vector<ELLIPSOIDPARA>& o
                         r.Number(row, 3));
     }
   }
-  list.push_back(ELLIPSOIDPARA::User());
-  list.push_back(ELLIPSOIDPARA::User());
+  list.push_back(Ellipsoid::User());
+  list.push_back(Ellipsoid::User());
   out = std::move(list);
   return status;
 }
 
-int LoadDatumDatabase(const std::string& path, std::vector<DATUMPARA>& out) {
+int LoadDatumDatabase(const std::string& path, std::vector<DatumShift>& out) {
   DbfHandle dbf = OpenTable(path);
   const int status = CheckTable(
       dbf, path, 1,
       {"DATUM_SOUR", "DATUM_TARG", "DX_M", "DY_M", "DZ_M", "RX_SEC", "RY_SEC", "RZ_SEC",
        "ROT_EXACT", "ROT_PVT", "SC", "SC_PPM", "REGION", "SOURCE", "S_ELLI_ID", "T_ELLI_ID"});
-  std::vector<DATUMPARA> list;
+  std::vector<DatumShift> list;
   if (status != kDatabaseLoaded) {
-    DATUMPARA fallback = DATUMPARA::User();
+    DatumShift fallback = DatumShift::User();
     fallback.smallAngles = true;
     list.push_back(fallback);
     out = std::move(list);
@@ -120,7 +120,7 @@ int LoadDatumDatabase(const std::string& path, std::vector<DATUMPARA>& out) {
   const int rows = DBFGetRecordCount(dbf.get());
   list.reserve(static_cast<size_t>(rows) + 1);
   for (int row = 0; row < rows; ++row) {
-    DATUMPARA d;
+    DatumShift d;
     d.sourceDatum = r.Text(row, 1);
     d.targetDatum = r.Text(row, 2);
     d.dx = r.Number(row, 3);
@@ -137,11 +137,11 @@ int LoadDatumDatabase(const std::string& path, std::vector<DATUMPARA>& out) {
     d.description = r.Text(row, 14);
     d.sourceEllipsoidId = r.Integer(row, 15);
     d.targetEllipsoidId = r.Integer(row, 16);
-    d.rotationUnit = UROT_SEC;
+    d.rotationUnit = RotationUnit::kArcSeconds;
     d.singleScale = true;
     list.push_back(std::move(d));
   }
-  list.push_back(DATUMPARA::User());
+  list.push_back(DatumShift::User());
   out = std::move(list);
   return kDatabaseLoaded;
 }
@@ -169,7 +169,7 @@ bool LoadProjectionDatabase(const std::string& path, PARASETLIST& list) {
   return ok;
 }
 
-int FindEllipsoidById(const std::vector<ELLIPSOIDPARA>& ellipsoids, int id) {
+int FindEllipsoidById(const std::vector<Ellipsoid>& ellipsoids, int id) {
   if (id == -1) return -1;
   for (size_t i = 0; i < ellipsoids.size(); ++i) {
     if (ellipsoids[i].Id() == id) return static_cast<int>(i);

@@ -32,11 +32,11 @@ std::string DatabasePath(const std::string& folder, const std::string& file);
 // Reads the ellipsoid table. `out` always receives a usable list: the rows in
 // file order followed by the two "User" entries (source side, target side),
 // or just the two "User" entries when the status is not 0.
-int LoadEllipsoidDatabase(const std::string& path, std::vector<ELLIPSOIDPARA>& out);
+int LoadEllipsoidDatabase(const std::string& path, std::vector<Ellipsoid>& out);
 
 // Reads the datum-shift table: the rows followed by one "User" entry, or only
 // a "User" entry (with smallAngles true) when the status is not 0.
-int LoadDatumDatabase(const std::string& path, std::vector<DATUMPARA>& out);
+int LoadDatumDatabase(const std::string& path, std::vector<DatumShift>& out);
 
 // Appends the rows of a projection table to `list` (its type gives the
 // layout), then the "User" set of zeros. False when the table cannot be
@@ -44,7 +44,7 @@ int LoadDatumDatabase(const std::string& path, std::vector<DATUMPARA>& out);
 bool LoadProjectionDatabase(const std::string& path, PARASETLIST& list);
 
 // Index of the first ellipsoid entry with this id; -1 for id -1 or no match.
-int FindEllipsoidById(const std::vector<ELLIPSOIDPARA>& ellipsoids, int id);
+int FindEllipsoidById(const std::vector<Ellipsoid>& ellipsoids, int id);
 
 // The parameter database folder that ships with the program: the installed
 // folder beside the running executable (<exe>/../share/quarn/params) when it

@@ -87,11 +87,11 @@ DatumDialogModel::DatumDialogModel(DatumDialogInput in)
       folder_(std::move(in.databaseFolder)),
       connect_(in.connectEllipsoid) {
   // Every list ends with its dialog-made entries; make sure they exist.
-  if (datums_.empty()) datums_.push_back(DATUMPARA::User());
-  while (ellipsoids_.size() < 2) ellipsoids_.push_back(ELLIPSOIDPARA::User());
+  if (datums_.empty()) datums_.push_back(DatumShift::User());
+  while (ellipsoids_.size() < 2) ellipsoids_.push_back(Ellipsoid::User());
 
   const int last = static_cast<int>(datums_.size()) - 1;
-  const DATUMPARA& lastEntry = datums_.back();
+  const DatumShift& lastEntry = datums_.back();
   singleScale_ = lastEntry.singleScale;
   const int ec = EllipsoidChoiceCount();
   for (int side = 0; side < 2; ++side) {
@@ -109,9 +109,9 @@ DatumDialogModel::DatumDialogModel(DatumDialogInput in)
     gridFields_.gridTarget = lastEntry.targetDatum;
     gridFields_.gridScale = FormatNumberField(lastEntry.sx);
     for (int side = 0; side < 2; ++side) {
-      const ELLIPSOIDPARA& e = ellipsoids_[ellipsoids_.size() - 2 + static_cast<size_t>(side)];
+      const Ellipsoid& e = ellipsoids_[ellipsoids_.size() - 2 + static_cast<size_t>(side)];
       gridFields_.ellipsoid[side][0] = FormatNumberField(e.SemiMajorAxis());
-      gridFields_.ellipsoid[side][1] = FormatNumberField(e.InverseFlattening());
+      gridFields_.ellipsoid[side][1] = FormatNumberField(e.SemiMinorAxis());
     }
     const Ntv2ReadResult read = ReadNtv2File(lastEntry.name, lastEntry.positionVector, true);
     if (read.grid) FillGridFields(*read.grid, Ntv2IsInverse(*read.grid, lastEntry.sourceDatum));
@@ -133,10 +133,10 @@ int DatumDialogModel::EllipsoidChoiceCount() const {
 
 void DatumDialogModel::FillUserFields() {
   DatumFields& u = userFields_;
-  const DATUMPARA& d = datums_.back();
+  const DatumShift& d = datums_.back();
   const size_t n = ellipsoids_.size();
   for (int side = 0; side < 2; ++side) {
-    const ELLIPSOIDPARA& e = ellipsoids_[n - 2 + static_cast<size_t>(side)];
+    const Ellipsoid& e = ellipsoids_[n - 2 + static_cast<size_t>(side)];
     u.userEllipsoid[side] = e.Name();
     // A grid's entries hold axes, not a flattening: start a user set afresh.
     const bool byGrid = d.IsGrid();
@@ -154,7 +154,7 @@ void DatumDialogModel::FillUserFields() {
   for (int i = 0; i < kDatumValueCount; ++i) u.values[i] = FormatNumberField(nums[i]);
   u.method = d.smallAngles ? 0 : 1;
   u.sign = d.positionVector ? 0 : 1;
-  u.rotationUnit = d.rotationUnit == UROT_DDEG ? 1 : 0;
+  u.rotationUnit = d.rotationUnit == RotationUnit::kDecimalDegrees ? 1 : 0;
   u.scaleUnit = d.scaleInPpm ? 0 : 1;
   u.scaleMethod = d.singleScale ? 0 : 1;
 }
@@ -193,7 +193,7 @@ bool DatumDialogModel::SetMode(DatumMode mode) {
 std::vector<std::string> DatumDialogModel::RegionEntries() const {
   std::vector<std::string> out;
   for (int i = 0; i < DatabaseCount(); ++i) {
-    const DATUMPARA& d = datums_[static_cast<size_t>(i)];
+    const DatumShift& d = datums_[static_cast<size_t>(i)];
     out.push_back(d.name + " [" + d.description + "]");
   }
   return out;
@@ -228,7 +228,7 @@ std::vector<std::string> DatumDialogModel::DatumSearchTexts() const {
 std::vector<std::string> DatumDialogModel::EllipsoidSearchTexts() const {
   std::vector<std::string> out;
   for (int i = 0; i < EllipsoidChoiceCount(); ++i) {
-    const ELLIPSOIDPARA& e = ellipsoids_[static_cast<size_t>(i)];
+    const Ellipsoid& e = ellipsoids_[static_cast<size_t>(i)];
     out.push_back(e.Name() + "\t" + e.Source());
   }
   return out;
@@ -241,7 +241,7 @@ void DatumDialogModel::ShowEllipsoid(int side) {
     fields_.ellipsoid[side][1].clear();
     return;
   }
-  const ELLIPSOIDPARA& e = ellipsoids_[static_cast<size_t>(i)];
+  const Ellipsoid& e = ellipsoids_[static_cast<size_t>(i)];
   fields_.ellipsoid[side][0] = Printf("%lf", e.SemiMajorAxis());
   fields_.ellipsoid[side][1] = Printf("%13.9lf", e.InverseFlattening());
 }
@@ -249,12 +249,12 @@ void DatumDialogModel::ShowEllipsoid(int side) {
 void DatumDialogModel::ShowDatabaseNumbers() {
   DatumFields shown;
   if (datumSel_ >= 0) {
-    const DATUMPARA& d = datums_[static_cast<size_t>(datumSel_)];
+    const DatumShift& d = datums_[static_cast<size_t>(datumSel_)];
     const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
     for (int i = 0; i < kDatumValueCount; ++i) shown.values[i] = Printf("%lf", nums[i]);
     shown.method = d.smallAngles ? 0 : 1;
     shown.sign = d.positionVector ? 0 : 1;
-    shown.rotationUnit = d.rotationUnit == UROT_DDEG ? 1 : 0;
+    shown.rotationUnit = d.rotationUnit == RotationUnit::kDecimalDegrees ? 1 : 0;
     shown.scaleUnit = d.scaleInPpm ? 0 : 1;
     shown.scaleMethod = d.singleScale ? 0 : 1;
   }
@@ -267,7 +267,7 @@ void DatumDialogModel::SelectDatum(int index) {
   if (mode_ != DatumMode::kDatabase) return;
   datumSel_ = index >= 0 && index < DatabaseCount() ? index : -1;
   if (datumSel_ >= 0 && connect_) {
-    const DATUMPARA& d = datums_[static_cast<size_t>(datumSel_)];
+    const DatumShift& d = datums_[static_cast<size_t>(datumSel_)];
     const int ids[2] = {d.sourceEllipsoidId, d.targetEllipsoidId};
     for (int side = 0; side < 2; ++side) {
       const int found = FindEllipsoidById(ellipsoids_, ids[side]);
@@ -353,7 +353,7 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
     for (int side = 0; side < 2; ++side) {
       if (usesEllipsoid_[side] && ellipsoidSel_[side] < 0) return false;
     }
-    const DATUMPARA& d = r.datums[static_cast<size_t>(datumSel_)];
+    const DatumShift& d = r.datums[static_cast<size_t>(datumSel_)];
     r.datumIndex = datumSel_;
     r.sourceEllipsoidIndex = ellipsoidSel_[0];
     r.targetEllipsoidIndex = ellipsoidSel_[1];
@@ -370,7 +370,7 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
   for (int side = 0; side < 2; ++side) {
     if (usesEllipsoid_[side] && !ReadAxes(f, side, grid, axes[side][0], axes[side][1])) return false;
   }
-  DATUMPARA& d = r.datums[static_cast<size_t>(lastDatum)];
+  DatumShift& d = r.datums[static_cast<size_t>(lastDatum)];
   if (grid) {
     double scale = 0;
     // A grid without a file or with no unit could never run.
@@ -383,13 +383,14 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
     d.smallAngles = true;
     d.positionVector = f.gridBinary;
     d.scaleInPpm = true;
-    d.rotationUnit = UROT_GRID;
+    d.rotationUnit = RotationUnit::kNtv2Grid;
     d.singleScale = singleScale_;
     // The ellipsoid names live in the user fields, kept per mode.
     const DatumFields& u = userFields_;
     for (int side = 0; side < 2; ++side) {
-      r.ellipsoids[en - 2 + static_cast<size_t>(side)].Set(-1, u.userEllipsoid[side], "By grid",
-                                                           axes[side][0], axes[side][1]);
+      r.ellipsoids[en - 2 + static_cast<size_t>(side)] =
+          Ellipsoid(-1, u.userEllipsoid[side], "By grid", axes[side][0],
+                    BySemiMinorAxis{axes[side][1]});
     }
     r.region = f.gridPath;
     r.sourceDatum = f.gridSource;
@@ -422,13 +423,13 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
     d.sz = nums[kSz];
     d.smallAngles = f.method == 0;
     d.positionVector = f.sign == 0;
-    d.rotationUnit = f.rotationUnit == 1 ? UROT_DDEG : UROT_SEC;
+    d.rotationUnit = f.rotationUnit == 1 ? RotationUnit::kDecimalDegrees : RotationUnit::kArcSeconds;
     d.scaleInPpm = f.scaleUnit == 0;
     d.singleScale = single;
     for (int side = 0; side < 2; ++side) {
       if (!usesEllipsoid_[side]) continue;
-      r.ellipsoids[en - 2 + static_cast<size_t>(side)].Set(-1, f.userEllipsoid[side], "User",
-                                                           axes[side][0], axes[side][1]);
+      r.ellipsoids[en - 2 + static_cast<size_t>(side)] =
+          Ellipsoid(-1, f.userEllipsoid[side], "User", axes[side][0], axes[side][1]);
     }
     r.region = f.userRegion;
     r.sourceDatum = f.userSourceDatum;

@@ -32,9 +32,9 @@ enum class DatumMode { kDatabase = 0, kGrid = 1, kUser = 2 };
 
 // What the dialog is opened with: copies of the lists and the selections.
 struct DatumDialogInput {
-  std::vector<DATUMPARA> datums;  // database rows, then the "User" entry
+  std::vector<DatumShift> datums;  // database rows, then the "User" entry
   int datumIndex = -1;
-  std::vector<ELLIPSOIDPARA> ellipsoids;  // database rows, then source and target "User"
+  std::vector<Ellipsoid> ellipsoids;  // database rows, then source and target "User"
   int sourceEllipsoidIndex = -1;
   int targetEllipsoidIndex = -1;
   bool connectEllipsoid = true;
@@ -46,9 +46,9 @@ struct DatumDialogInput {
 // What OK leaves for the caller; the lists replace the settings' lists.
 struct DatumDialogResult {
   DatumMode mode = DatumMode::kDatabase;
-  std::vector<DATUMPARA> datums;
+  std::vector<DatumShift> datums;
   int datumIndex = -1;
-  std::vector<ELLIPSOIDPARA> ellipsoids;
+  std::vector<Ellipsoid> ellipsoids;
   int sourceEllipsoidIndex = -1;
   int targetEllipsoidIndex = -1;
   bool connectEllipsoid = true;
@@ -145,8 +145,8 @@ class DatumDialogModel {
   void FillUserFields();
   void FillGridFields(const Ntv2Grid& grid, bool swap);
 
-  std::vector<DATUMPARA> datums_;
-  std::vector<ELLIPSOIDPARA> ellipsoids_;
+  std::vector<DatumShift> datums_;
+  std::vector<Ellipsoid> ellipsoids_;
   bool usesEllipsoid_[2];
   std::string folder_;
   DatumMode mode_ = DatumMode::kDatabase;

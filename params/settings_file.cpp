@@ -110,9 +110,9 @@ void AppendSide(std::string& out, const SettingsFileSide& s, bool grid, const ch
   }
 }
 
-void AppendDatum(std::string& out, const DATUMPARA& d) {
+void AppendDatum(std::string& out, const DatumShift& d) {
   out += "\n--- TRANSFORMATION SETTINGS ---\n";
-  if (d.rotationUnit == UROT_GRID) {
+  if (d.rotationUnit == RotationUnit::kNtv2Grid) {
     Appendf(out, "\"Grid file\" : \"%s\"\n", d.name.c_str());
     Appendf(out, "\"File type\" : \"%s\"\n", d.positionVector ? "BINARY" : "ASCII");
     Appendf(out, "\"Source datum\" : \"%s\"\n", d.sourceDatum.c_str());
@@ -128,7 +128,7 @@ void AppendDatum(std::string& out, const DATUMPARA& d) {
   Appendf(out, "\"rx\" : %20.10lf\n", d.rx);
   Appendf(out, "\"ry\" : %20.10lf\n", d.ry);
   Appendf(out, "\"rz\" : %20.10lf\n", d.rz);
-  Appendf(out, "\"Rotation Method\" : \"%s\"\n", d.rotationUnit == UROT_SEC ? "UROT_SEC" : "UROT_DDEG");
+  Appendf(out, "\"Rotation Method\" : \"%s\"\n", d.rotationUnit == RotationUnit::kArcSeconds ? "UROT_SEC" : "UROT_DDEG");
   Appendf(out, "\"Rotation Sign Convention\" : \"%s\"\n", d.positionVector ? "PVT" : "CFR");
   Appendf(out, "\"Rotation Method\" : \"%s\"\n", d.smallAngles ? "SMALL ANGLES" : "EXACT");
   if (d.singleScale) {
@@ -141,7 +141,7 @@ void AppendDatum(std::string& out, const DATUMPARA& d) {
   Appendf(out, "\"Scaling Unit\" : \"%s\"\n", d.scaleInPpm ? "PPM" : "SEC");
 }
 
-bool DatumFinite(const DATUMPARA& d) {
+bool DatumFinite(const DatumShift& d) {
   for (double v : {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz}) {
     if (!std::isfinite(v)) return false;
   }
@@ -240,9 +240,9 @@ bool ReadSide(Lines& lines, SettingsFileSide& side) {
   return lines.Skip(1);
 }
 
-bool ReadSevenParameters(Lines& lines, const std::string& nameLine, DATUMPARA& d) {
+bool ReadSevenParameters(Lines& lines, const std::string& nameLine, DatumShift& d) {
   std::string line;
-  d = DATUMPARA();
+  d = DatumShift();
   d.name = Quoted(nameLine, 1);
   if (!lines.Next(line)) return false;
   d.sourceDatum = Quoted(line, 1);
@@ -251,7 +251,7 @@ bool ReadSevenParameters(Lines& lines, const std::string& nameLine, DATUMPARA& d
     if (!lines.Next(line) || !NumberOf(line, *v)) return false;
   }
   if (!lines.Next(line)) return false;
-  d.rotationUnit = Quoted(line, 2) == "UROT_SEC" ? UROT_SEC : UROT_DDEG;
+  d.rotationUnit = Quoted(line, 2) == "UROT_SEC" ? RotationUnit::kArcSeconds : RotationUnit::kDecimalDegrees;
   if (!lines.Next(line)) return false;
   d.positionVector = Quoted(line, 2) == "PVT";
   if (!lines.Next(line)) return false;
@@ -291,7 +291,7 @@ bool FormatSettingsText(const SettingsFileRecord& record, std::string& text, std
   for (const std::string* text : {&record.datum.name, &record.datum.sourceDatum, &record.datum.targetDatum}) {
     if (!WritableText(*text, error)) return false;
   }
-  const bool grid = record.datum.rotationUnit == UROT_GRID;
+  const bool grid = record.datum.rotationUnit == RotationUnit::kNtv2Grid;
   std::string out;
   Appendf(out, "%s\nPARAMETER FILE WRITTEN BY QUARN - ORVANDEL - GEODETIC TRANSFORMATION SETTINGS\n",
           kHyphens);
@@ -357,7 +357,7 @@ SettingsReadResult ReadSettingsStream(std::istream& in, SettingsFileRecord& out)
   }
 
   if (gridForm) {
-    DATUMPARA d;
+    DatumShift d;
     d.name = Quoted(line, 2);
     if (!FileExists(d.name)) {
       return {SettingsReadStatus::kGridNotFound, "Grid file\n\"" + d.name + "\"\nnot found."};
@@ -369,7 +369,7 @@ SettingsReadResult ReadSettingsStream(std::istream& in, SettingsFileRecord& out)
     if (!lines.Next(line)) return Invalid();
     d.targetDatum = Quoted(line, 2);
     if (!lines.Next(line) || !NumberOf(line, d.sx)) return Invalid();
-    d.rotationUnit = UROT_GRID;
+    d.rotationUnit = RotationUnit::kNtv2Grid;
     d.smallAngles = true;
     d.scaleInPpm = true;
     d.singleScale = true;

@@ -29,9 +29,9 @@ struct SettingsFileRecord {
   double release = kSettingsRelease;
   SettingsFileSide source;
   SettingsFileSide target;
-  // rotationUnit UROT_GRID selects the grid form (name = grid path,
+  // rotationUnit RotationUnit::kNtv2Grid selects the grid form (name = grid path,
   // positionVector = binary file, sx = unit factor).
-  DATUMPARA datum;
+  DatumShift datum;
   // False for a grid form read from a file older than 1.4: the sides are
   // applied but the datum entry is not.
   bool applyDatum = true;

@@ -254,14 +254,14 @@ TEST(SystemSummaryTest, DatumTextsAndEllipsoids) {
   TransformationSettings settings;
   settings.source.type = 0;
   settings.target.type = 1;
-  DATUMPARA user;
+  DatumShift user;
   user.name = "Mine";
   user.description = "User";
   user.sourceDatum = "A";
   user.targetDatum = "B";
   settings.datums = {user};
   settings.datumIndex = 0;
-  settings.ellipsoids = {ELLIPSOIDPARA(1, "GRS 80", "", 6378137.0, 298.257222101)};
+  settings.ellipsoids = {Ellipsoid(1, "GRS 80", "", 6378137.0, 298.257222101)};
   settings.source.ellipsoidIndex = settings.target.ellipsoidIndex = 0;
 
   SystemSummary s;

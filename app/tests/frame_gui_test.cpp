@@ -281,7 +281,7 @@ class RunTest : public FrameTest {
   // A shift of zero between two WGS 84 datums; -1 when the database has none.
   int NeutralDatum() {
     for (int i = 0; i < Frame().Settings().DatumCount(); ++i) {
-      const DATUMPARA& d = Frame().Settings().datums[i];
+      const DatumShift& d = Frame().Settings().datums[i];
       if (d.sourceDatum == "Hartebeesthoek94" && d.targetDatum == "WGS 84" && d.dx == 0) return i;
     }
     return -1;

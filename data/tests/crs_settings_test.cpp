@@ -138,7 +138,7 @@ TEST(CrsSettings, ShiftDirectionDecidesBetweenDatabaseEntryAndTypedInInverse) {
 
   const Built inverse = Build("EPSG:25832", "EPSG:31467");
   ASSERT_TRUE(inverse.ok) << inverse.error;
-  const DATUMPARA* d = inverse.settings.SelectedDatum();
+  const DatumShift* d = inverse.settings.SelectedDatum();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(inverse.settings.datumIndex, inverse.settings.DatumCount() - 1);
   EXPECT_EQ(d->sourceDatum, "ETRS89");
@@ -169,17 +169,17 @@ TEST(CrsSettings, InverseHelmertEntryUndoesEveryShippedShift) {
   ASSERT_TRUE(b.ok) << b.error;
   const double points[][3] = {{4e6, 1e6, 4.8e6}, {-2e6, -5e6, -3e6}, {6.3e6, 0, 1e5}};
   for (int i = 0; i + 1 < b.settings.DatumCount(); ++i) {
-    const DATUMPARA& d = b.settings.datums[static_cast<size_t>(i)];
+    const DatumShift& d = b.settings.datums[static_cast<size_t>(i)];
     SCOPED_TRACE(d.description);
-    const DATUMPARA inv = InverseHelmertEntry(d);
+    const DatumShift inv = InverseHelmertEntry(d);
     EXPECT_EQ(inv.sourceDatum, d.targetDatum);
-    const auto helmert = [](const DATUMPARA& e) {
-      return QUARN_HELMERT(e.dx, e.dy, e.dz, RotationRadOf(e.rx, e.rotationUnit),
+    const auto helmert = [](const DatumShift& e) {
+      return HelmertTransform(e.dx, e.dy, e.dz, RotationRadOf(e.rx, e.rotationUnit),
                            RotationRadOf(e.ry, e.rotationUnit), RotationRadOf(e.rz, e.rotationUnit),
                            ScaleFactorOf(e.sx, e.scaleInPpm), ScaleFactorOf(e.sy, e.scaleInPpm),
                            ScaleFactorOf(e.sz, e.scaleInPpm), e.positionVector, e.smallAngles);
     };
-    const QUARN_HELMERT there = helmert(d), back = helmert(inv);
+    const HelmertTransform there = helmert(d), back = helmert(inv);
     const double r2 = there.RotationXRad() * there.RotationXRad() +
                       there.RotationYRad() * there.RotationYRad() +
                       there.RotationZRad() * there.RotationZRad();
@@ -265,7 +265,7 @@ class CrsSettingsGrid : public testing::TestGsbFile {};
 TEST_F(CrsSettingsGrid, RunsFromTheSideWhoseEllipsoidItNames) {
   const Built forward = Build("EPSG:31466", "EPSG:4258", path_);
   ASSERT_TRUE(forward.ok) << forward.error;
-  const DATUMPARA* d = forward.settings.SelectedDatum();
+  const DatumShift* d = forward.settings.SelectedDatum();
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->IsGrid());
   EXPECT_EQ(d->name, path_);

@@ -32,13 +32,13 @@ std::string TablePath(const std::string& file) {
 }
 
 // The shipped ellipsoid with this EPSG code, as the readers give it.
-QUARN_ELLIPSOID ShippedEllipsoid(int epsgId) {
-  std::vector<ELLIPSOIDPARA> list;
+EllipsoidConstants ShippedEllipsoid(int epsgId) {
+  std::vector<Ellipsoid> list;
   EXPECT_EQ(LoadEllipsoidDatabase(TablePath("quarn_para_el.dbf"), list), kDatabaseLoaded);
   const int index = FindEllipsoidById(list, epsgId);
   EXPECT_GE(index, 0) << "no shipped ellipsoid " << epsgId;
-  if (index < 0) return QUARN_ELLIPSOID(6378137.0, 298.257223563);
-  return QUARN_ELLIPSOID(list[index].SemiMajorAxis(), list[index].InverseFlattening());
+  if (index < 0) return EllipsoidConstants(6378137.0, 298.257223563);
+  return EllipsoidConstants(list[index].SemiMajorAxis(), list[index].InverseFlattening());
 }
 
 // The values of the shipped set of this name, as the readers give them.
@@ -54,20 +54,20 @@ std::vector<double> ShippedSet(int type, const std::string& name) {
 
 // The projection a run builds on its source side, with the default
 // tolerances and iteration limits of the settings.
-std::unique_ptr<QUARN_PROJ> MakeProjection(int type, const QUARN_ELLIPSOID& e,
+std::unique_ptr<Projection> MakeProjection(int type, const EllipsoidConstants& e,
                                            const std::vector<double>& v) {
-  const QUARN_ELLIPSOID* ell = &e;
+  const EllipsoidConstants* ell = &e;
   const double* p = v.data();
   switch (type) {
-    case 2: return std::make_unique<QUARN_PROJ_EOV>(ell, nullptr);
-    case 3: return std::make_unique<QUARN_PROJ_KOCC>(ell, nullptr, p);
-    case 4: return std::make_unique<QUARN_PROJ_LAEA>(ell, nullptr, p);
-    case 5: return std::make_unique<QUARN_PROJ_LAEA_SPHERE>(ell, nullptr, p);
-    case 6: return std::make_unique<QUARN_PROJ_LCC1SP>(ell, nullptr, p, 1e-9, 25);
-    case 7: return std::make_unique<QUARN_PROJ_LCC2SP>(ell, nullptr, p, 1e-9, 25);
-    case 8: return std::make_unique<QUARN_PROJ_SOE>(ell, nullptr, p, 1e-9, 25);
-    case 9: return std::make_unique<QUARN_PROJ_SWISS>(ell, nullptr, p, 1e-15, 20);
-    case 10: return std::make_unique<QUARN_PROJ_TM>(ell, nullptr, p);
+    case 2: return std::make_unique<HungarianObliqueMercator>(ell, nullptr);
+    case 3: return std::make_unique<KrovakObliqueConic>(ell, nullptr, p);
+    case 4: return std::make_unique<LambertAzimuthalEqualArea>(ell, nullptr, p);
+    case 5: return std::make_unique<LambertAzimuthalEqualAreaSphere>(ell, nullptr, p);
+    case 6: return std::make_unique<LambertConicConformal1SP>(ell, nullptr, p, 1e-9, 25);
+    case 7: return std::make_unique<LambertConicConformal2SP>(ell, nullptr, p, 1e-9, 25);
+    case 8: return std::make_unique<ObliqueStereographic>(ell, nullptr, p, 1e-9, 25);
+    case 9: return std::make_unique<SwissObliqueMercator>(ell, nullptr, p, 1e-15, 20);
+    case 10: return std::make_unique<TransverseMercator>(ell, nullptr, p);
     default: return nullptr;
   }
 }
@@ -78,9 +78,9 @@ class ShippedExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(ShippedExample, ProjectsAsPublishedAndBack) {
   const Example& ex = GetParam();
-  const QUARN_ELLIPSOID ellipsoid = ShippedEllipsoid(ex.ellipsoidId);
+  const EllipsoidConstants ellipsoid = ShippedEllipsoid(ex.ellipsoidId);
   const std::vector<double> values = ex.type == 2 ? std::vector<double>{} : ShippedSet(ex.type, ex.set);
-  const std::unique_ptr<QUARN_PROJ> proj = MakeProjection(ex.type, ellipsoid, values);
+  const std::unique_ptr<Projection> proj = MakeProjection(ex.type, ellipsoid, values);
   ASSERT_TRUE(proj);
 
   double x = 0;
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 // coordinates and comes back. A set that degenerates in its class (equal
 // standard parallels, an origin the formulas have no value at) fails here.
 TEST(EveryShippedSet, ProjectsAndComesBack) {
-  const QUARN_ELLIPSOID grs80(6378137.0, 298.257222101);
+  const EllipsoidConstants grs80(6378137.0, 298.257222101);
   for (int type = 3; type <= 10; ++type) {
     PROJPARASETLIST list(type);
     ASSERT_TRUE(list.LoadDatabase(TablePath(ProjectionDatabaseFile(type))));
@@ -171,7 +171,7 @@ TEST(EveryShippedSet, ProjectsAndComesBack) {
       // Central latitude: the origin, or for two standard parallels their mean.
       const double lat = type == 7 ? (set.values[4] + set.values[5]) / 2.0 : set.values[2];
       const double lon = set.values[3] + 0.5;
-      const std::unique_ptr<QUARN_PROJ> proj = MakeProjection(type, grs80, set.values);
+      const std::unique_ptr<Projection> proj = MakeProjection(type, grs80, set.values);
       double x = 0;
       double y = 0;
       proj->Forward(lat, lon, x, y);
@@ -190,7 +190,7 @@ TEST(EveryShippedSet, ProjectsAndComesBack) {
 // "WGS 72 to WGS 84 (2)", and a Belgian point through the coordinate-frame
 // "BD72 to WGS 84 (3)". Expected values from PROJ's helmert (small angles).
 TEST(ShippedDatumShiftExamples, ApplyWithTheirSignConvention) {
-  std::vector<DATUMPARA> list;
+  std::vector<DatumShift> list;
   ASSERT_EQ(LoadDatumDatabase(TablePath("quarn_para_7.dbf"), list), kDatabaseLoaded);
   struct Case {
     const char* name;  // the EPSG transformation name kept in the NAME field
@@ -206,12 +206,12 @@ TEST(ShippedDatumShiftExamples, ApplyWithTheirSignConvention) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DATUMPARA* d = nullptr;
-    for (const DATUMPARA& entry : list) {
+    const DatumShift* d = nullptr;
+    for (const DatumShift& entry : list) {
       if (entry.description.rfind(c.description, 0) == 0) d = &entry;
     }
     ASSERT_NE(d, nullptr);
-    const QUARN_HELMERT helmert(d->dx, d->dy, d->dz, RotationRadOf(d->rx, d->rotationUnit),
+    const HelmertTransform helmert(d->dx, d->dy, d->dz, RotationRadOf(d->rx, d->rotationUnit),
                                 RotationRadOf(d->ry, d->rotationUnit),
                                 RotationRadOf(d->rz, d->rotationUnit), ScaleFactorOf(d->sx, d->scaleInPpm),
                                 ScaleFactorOf(d->sy, d->scaleInPpm), ScaleFactorOf(d->sz, d->scaleInPpm),

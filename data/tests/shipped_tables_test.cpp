@@ -56,13 +56,13 @@ bool IsTrue(const std::string& cell) { return cell == "TRUE"; }
 
 TEST(ShippedEllipsoids, LoadWithEveryRowAsWritten) {
   const CsvTable csv = Source("quarn_para_el");
-  std::vector<ELLIPSOIDPARA> list;
+  std::vector<Ellipsoid> list;
   ASSERT_EQ(LoadEllipsoidDatabase(TablePath("quarn_para_el"), list), kDatabaseLoaded);
   ASSERT_EQ(list.size(), csv.rows.size() + 2);
   std::set<int> ids;
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     const std::vector<std::string>& row = csv.rows[i];
-    const ELLIPSOIDPARA& e = list[i];
+    const Ellipsoid& e = list[i];
     SCOPED_TRACE(row[1]);
     EXPECT_EQ(e.Id(), std::atoi(row[0].c_str()));
     EXPECT_EQ(e.Name(), row[1]);
@@ -77,8 +77,8 @@ TEST(ShippedEllipsoids, LoadWithEveryRowAsWritten) {
     EXPECT_GT(e.InverseFlattening(), 293.0);
     EXPECT_LT(e.InverseFlattening(), 301.0);
   }
-  EXPECT_EQ(list[csv.rows.size()], ELLIPSOIDPARA::User());
-  EXPECT_EQ(list[csv.rows.size() + 1], ELLIPSOIDPARA::User());
+  EXPECT_EQ(list[csv.rows.size()], Ellipsoid::User());
+  EXPECT_EQ(list[csv.rows.size() + 1], Ellipsoid::User());
 
   const int wgs84 = FindEllipsoidById(list, 7030);
   ASSERT_GE(wgs84, 0);
@@ -89,15 +89,15 @@ TEST(ShippedEllipsoids, LoadWithEveryRowAsWritten) {
 
 TEST(ShippedDatumShifts, LoadWithEveryRowAsWrittenAndLinkedToShippedEllipsoids) {
   const CsvTable csv = Source("quarn_para_7");
-  std::vector<DATUMPARA> list;
+  std::vector<DatumShift> list;
   ASSERT_EQ(LoadDatumDatabase(TablePath("quarn_para_7"), list), kDatabaseLoaded);
   ASSERT_EQ(list.size(), csv.rows.size() + 1);
-  std::vector<ELLIPSOIDPARA> ellipsoids;
+  std::vector<Ellipsoid> ellipsoids;
   ASSERT_EQ(LoadEllipsoidDatabase(TablePath("quarn_para_el"), ellipsoids), kDatabaseLoaded);
 
   for (size_t i = 0; i < csv.rows.size(); ++i) {
     const std::vector<std::string>& row = csv.rows[i];
-    const DATUMPARA& d = list[i];
+    const DatumShift& d = list[i];
     SCOPED_TRACE(row[0]);
     EXPECT_EQ(d.sourceDatum, row[1]);
     EXPECT_EQ(d.targetDatum, row[2]);
@@ -115,7 +115,7 @@ TEST(ShippedDatumShifts, LoadWithEveryRowAsWrittenAndLinkedToShippedEllipsoids) 
     EXPECT_EQ(d.scaleInPpm, IsTrue(row[12]));
     EXPECT_EQ(d.name, row[13]);
     EXPECT_EQ(d.description, row[14]);
-    EXPECT_EQ(d.rotationUnit, UROT_SEC);
+    EXPECT_EQ(d.rotationUnit, RotationUnit::kArcSeconds);
 
     // The EPSG parameters are small-angle formulas in ppm; the sign
     // convention must be the one the cited EPSG method names.
@@ -144,7 +144,7 @@ TEST(ShippedDatumShifts, LoadWithEveryRowAsWrittenAndLinkedToShippedEllipsoids) 
     for (double r : {d.rx, d.ry, d.rz}) EXPECT_LT(std::abs(r), 30.0);
     EXPECT_LT(std::abs(d.sx), 50.0);
   }
-  EXPECT_EQ(list.back(), DATUMPARA::User());
+  EXPECT_EQ(list.back(), DatumShift::User());
 }
 
 struct ProjectionTable {

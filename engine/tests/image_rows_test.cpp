@@ -63,10 +63,10 @@ class GeodeticPipeline : public PointPipeline {
   bool IsSmooth() const override { return true; }
 
  private:
-  QUARN_ELLIPSOID fromEll_, toEll_;
-  QUARN_GEOCENTRIC fromGeo_, toGeo_;
-  QUARN_HELMERT helmert_;
-  std::unique_ptr<QUARN_PROJ> fromProj_, toProj_;
+  EllipsoidConstants fromEll_, toEll_;
+  GeocentricConverter fromGeo_, toGeo_;
+  HelmertTransform helmert_;
+  std::unique_ptr<Projection> fromProj_, toProj_;
 };
 
 class FunctionPipeline : public PointPipeline {

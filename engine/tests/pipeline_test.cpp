@@ -15,14 +15,14 @@ namespace {
 
 using testing::TempFolder;
 
-const ELLIPSOIDPARA kWgs84(7030, "WGS 84", "EPSG", 6378137.0, 298.257223563);
-const ELLIPSOIDPARA kBessel(7004, "Bessel 1841", "EPSG", 6377397.155, 299.1528128);
+const Ellipsoid kWgs84(7030, "WGS 84", "EPSG", 6378137.0, 298.257223563);
+const Ellipsoid kBessel(7004, "Bessel 1841", "EPSG", 6377397.155, 299.1528128);
 
 // Both sides on WGS 84 with the neutral seven-parameter entry.
 TransformationSettings Make(int sourceType, int targetType) {
   TransformationSettings s;
-  s.ellipsoids = {kWgs84, kBessel, ELLIPSOIDPARA::User(), ELLIPSOIDPARA::User()};
-  s.datums = {DATUMPARA(), DATUMPARA::User()};
+  s.ellipsoids = {kWgs84, kBessel, Ellipsoid::User(), Ellipsoid::User()};
+  s.datums = {DatumShift(), DatumShift::User()};
   s.datumIndex = 0;
   for (auto [side, type] : {std::pair{&s.source, sourceType}, std::pair{&s.target, targetType}}) {
     SelectSideType(*side, type, "/nonexistent", nullptr);
@@ -240,12 +240,12 @@ std::string WriteGrid(const TempFolder& dir) {
 // grid header's (a, b).
 TransformationSettings GridSettings(const std::string& grid, const std::string& sourceDatum) {
   TransformationSettings s = Make(1, 1);
-  s.ellipsoids[2] = ELLIPSOIDPARA(-1, "By grid", "By grid", 6377397.155, 6356078.962818189);
-  s.ellipsoids[3] = ELLIPSOIDPARA(-1, "By grid", "By grid", 6378137.0, 6356752.314140356);
+  s.ellipsoids[2] = Ellipsoid(-1, "By grid", "By grid", 6377397.155, BySemiMinorAxis{6356078.962818189});
+  s.ellipsoids[3] = Ellipsoid(-1, "By grid", "By grid", 6378137.0, BySemiMinorAxis{6356752.314140356});
   s.source.ellipsoidIndex = 2;
   s.target.ellipsoidIndex = 3;
-  DATUMPARA d;
-  d.rotationUnit = UROT_GRID;
+  DatumShift d;
+  d.rotationUnit = RotationUnit::kNtv2Grid;
   d.name = grid;
   d.positionVector = true;  // binary
   d.sourceDatum = sourceDatum;
@@ -290,8 +290,8 @@ TEST(PipelineGridTest, CartesianSidesMeetTheGridThroughTheirEllipsoids) {
   s.source.type = 0;
   s.source.offsetScaling = MakeOffsetList(0);
   s.transformHeights = true;
-  const QUARN_ELLIPSOID bessel(6377397.155, 299.1528128);
-  const QUARN_GEOCENTRIC geo(&bessel);
+  const EllipsoidConstants bessel(6377397.155, 299.1528128);
+  const GeocentricConverter geo(&bessel);
   Point p;
   geo.GeographicToCartesian(10.5 * kDegToRad, -0.5 * kDegToRad, 100.0, p.c1, p.c2, p.third);
   const Point q = RunPoint(s, p);

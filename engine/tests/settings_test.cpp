@@ -17,7 +17,7 @@ using testing::WriteDbf;
 
 struct HelmertCase {
   const char* what;
-  int rotationUnit;
+  RotationUnit rotationUnit;
   bool scaleInPpm;
   double rz, s;
   double expectRz, expectM;
@@ -28,7 +28,7 @@ class HelmertInputsTest : public ::testing::TestWithParam<HelmertCase> {};
 TEST_P(HelmertInputsTest, RotationAndScaleUnits) {
   const HelmertCase& c = GetParam();
   TransformationSettings s;
-  DATUMPARA d;
+  DatumShift d;
   d.dx = 1;
   d.dy = 2;
   d.dz = 3;
@@ -54,10 +54,10 @@ TEST_P(HelmertInputsTest, RotationAndScaleUnits) {
 INSTANTIATE_TEST_SUITE_P(
     Units, HelmertInputsTest,
     ::testing::Values(
-        HelmertCase{"arc-seconds, ppm", 0, true, 3600, 2, 3600 * 3.141592653589793 / 648000, 1.000002},
-        HelmertCase{"decimal degrees", 1, true, 1, 0, 3.141592653589793 / 180, 1.0},
-        HelmertCase{"factor 0 stays 0", 0, false, 0, 0, 0, 0.0},
-        HelmertCase{"factor", 0, false, 0, 1.5, 0, 1.5}));
+        HelmertCase{"arc-seconds, ppm", RotationUnit::kArcSeconds, true, 3600, 2, 3600 * 3.141592653589793 / 648000, 1.000002},
+        HelmertCase{"decimal degrees", RotationUnit::kDecimalDegrees, true, 1, 0, 3.141592653589793 / 180, 1.0},
+        HelmertCase{"factor 0 stays 0", RotationUnit::kArcSeconds, false, 0, 0, 0, 0.0},
+        HelmertCase{"factor", RotationUnit::kArcSeconds, false, 0, 1.5, 0, 1.5}));
 
 std::string WriteTmTable(const TempFolder& dir) {
   const std::string path = dir.File(ProjectionDatabaseFile(10));
@@ -105,8 +105,8 @@ TEST(SelectSideTypeTest, ProjectionListFromTheTableAndANeutralOffsetSet) {
 TEST(LoadParameterDatabasesTest, FailedLoadsKeepTheListsAndSelectDatumZero) {
   TempFolder dir;
   TransformationSettings s;
-  s.ellipsoids = {ELLIPSOIDPARA(1, "kept", "", 1, 2)};
-  s.datums = {DATUMPARA::User()};
+  s.ellipsoids = {Ellipsoid(1, "kept", "", 1, 2)};
+  s.datums = {DatumShift::User()};
   s.datumIndex = 5;
   s.source.ellipsoidIndex = 0;
   std::vector<std::string> log;
@@ -123,17 +123,17 @@ TEST(LoadParameterDatabasesTest, FailedLoadsKeepTheListsAndSelectDatumZero) {
 // entry from the list.
 TransformationSettings Filled(const std::string& folder) {
   TransformationSettings s;
-  s.ellipsoids = {ELLIPSOIDPARA(7004, "Bessel 1841", "EPSG", 6377397.155, 299.1528128),
-                  ELLIPSOIDPARA(7030, "WGS 84", "EPSG", 6378137.0, 298.257223563),
-                  ELLIPSOIDPARA::User(), ELLIPSOIDPARA::User()};
-  DATUMPARA d;
+  s.ellipsoids = {Ellipsoid(7004, "Bessel 1841", "EPSG", 6377397.155, 299.1528128),
+                  Ellipsoid(7030, "WGS 84", "EPSG", 6378137.0, 298.257223563),
+                  Ellipsoid::User(), Ellipsoid::User()};
+  DatumShift d;
   d.name = "Germany";
   d.sourceDatum = "DHDN";
   d.targetDatum = "WGS 84";
   d.dx = 598.1;
   d.sourceEllipsoidId = 7004;
   d.targetEllipsoidId = 7030;
-  s.datums = {d, DATUMPARA::User()};
+  s.datums = {d, DatumShift::User()};
   s.datumIndex = 0;
   SelectSideType(s.source, 10, folder, nullptr);
   s.source.projectionIndex = 1;
@@ -168,17 +168,44 @@ TEST(SettingsFileApplyTest, SavedAndLoadedSettingsSelectTheSetsRead) {
   EXPECT_EQ(loaded.source.OffsetScalingValues(), (std::array<double, 4>{1, 2, 3, 4}));
 
   EXPECT_EQ(loaded.source.ellipsoidIndex, 2);
-  EXPECT_EQ(loaded.ellipsoids[2], ELLIPSOIDPARA(-1, "Bessel 1841", "User", 6377397.155, 299.1528128));
+  EXPECT_EQ(loaded.ellipsoids[2], Ellipsoid(-1, "Bessel 1841", "User", 6377397.155, 299.1528128));
   EXPECT_EQ(loaded.target.ellipsoidIndex, 3);
   EXPECT_EQ(loaded.ellipsoids[3].Name(), "WGS 84");
   EXPECT_EQ(loaded.ellipsoids[0], saved.ellipsoids[0]);  // database rows untouched
 
   EXPECT_EQ(loaded.datumIndex, 1);
-  const DATUMPARA& d = loaded.datums[1];
+  const DatumShift& d = loaded.datums[1];
   EXPECT_EQ(d.name, "Germany");
   EXPECT_DOUBLE_EQ(d.dx, 598.1);
   EXPECT_EQ(d.sourceEllipsoidId, -1);
   EXPECT_EQ(loaded.datums[0], saved.datums[0]);
+}
+
+TEST(SettingsFileApplyTest, GridFormKeepsTheGridAxes) {
+  TempFolder dir;
+  WriteTmTable(dir);
+  TransformationSettings saved = Filled(dir.Path());
+  saved.ellipsoids[2] = Ellipsoid(-1, "Bessel", "By grid", 6377397.155, BySemiMinorAxis{6356078.963});
+  saved.ellipsoids[3] = Ellipsoid(-1, "GRS 80", "By grid", 6378137.0, BySemiMinorAxis{6356752.314});
+  saved.source.ellipsoidIndex = 2;
+  saved.target.ellipsoidIndex = 3;
+  DatumShift& grid = saved.datums[1];
+  grid.rotationUnit = RotationUnit::kNtv2Grid;
+  grid.name = "grid.gsb";
+  grid.sx = 3600;
+  saved.datumIndex = 1;
+  SettingsFileRecord record;
+  std::string error;
+  ASSERT_TRUE(MakeSettingsFileRecord(saved, record, error)) << error;
+  EXPECT_EQ(record.source.ellipsoidName, "By grid");
+  EXPECT_EQ(record.source.secondAxisValue, 6356078.963);  // b, not 1/f
+
+  TransformationSettings loaded;
+  ApplySettingsFileRecord(loaded, record, dir.Path(), nullptr);
+  const Ellipsoid& e = loaded.ellipsoids[static_cast<size_t>(loaded.target.ellipsoidIndex)];
+  EXPECT_TRUE(e.GivenByAxes());
+  EXPECT_EQ(e.SemiMinorAxis(), 6356752.314);
+  EXPECT_NEAR(e.InverseFlattening(), 298.25722014, 1e-6);
 }
 
 TEST(SettingsFileApplyTest, EmptyListsGetTheirUserEntriesAndOldGridFormsKeepTheDatum) {
@@ -189,18 +216,18 @@ TEST(SettingsFileApplyTest, EmptyListsGetTheirUserEntriesAndOldGridFormsKeepTheD
   record.target.ellipsoidName = "GRS 1980";
   record.target.semiMajorAxis = 6378137.0;
   record.target.secondAxisValue = 298.257222101;
-  record.datum.rotationUnit = UROT_GRID;
+  record.datum.rotationUnit = RotationUnit::kNtv2Grid;
   record.datum.name = "grid.gsb";
   record.applyDatum = false;
   TransformationSettings s;
   ApplySettingsFileRecord(s, record, dir.Path(), nullptr);
   ASSERT_EQ(s.EllipsoidCount(), 2);
   EXPECT_EQ(s.source.ellipsoidIndex, 0);
-  EXPECT_EQ(s.ellipsoids[0], ELLIPSOIDPARA::User());
+  EXPECT_EQ(s.ellipsoids[0], Ellipsoid::User());
   EXPECT_EQ(s.target.ellipsoidIndex, 1);
   EXPECT_EQ(s.ellipsoids[1].Name(), "GRS 1980");
   ASSERT_EQ(s.DatumCount(), 1);
-  EXPECT_EQ(s.datums[0], DATUMPARA::User());
+  EXPECT_EQ(s.datums[0], DatumShift::User());
   EXPECT_EQ(s.datumIndex, -1);
 }
 

@@ -7,7 +7,7 @@
 namespace quarn {
 namespace {
 
-const QUARN_ELLIPSOID kWgs84(6378137.0, 298.257223563);
+const EllipsoidConstants kWgs84(6378137.0, 298.257223563);
 
 struct RoundTripCase {
   double latDeg, lonDeg, h;
@@ -17,7 +17,7 @@ class GeocentricRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(GeocentricRoundTrip, ReturnsInput) {
   const auto c = GetParam();
-  const QUARN_GEOCENTRIC g(&kWgs84);
+  const GeocentricConverter g(&kWgs84);
   double x, y, z, lat, lon, h;
   g.GeographicToCartesian(c.latDeg * kDegToRad, c.lonDeg * kDegToRad, c.h, x, y, z);
   g.CartesianToGeographic(x, y, z, lat, lon, h);
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Wgs84, GeocentricRoundTrip,
 
 // Reference from PROJ's cart conversion.
 TEST(Geocentric, MatchesReferencePointBothWays) {
-  const QUARN_GEOCENTRIC g(&kWgs84);
+  const GeocentricConverter g(&kWgs84);
   double x, y, z;
   g.GeographicToCartesian(50 * kDegToRad, 10 * kDegToRad, 0, x, y, z);
   EXPECT_NEAR(x, 4045456.405341, 1e-6);
@@ -50,7 +50,7 @@ TEST(Geocentric, MatchesReferencePointBothWays) {
 }
 
 TEST(Geocentric, PoleAndAntimeridianAreFinite) {
-  const QUARN_GEOCENTRIC g(&kWgs84);
+  const GeocentricConverter g(&kWgs84);
   double lat, lon, h;
   g.CartesianToGeographic(0, 0, 6356752.314245 + 100, lat, lon, h);
   EXPECT_DOUBLE_EQ(lat, 90.0);
@@ -68,15 +68,15 @@ TEST(Geocentric, PoleAndAntimeridianAreFinite) {
 TEST(Ellipsoid, DerivedConstants) {
   EXPECT_NEAR(kWgs84.b, 6356752.314245, 1e-6);
   EXPECT_NEAR(kWgs84.e2, 0.00669437999014, 1e-14);
-  EXPECT_DOUBLE_EQ(kWgs84.e4, kWgs84.e2b * kWgs84.e2b);
+  EXPECT_DOUBLE_EQ(kWgs84.e4, kWgs84.e2 * kWgs84.e2);
   EXPECT_NEAR(kWgs84.ep2, 0.00673949674228, 1e-14);
 }
 
 TEST(Ellipsoid, SphereEntryIsASphere) {
-  const QUARN_ELLIPSOID sphere(6371000.0, 0.0);
+  const EllipsoidConstants sphere(6371000.0, 0.0);
   EXPECT_EQ(sphere.b, sphere.a);
   EXPECT_EQ(sphere.e, 0.0);
-  const QUARN_GEOCENTRIC g(&sphere);
+  const GeocentricConverter g(&sphere);
   double x, y, z, lat, lon, h;
   g.GeographicToCartesian(30 * kDegToRad, 40 * kDegToRad, 10, x, y, z);
   EXPECT_NEAR(std::sqrt(x * x + y * y + z * z), 6371010.0, 1e-6);
@@ -86,10 +86,25 @@ TEST(Ellipsoid, SphereEntryIsASphere) {
   EXPECT_NEAR(h, 10, 1e-6);
 }
 
-TEST(EllipsoidPara, SemiMinorAxis) {
-  EXPECT_EQ(ELLIPSOIDPARA(1, "S", "", 6371000, 0).SemiMinorAxis(), 6371000);
-  EXPECT_NEAR(ELLIPSOIDPARA(1, "W", "", 6378137, 298.257223563).SemiMinorAxis(), 6356752.314245,
-              1e-6);
+TEST(EllipsoidEntry, GivenEitherWayGivesBothQuantities) {
+  const struct {
+    Ellipsoid entry;
+    double inverseFlattening, semiMinorAxisM;
+  } cases[] = {
+      {Ellipsoid(1, "S", "", 6371000, 0), 0, 6371000},
+      {Ellipsoid(1, "W", "", 6378137, 298.257223563), 298.257223563, 6356752.314245179},
+      {Ellipsoid(-1, "G", "By grid", 6378137, BySemiMinorAxis{6356752.314140356}), 298.257222101,
+       6356752.314140356},
+      {Ellipsoid(-1, "G", "By grid", 6371000, BySemiMinorAxis{6371000}), 0, 6371000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry.Name());
+    EXPECT_NEAR(c.entry.InverseFlattening(), c.inverseFlattening, 1e-8);
+    EXPECT_NEAR(c.entry.SemiMinorAxis(), c.semiMinorAxisM, 1e-6);
+  }
+  // The same numbers given the other way are another entry.
+  EXPECT_FALSE(Ellipsoid(1, "X", "", 6378137, 6356752.0) ==
+               Ellipsoid(1, "X", "", 6378137, BySemiMinorAxis{6356752.0}));
 }
 
 TEST(Ellipsoid, ByGridAxesGiveInverseFlattening) {

@@ -15,7 +15,7 @@ struct Xyz {
   double x, y, z;
 };
 
-Xyz Apply(const QUARN_HELMERT& h, Xyz p) {
+Xyz Apply(const HelmertTransform& h, Xyz p) {
   Xyz o;
   h.Apply(p.x, p.y, p.z, o.x, o.y, o.z);
   return o;
@@ -38,10 +38,10 @@ struct Flags {
 class HelmertAllForms : public ::testing::TestWithParam<Flags> {};
 
 TEST_P(HelmertAllForms, NeutralEntryLeavesPointsUnchanged) {
-  DATUMPARA d;  // all numbers 0, scales 0 ppm
+  DatumShift d;  // all numbers 0, scales 0 ppm
   d.positionVector = GetParam().positionVector;
   d.smallAngles = GetParam().smallAngles;
-  const QUARN_HELMERT h = MakeHelmert(d);
+  const HelmertTransform h = MakeHelmert(d);
   for (const Xyz& p : kSurfacePoints) {
     const Xyz o = Apply(h, p);
     EXPECT_EQ(o.x, p.x);
@@ -51,7 +51,7 @@ TEST_P(HelmertAllForms, NeutralEntryLeavesPointsUnchanged) {
 }
 
 TEST_P(HelmertAllForms, MillionPpmDoublesBeforeTranslating) {
-  DATUMPARA d;
+  DatumShift d;
   d.positionVector = GetParam().positionVector;
   d.smallAngles = GetParam().smallAngles;
   d.dx = 10;
@@ -65,7 +65,7 @@ TEST_P(HelmertAllForms, MillionPpmDoublesBeforeTranslating) {
 }
 
 TEST_P(HelmertAllForms, OutputsComeFromUnchangedInputs) {
-  const QUARN_HELMERT h(1, 2, 3, 2 * kSecToRad, -3 * kSecToRad, 4 * kSecToRad, 1.000001,
+  const HelmertTransform h(1, 2, 3, 2 * kSecToRad, -3 * kSecToRad, 4 * kSecToRad, 1.000001,
                         1.000002, 0.999999, GetParam().positionVector, GetParam().smallAngles);
   const Xyz p = kSurfacePoints[0];
   const Xyz ref = Apply(h, p);
@@ -91,7 +91,7 @@ struct PublishedCase {
 class HelmertPublished : public ::testing::TestWithParam<PublishedCase> {};
 
 TEST_P(HelmertPublished, Wgs72ToWgs84) {
-  DATUMPARA d;
+  DatumShift d;
   d.dz = 4.5;
   d.rz = GetParam().rzSec;
   d.sx = d.sy = d.sz = 0.219;
@@ -134,7 +134,7 @@ TEST(Helmert, ExactMatricesAreTheComposedRotations) {
 
   for (bool pv : {true, false}) {
     const M expected = pv ? mul(az, mul(ay, ax)) : mul(fz, mul(fy, fx));
-    const QUARN_HELMERT h(0, 0, 0, rx, ry, rz, 1, 1, 1, pv, false);
+    const HelmertTransform h(0, 0, 0, rx, ry, rz, 1, 1, 1, pv, false);
     for (int col = 0; col < 3; ++col) {
       Xyz unit{col == 0 ? 1.0 : 0.0, col == 1 ? 1.0 : 0.0, col == 2 ? 1.0 : 0.0};
       const Xyz o = Apply(h, unit);
@@ -146,7 +146,7 @@ TEST(Helmert, ExactMatricesAreTheComposedRotations) {
 }
 
 TEST(Helmert, EachScaleMultipliesItsOwnAxis) {
-  const QUARN_HELMERT h(5, 6, 7, 0, 0, 0, 2, 3, 4, true, false);
+  const HelmertTransform h(5, 6, 7, 0, 0, 0, 2, 3, 4, true, false);
   const Xyz o = Apply(h, {1, 1, 1});
   EXPECT_DOUBLE_EQ(o.x, 7);
   EXPECT_DOUBLE_EQ(o.y, 9);
@@ -164,13 +164,13 @@ TEST_P(HelmertSmallAngles, ExactAndSmallAgreeAndConventionsMirror) {
   const double r = GetParam().rotSec * kSecToRad;
   for (const Xyz& p : kSurfacePoints) {
     for (bool pv : {true, false}) {
-      const QUARN_HELMERT exact(0, 0, 0, r, r, r, 1, 1, 1, pv, false);
-      const QUARN_HELMERT small(0, 0, 0, r, r, r, 1, 1, 1, pv, true);
+      const HelmertTransform exact(0, 0, 0, r, r, r, 1, 1, 1, pv, false);
+      const HelmertTransform small(0, 0, 0, r, r, r, 1, 1, 1, pv, true);
       EXPECT_LT(Distance(Apply(exact, p), Apply(small, p)), GetParam().maxExactVsSmallM);
     }
     // Small-angle PV and CF move the point by opposite amounts.
-    const Xyz a = Apply(QUARN_HELMERT(0, 0, 0, r, r, r, 1, 1, 1, true, true), p);
-    const Xyz b = Apply(QUARN_HELMERT(0, 0, 0, r, r, r, 1, 1, 1, false, true), p);
+    const Xyz a = Apply(HelmertTransform(0, 0, 0, r, r, r, 1, 1, 1, true, true), p);
+    const Xyz b = Apply(HelmertTransform(0, 0, 0, r, r, r, 1, 1, 1, false, true), p);
     const double shift = Distance(a, p);
     EXPECT_GT(shift, 0.01);
     EXPECT_NEAR(Distance(a, b), 2 * shift, 1e-6);
@@ -181,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Rotations, HelmertSmallAngles,
                          ::testing::Values(AgreementCase{1, 0.0003}, AgreementCase{5, 0.007}));
 
 TEST(Helmert, RotationUnits) {
-  DATUMPARA deg;
-  deg.rotationUnit = UROT_DDEG;
+  DatumShift deg;
+  deg.rotationUnit = RotationUnit::kDecimalDegrees;
   deg.rz = 1;
-  DATUMPARA sec;
+  DatumShift sec;
   sec.rz = 3600;
   EXPECT_DOUBLE_EQ(MakeHelmert(deg).RotationZRad(), kPi / 180);
   EXPECT_DOUBLE_EQ(MakeHelmert(sec).RotationZRad(), MakeHelmert(deg).RotationZRad());
@@ -213,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A reversed factor entry: the first-order inverse, as for ppm.
                       ScaleCase{-1.0000042, false, 0.9999958}));
 
-DATUMPARA SampleEntry(bool ppm) {
-  DATUMPARA d;
+DatumShift SampleEntry(bool ppm) {
+  DatumShift d;
   d.sourceEllipsoidId = 3;
   d.targetEllipsoidId = 7;
   d.sourceDatum = "DHDN";
@@ -234,7 +234,7 @@ DATUMPARA SampleEntry(bool ppm) {
 }
 
 TEST(DatumPara, ReverseSwapsAndNegates) {
-  DATUMPARA d = SampleEntry(true);
+  DatumShift d = SampleEntry(true);
   d.Reverse();
   EXPECT_EQ(d.sourceDatum, "ETRS89");
   EXPECT_EQ(d.targetDatum, "DHDN");
@@ -246,14 +246,14 @@ TEST(DatumPara, ReverseSwapsAndNegates) {
   EXPECT_EQ(d.rz, 2.455);
   EXPECT_EQ(d.sz, -6.7);
   EXPECT_FALSE(d.smallAngles);
-  EXPECT_EQ(d.rotationUnit, UROT_SEC);
+  EXPECT_EQ(d.rotationUnit, RotationUnit::kArcSeconds);
 }
 
 class DatumParaReverse : public ::testing::TestWithParam<bool> {};
 
 TEST_P(DatumParaReverse, TwiceRestoresExactly) {
-  const DATUMPARA original = SampleEntry(GetParam());
-  DATUMPARA d = original;
+  const DatumShift original = SampleEntry(GetParam());
+  DatumShift d = original;
   d.Reverse();
   EXPECT_NE(d, original);
   d.Reverse();
@@ -263,8 +263,8 @@ TEST_P(DatumParaReverse, TwiceRestoresExactly) {
 // There and back through the reversed entry lands within a few millimetres
 // (first-order inverse), for ppm and for factor scales alike.
 TEST_P(DatumParaReverse, ReversedEntryUndoesTheShift) {
-  const DATUMPARA forward = SampleEntry(GetParam());
-  DATUMPARA backward = forward;
+  const DatumShift forward = SampleEntry(GetParam());
+  DatumShift backward = forward;
   backward.Reverse();
   for (const Xyz& p : kSurfacePoints) {
     const Xyz back = Apply(MakeHelmert(backward), Apply(MakeHelmert(forward), p));
@@ -275,7 +275,7 @@ TEST_P(DatumParaReverse, ReversedEntryUndoesTheShift) {
 INSTANTIATE_TEST_SUITE_P(PpmAndFactor, DatumParaReverse, ::testing::Bool());
 
 TEST(DatumPara, UserAndEmptyEntries) {
-  const DATUMPARA user = DATUMPARA::User();
+  const DatumShift user = DatumShift::User();
   EXPECT_EQ(user.sourceDatum, "User");
   EXPECT_EQ(user.targetDatum, "User");
   EXPECT_EQ(user.name, "User");
@@ -284,13 +284,13 @@ TEST(DatumPara, UserAndEmptyEntries) {
   EXPECT_TRUE(user.positionVector);
   EXPECT_TRUE(user.scaleInPpm);
   EXPECT_TRUE(user.singleScale);
-  EXPECT_EQ(user.rotationUnit, UROT_SEC);
+  EXPECT_EQ(user.rotationUnit, RotationUnit::kArcSeconds);
   EXPECT_EQ(user.sourceEllipsoidId, -1);
   EXPECT_EQ(user.targetEllipsoidId, -1);
   EXPECT_EQ(user.dx, 0);
   EXPECT_EQ(user.sz, 0);
 
-  const DATUMPARA empty;
+  const DatumShift empty;
   EXPECT_TRUE(empty.smallAngles);
   EXPECT_TRUE(empty.sourceDatum.empty());
 }

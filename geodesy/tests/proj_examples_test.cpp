@@ -19,35 +19,35 @@ namespace {
 
 double Dms(double d, double m, double s) { return d + m / 60.0 + s / 3600.0; }
 
-const QUARN_ELLIPSOID kClarke1866(6378206.4, 294.9786982);
-const QUARN_ELLIPSOID kBessel(6377397.155, 299.1528128);
-const QUARN_ELLIPSOID kGrs80(6378137.0, 298.257222101);
-const QUARN_ELLIPSOID kIugg67(6378160.0, 298.247167427);
+const EllipsoidConstants kClarke1866(6378206.4, 294.9786982);
+const EllipsoidConstants kBessel(6377397.155, 299.1528128);
+const EllipsoidConstants kGrs80(6378137.0, 298.257222101);
+const EllipsoidConstants kIugg67(6378160.0, 298.247167427);
 
-using Maker = std::function<std::unique_ptr<QUARN_PROJ>()>;
+using Maker = std::function<std::unique_ptr<Projection>()>;
 
-std::unique_ptr<QUARN_PROJ> Texas(double tol = 1e-9, unsigned iter = 25) {
+std::unique_ptr<Projection> Texas(double tol = 1e-9, unsigned iter = 25) {
   const double p[] = {609601.2192, 0, Dms(27, 50, 0), -99, Dms(28, 23, 0), Dms(30, 17, 0)};
-  return std::make_unique<QUARN_PROJ_LCC2SP>(&kClarke1866, nullptr, p, tol, iter);
+  return std::make_unique<LambertConicConformal2SP>(&kClarke1866, nullptr, p, tol, iter);
 }
-std::unique_ptr<QUARN_PROJ> Krovak() {
+std::unique_ptr<Projection> Krovak() {
   const double p[] = {0, 0, Dms(49, 30, 0), Dms(24, 50, 0), Dms(30, 17, 17.3031), Dms(78, 30, 0),
                       0.9999};
-  return std::make_unique<QUARN_PROJ_KOCC>(&kBessel, nullptr, p);
+  return std::make_unique<KrovakObliqueConic>(&kBessel, nullptr, p);
 }
-std::unique_ptr<QUARN_PROJ> Rd() {
+std::unique_ptr<Projection> Rd() {
   const double p[] = {155000, 463000, Dms(52, 9, 22.178), Dms(5, 23, 15.5), 0.9999079};
-  return std::make_unique<QUARN_PROJ_SOE>(&kBessel, nullptr, p, 1e-9, 25);
+  return std::make_unique<ObliqueStereographic>(&kBessel, nullptr, p, 1e-9, 25);
 }
-std::unique_ptr<QUARN_PROJ> Swiss() {
+std::unique_ptr<Projection> Swiss() {
   const double p[] = {600000, 200000, Dms(46, 57, 8.66), Dms(7, 26, 22.5)};
-  return std::make_unique<QUARN_PROJ_SWISS>(&kBessel, nullptr, p, 1e-15, 20);
+  return std::make_unique<SwissObliqueMercator>(&kBessel, nullptr, p, 1e-15, 20);
 }
-std::unique_ptr<QUARN_PROJ> LaeaEurope() {
+std::unique_ptr<Projection> LaeaEurope() {
   const double p[] = {4321000, 3210000, 52, 10};
-  return std::make_unique<QUARN_PROJ_LAEA>(&kGrs80, nullptr, p);
+  return std::make_unique<LambertAzimuthalEqualArea>(&kGrs80, nullptr, p);
 }
-std::unique_ptr<QUARN_PROJ> Eov() { return std::make_unique<QUARN_PROJ_EOV>(&kIugg67, nullptr); }
+std::unique_ptr<Projection> Eov() { return std::make_unique<HungarianObliqueMercator>(&kIugg67, nullptr); }
 
 struct Example {
   std::string name;
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"JamaicaLcc1sp",
                 [] {
                   const double p[] = {250000, 150000, 18, -77, 1};
-                  return std::unique_ptr<QUARN_PROJ>(
-                      new QUARN_PROJ_LCC1SP(&kClarke1866, nullptr, p, 1e-12, 25));
+                  return std::unique_ptr<Projection>(
+                      new LambertConicConformal1SP(&kClarke1866, nullptr, p, 1e-12, 25));
                 },
                 Dms(17, 55, 55.80), -Dms(76, 56, 37.26), 255966.58, 142493.51, 0.01, 1e-9},
         Example{"Krovak", Krovak, Dms(50, 12, 32.442), Dms(16, 50, 59.179), 1050538.63, 568991.00,
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"LaeaSphereOrigin",
                 [] {
                   const double p[] = {1000, 2000, 45, 10, 6371000};
-                  return std::unique_ptr<QUARN_PROJ>(
-                      new QUARN_PROJ_LAEA_SPHERE(&kGrs80, nullptr, p));
+                  return std::unique_ptr<Projection>(
+                      new LambertAzimuthalEqualAreaSphere(&kGrs80, nullptr, p));
                 },
                 45, 10, 1000, 2000, 1e-9, 1e-12}),
     [](const auto& info) { return info.param.name; });
@@ -132,9 +132,9 @@ TEST_P(FarSideRoundTrip, ComesBackOnTheRightSide) {
   EXPECT_NEAR(lon, c.lonDeg, c.tolDeg);
 }
 
-std::unique_ptr<QUARN_PROJ> Lcc1sp(double lat0, double lon0) {
+std::unique_ptr<Projection> Lcc1sp(double lat0, double lon0) {
   const double p[] = {500000, 1000000, lat0, lon0, 0.9999};
-  return std::make_unique<QUARN_PROJ_LCC1SP>(&kGrs80, nullptr, p, 1e-12, 25);
+  return std::make_unique<LambertConicConformal1SP>(&kGrs80, nullptr, p, 1e-12, 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
         FarCase{"Lcc2spSouth",
                 [] {
                   const double p[] = {0, 0, -30, 135, -18, -36};
-                  return std::unique_ptr<QUARN_PROJ>(
-                      new QUARN_PROJ_LCC2SP(&kGrs80, nullptr, p, 1e-12, 25));
+                  return std::unique_ptr<Projection>(
+                      new LambertConicConformal2SP(&kGrs80, nullptr, p, 1e-12, 25));
                 },
                 -20, 170, 1e-9},
         FarCase{"KrovakNegativeXp", Krovak, 20, 105, 1e-8},
@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         FarCase{"LaeaSphereOverThePole",
                 [] {
                   const double p[] = {0, 0, 52, 10, 6371000};
-                  return std::unique_ptr<QUARN_PROJ>(
-                      new QUARN_PROJ_LAEA_SPHERE(&kGrs80, nullptr, p));
+                  return std::unique_ptr<Projection>(
+                      new LambertAzimuthalEqualAreaSphere(&kGrs80, nullptr, p));
                 },
                 75, -170, 1e-9}),
     [](const auto& info) { return info.param.name; });
@@ -189,13 +189,13 @@ TEST(Lambert, OneIterationIsOneRefinementOfTheStartValue) {
 
 TEST(Lambert, EqualStandardParallelsGiveNonFiniteConstants) {
   const double p[] = {0, 0, 40, 0, 45, 45};
-  const QUARN_PROJ_LCC2SP proj(&kGrs80, nullptr, p, 1e-9, 25);
+  const LambertConicConformal2SP proj(&kGrs80, nullptr, p, 1e-9, 25);
   EXPECT_FALSE(std::isfinite(proj.Cone().n));
 }
 
 TEST(LaeaSphere, PolarAspectInverseUsesTheGridAngle) {
   const double north[] = {100, 200, 90, 20, 6371000};
-  const QUARN_PROJ_LAEA_SPHERE n(&kGrs80, nullptr, north);
+  const LambertAzimuthalEqualAreaSphere n(&kGrs80, nullptr, north);
   double lat, lon;
   n.Inverse(100 + 1000, 200 - 1000, lat, lon);
   EXPECT_NEAR(lon, 20 + 45, 1e-12);
@@ -205,7 +205,7 @@ TEST(LaeaSphere, PolarAspectInverseUsesTheGridAngle) {
   EXPECT_EQ(lon, 20);
 
   const double south[] = {0, 0, -90, 20, 6371000};
-  const QUARN_PROJ_LAEA_SPHERE s(&kGrs80, nullptr, south);
+  const LambertAzimuthalEqualAreaSphere s(&kGrs80, nullptr, south);
   double x, y;
   s.Forward(-80, -100, x, y);
   s.Inverse(x, y, lat, lon);
@@ -228,9 +228,9 @@ class LaeaPolar : public ::testing::TestWithParam<PolarCase> {};
 
 TEST_P(LaeaPolar, MatchesThePolarAspectAndComesBack) {
   const PolarCase c = GetParam();
-  const QUARN_ELLIPSOID wgs84(6378137.0, 298.257223563);
+  const EllipsoidConstants wgs84(6378137.0, 298.257223563);
   const double p[] = {0, 0, c.lat0, 0};
-  const QUARN_PROJ_LAEA proj(&wgs84, nullptr, p);
+  const LambertAzimuthalEqualArea proj(&wgs84, nullptr, p);
   double x, y, lat, lon;
   proj.Forward(c.latDeg, c.lonDeg, x, y);
   EXPECT_NEAR(x, c.x, 1e-3);
@@ -246,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(Poles, LaeaPolar,
                                                      -1446478.9425}));
 
 TEST(Laea, OnASphereEllipsoidStaysFinite) {
-  const QUARN_ELLIPSOID sphere(6371000, 0);
+  const EllipsoidConstants sphere(6371000, 0);
   const double p[] = {0, 0, 52, 10};
-  const QUARN_PROJ_LAEA proj(&sphere, nullptr, p);
+  const LambertAzimuthalEqualArea proj(&sphere, nullptr, p);
   double x, y, lat, lon;
   proj.Forward(40, 20, x, y);
   proj.Inverse(x, y, lat, lon);

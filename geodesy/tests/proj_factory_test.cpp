@@ -13,8 +13,8 @@
 namespace quarn {
 namespace {
 
-const QUARN_ELLIPSOID kBessel(6377397.155, 299.1528128);
-const QUARN_ELLIPSOID kIugg67(6378160.0, 298.247167427);  // EOV's built-in constants belong to it
+const EllipsoidConstants kBessel(6377397.155, 299.1528128);
+const EllipsoidConstants kIugg67(6378160.0, 298.247167427);  // EOV's built-in constants belong to it
 
 struct TypeCase {
   int code;
@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& os, const TypeCase& c) { return os << Coo
 
 class EveryProjection : public ::testing::TestWithParam<TypeCase> {
  protected:
-  std::unique_ptr<QUARN_PROJ> Make(const double* offset, double tol = 1e-12, unsigned iter = 30) {
+  std::unique_ptr<Projection> Make(const double* offset, double tol = 1e-12, unsigned iter = 30) {
     const TypeCase& c = GetParam();
     return CreateProjection(c.code, c.code == kEOV ? &kIugg67 : &kBessel, offset, c.params.data(), tol, iter);
   }

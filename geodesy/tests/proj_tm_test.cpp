@@ -7,8 +7,8 @@
 namespace quarn {
 namespace {
 
-const QUARN_ELLIPSOID kWgs84(6378137.0, 298.257223563);
-const QUARN_ELLIPSOID kAiry(6377563.396, 299.3249646);
+const EllipsoidConstants kWgs84(6378137.0, 298.257223563);
+const EllipsoidConstants kAiry(6377563.396, 299.3249646);
 
 const double kUtm32[5] = {500000, 0, 0, 9, 0.9996};
 const double kUtm34South[5] = {500000, 10000000, 0, 21, 0.9996};
@@ -16,7 +16,7 @@ const double kBritishGrid[5] = {400000, -100000, 49, -2, 0.9996012717};
 
 struct TmCase {
   const char* what;
-  const QUARN_ELLIPSOID* ell;
+  const EllipsoidConstants* ell;
   const double* params;
   double latDeg, lonDeg;
   double x, y;  // reference
@@ -27,7 +27,7 @@ class TmReference : public ::testing::TestWithParam<TmCase> {};
 
 TEST_P(TmReference, ForwardMatchesAndInverseReturns) {
   const TmCase& c = GetParam();
-  const QUARN_PROJ_TM tm(c.ell, nullptr, c.params);
+  const TransverseMercator tm(c.ell, nullptr, c.params);
   double x, y, lat, lon;
   EXPECT_TRUE(tm.Forward(c.latDeg, c.lonDeg, x, y));
   EXPECT_NEAR(x, c.x, c.tolM);
@@ -57,7 +57,7 @@ struct Geo {
 class TmRoundTrip : public ::testing::TestWithParam<Geo> {};
 
 TEST_P(TmRoundTrip, InverseOfForwardReturnsInput) {
-  const QUARN_PROJ_TM tm(&kWgs84, nullptr, kUtm32);
+  const TransverseMercator tm(&kWgs84, nullptr, kUtm32);
   double x, y, lat, lon;
   tm.Forward(GetParam().latDeg, GetParam().lonDeg, x, y);
   tm.Inverse(x, y, lat, lon);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Utm32, TmRoundTrip,
                                            Geo{60, 7.5}, Geo{80, 10}, Geo{-0.0001, 8.9999}));
 
 TEST(ProjTm, OriginMapsToFalseOrigin) {
-  const QUARN_PROJ_TM tm(&kAiry, nullptr, kBritishGrid);
+  const TransverseMercator tm(&kAiry, nullptr, kBritishGrid);
   double x, y;
   tm.Forward(49, -2, x, y);
   EXPECT_NEAR(x, 400000, 1e-9);
@@ -81,7 +81,7 @@ TEST(ProjTm, OriginMapsToFalseOrigin) {
 // quadrant, and an inverse that runs away is flagged, not passed off as a
 // position.
 TEST(ProjTm, Poles) {
-  const QUARN_PROJ_TM tm(&kWgs84, nullptr, kUtm32);
+  const TransverseMercator tm(&kWgs84, nullptr, kUtm32);
   const double quadrantM = 10001965.7293 * 0.9996;
   for (double lat : {90.0, -90.0}) {
     double x, y;
@@ -102,8 +102,8 @@ TEST(ProjTm, Poles) {
 // Forward, a pre-step before Inverse.
 TEST(ProjTm, OffsetAndScalingRule) {
   const double offset[4] = {100, 200, 2, 3};
-  const QUARN_PROJ_TM plain(&kWgs84, nullptr, kUtm32);
-  const QUARN_PROJ_TM shifted(&kWgs84, offset, kUtm32);
+  const TransverseMercator plain(&kWgs84, nullptr, kUtm32);
+  const TransverseMercator shifted(&kWgs84, offset, kUtm32);
 
   double x0, y0, x, y;
   plain.Forward(50, 10, x0, y0);
@@ -121,7 +121,7 @@ TEST(ProjTm, OffsetAndScalingRule) {
 
 TEST(ProjTm, InPlaceFormsAgreeThroughTheBase) {
   const double offset[4] = {-500000, 0, 1, 1};
-  const std::unique_ptr<QUARN_PROJ> p = std::make_unique<QUARN_PROJ_TM>(&kWgs84, offset, kUtm32);
+  const std::unique_ptr<Projection> p = std::make_unique<TransverseMercator>(&kWgs84, offset, kUtm32);
   double x, y;
   ASSERT_TRUE(p->Forward(50, 10, x, y));
   double a = 50, b = 10;
@@ -137,7 +137,7 @@ TEST(ProjTm, InPlaceFormsAgreeThroughTheBase) {
 
 TEST(ProjTm, KeepsOwnCopiesInDegreesOut) {
   double params[5] = {500000, 0, 0, 9, 0.9996};
-  const QUARN_PROJ_TM tm(&kWgs84, nullptr, params);
+  const TransverseMercator tm(&kWgs84, nullptr, params);
   params[3] = 15;  // the caller's array is not referenced after construction
   double lat, lon;
   tm.Inverse(500000, 0, lat, lon);

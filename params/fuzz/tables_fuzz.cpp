@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
-  std::vector<quarn::ELLIPSOIDPARA> ellipsoids;
+  std::vector<quarn::Ellipsoid> ellipsoids;
   quarn::LoadEllipsoidDatabase(path, ellipsoids);
-  std::vector<quarn::DATUMPARA> datums;
+  std::vector<quarn::DatumShift> datums;
   quarn::LoadDatumDatabase(path, datums);
   quarn::PROJPARASETLIST krovak(3);
   krovak.LoadDatabase(path);

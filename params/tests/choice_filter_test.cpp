@@ -62,14 +62,14 @@ TEST(ChoiceFilter, ModelsSearchNamesCodesAndAreas) {
   EXPECT_EQ(projection.ChoiceSearchTexts().size(), projection.ChoiceEntries().size());
 
   DatumDialogInput d;
-  DATUMPARA shift;
+  DatumShift shift;
   shift.name = "Germany - West Germany all states";
   shift.description = "EPSG:1777 DHDN to WGS 84 (2)";
   shift.sourceDatum = "DHDN";
   shift.targetDatum = "WGS 84";
-  d.datums = {shift, DATUMPARA::User()};
-  d.ellipsoids = {ELLIPSOIDPARA(7004, "Bessel 1841", "EPSG:7004", 6377397.155, 299.1528128),
-                  ELLIPSOIDPARA::User(), ELLIPSOIDPARA::User()};
+  d.datums = {shift, DatumShift::User()};
+  d.ellipsoids = {Ellipsoid(7004, "Bessel 1841", "EPSG:7004", 6377397.155, 299.1528128),
+                  Ellipsoid::User(), Ellipsoid::User()};
   const DatumDialogModel datum(d);
   for (const char* filter : {"1777", "west germany", "dhdn wgs"}) {
     EXPECT_EQ(FilterChoiceEntries(datum.DatumSearchTexts(), filter), std::vector<int>{0}) << filter;

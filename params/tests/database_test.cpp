@@ -25,10 +25,10 @@ const std::vector<std::vector<std::string>> kEllipsoidRows = {
     {"7004", "Bessel 1841", "6377397.155", "299.1528128", "EPSG:7004"},
 };
 
-void ExpectOnlyUserEllipsoids(const std::vector<ELLIPSOIDPARA>& list) {
+void ExpectOnlyUserEllipsoids(const std::vector<Ellipsoid>& list) {
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0], ELLIPSOIDPARA::User());
-  EXPECT_EQ(list[1], ELLIPSOIDPARA::User());
+  EXPECT_EQ(list[0], Ellipsoid::User());
+  EXPECT_EQ(list[1], Ellipsoid::User());
 }
 
 TEST(EllipsoidDatabaseTest, RowsInFileOrderThenTwoUserEntries) {
@@ -37,14 +37,14 @@ TEST(EllipsoidDatabaseTest, RowsInFileOrderThenTwoUserEntries) {
   std::vector<Field> fields = EllipsoidFields();
   fields.push_back({"EXTRA", FTString, 5, 0});  // further fields are ignored
   ASSERT_TRUE(WriteDbf(path, fields, kEllipsoidRows));
-  std::vector<ELLIPSOIDPARA> list;
+  std::vector<Ellipsoid> list;
   ASSERT_EQ(LoadEllipsoidDatabase(path, list), kDatabaseLoaded);
   ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[0], ELLIPSOIDPARA(7030, "WGS 84", "EPSG:7030", 6378137.0, 298.257223563));
+  EXPECT_EQ(list[0], Ellipsoid(7030, "WGS 84", "EPSG:7030", 6378137.0, 298.257223563));
   EXPECT_EQ(list[1].Name(), "Bessel 1841");
   EXPECT_DOUBLE_EQ(list[1].SemiMajorAxis(), 6377397.155);
-  EXPECT_EQ(list[2], ELLIPSOIDPARA::User());
-  EXPECT_EQ(list[3], ELLIPSOIDPARA::User());
+  EXPECT_EQ(list[2], Ellipsoid::User());
+  EXPECT_EQ(list[3], Ellipsoid::User());
   EXPECT_EQ(FindEllipsoidById(list, 7004), 1);
   EXPECT_EQ(FindEllipsoidById(list, 4326), -1);
   EXPECT_EQ(FindEllipsoidById(list, -1), -1);  // never the "User" entries
@@ -72,7 +72,7 @@ TEST(EllipsoidDatabaseTest, FailuresGiveStatusAndTheTwoUserEntries) {
                {dir.File("missing.dbf"), kDatabaseUnreadable}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::vector<ELLIPSOIDPARA> list(5);
+    std::vector<Ellipsoid> list(5);
     EXPECT_EQ(LoadEllipsoidDatabase(c.path, list), c.status);
     ExpectOnlyUserEllipsoids(list);
   }
@@ -89,7 +89,7 @@ TEST(EllipsoidDatabaseTest, HeaderClaimingMoreRowsThanTheFileHoldsIsUnreadable) 
     std::fseek(f.get(), 4, SEEK_SET);
     ASSERT_EQ(std::fwrite(huge, 1, 4, f.get()), 4u);
   }
-  std::vector<ELLIPSOIDPARA> list;
+  std::vector<Ellipsoid> list;
   EXPECT_EQ(LoadEllipsoidDatabase(path, list), kDatabaseUnreadable);
   ExpectOnlyUserEllipsoids(list);
 }
@@ -115,10 +115,10 @@ TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
         "6.7", "TRUE", "Germany 50\xF8N", "EPSG:1777", "7004", "7030", "zz"},
        {"x", "A", "B", "1", "2", "3", "0", "0", "0", "true", "TRUEX", "0.5", "FALSE", "r", "s", "-1",
         "7030", ""}}));
-  std::vector<DATUMPARA> list;
+  std::vector<DatumShift> list;
   ASSERT_EQ(LoadDatumDatabase(path, list), kDatabaseLoaded);
   ASSERT_EQ(list.size(), 3u);
-  const DATUMPARA& d = list[0];
+  const DatumShift& d = list[0];
   EXPECT_EQ(d.sourceDatum, "DHDN");
   EXPECT_EQ(d.targetDatum, "WGS84");
   EXPECT_DOUBLE_EQ(d.dx, 598.1);
@@ -133,16 +133,16 @@ TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
   EXPECT_EQ(d.description, "EPSG:1777");
   EXPECT_EQ(d.sourceEllipsoidId, 7004);
   EXPECT_EQ(d.targetEllipsoidId, 7030);
-  EXPECT_EQ(d.rotationUnit, UROT_SEC);
+  EXPECT_EQ(d.rotationUnit, RotationUnit::kArcSeconds);
   EXPECT_TRUE(d.singleScale);
 
-  const DATUMPARA& e = list[1];
+  const DatumShift& e = list[1];
   EXPECT_TRUE(e.smallAngles);     // "true" is not "TRUE"
   EXPECT_TRUE(e.positionVector);  // only the first four characters count
   EXPECT_FALSE(e.scaleInPpm);
   EXPECT_EQ(e.sourceEllipsoidId, -1);
 
-  EXPECT_EQ(list[2], DATUMPARA::User());
+  EXPECT_EQ(list[2], DatumShift::User());
   EXPECT_FALSE(list[2].smallAngles);
 }
 
@@ -156,10 +156,10 @@ TEST(DatumDatabaseTest, WrongFieldNameOrMissingFieldGivesTheFallbackEntry) {
     const std::string path = dir.File("d.dbf");
     std::remove(path.c_str());
     ASSERT_TRUE(WriteDbf(path, *fields, {std::vector<std::string>(fields->size(), "1")}));
-    std::vector<DATUMPARA> list;
+    std::vector<DatumShift> list;
     EXPECT_EQ(LoadDatumDatabase(path, list), kDatabaseBadField);
     ASSERT_EQ(list.size(), 1u);
-    DATUMPARA fallback = DATUMPARA::User();
+    DatumShift fallback = DatumShift::User();
     fallback.smallAngles = true;
     EXPECT_EQ(list[0], fallback);
   }

@@ -9,9 +9,9 @@
 namespace quarn {
 namespace {
 
-DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, int dstId,
+DatumShift Entry(const char* name, const char* from, const char* to, int srcId, int dstId,
                 double dx) {
-  DATUMPARA d;
+  DatumShift d;
   d.name = name;
   d.description = "EPSG";
   d.sourceDatum = from;
@@ -30,12 +30,12 @@ DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, i
 DatumDialogInput Input(int datumIndex = 0) {
   DatumDialogInput in;
   in.datums = {Entry("Germany", "DHDN", "WGS84", 7, 8, 598.1), Entry("Nowhere", "X", "Y", -1, 9, 1.0),
-               DATUMPARA::User()};
+               DatumShift::User()};
   in.datumIndex = datumIndex;
-  in.ellipsoids = {ELLIPSOIDPARA(7, "Bessel 1841", "db", 6377397.155, 299.1528128),
-                   ELLIPSOIDPARA(8, "WGS 84", "db", 6378137.0, 298.257223563),
-                   ELLIPSOIDPARA(9, "Clarke 1866", "db", 6378206.4, 294.978698214),
-                   ELLIPSOIDPARA::User(), ELLIPSOIDPARA::User()};
+  in.ellipsoids = {Ellipsoid(7, "Bessel 1841", "db", 6377397.155, 299.1528128),
+                   Ellipsoid(8, "WGS 84", "db", 6378137.0, 298.257223563),
+                   Ellipsoid(9, "Clarke 1866", "db", 6378206.4, 294.978698214),
+                   Ellipsoid::User(), Ellipsoid::User()};
   in.sourceEllipsoidIndex = 0;
   in.targetEllipsoidIndex = 1;
   return in;
@@ -84,7 +84,7 @@ TEST_P(DatumOpeningTest, ModeFollowsTheSelectedEntry) {
   const OpeningCase c = GetParam();
   DatumDialogInput in = Input(c.datumIndex);
   if (c.lastIsGrid) {
-    in.datums.back().rotationUnit = UROT_GRID;
+    in.datums.back().rotationUnit = RotationUnit::kNtv2Grid;
     in.datums.back().name = "/no/such/grid.gsb";
   }
   in.targetUsesEllipsoid = c.targetUsesEllipsoid;
@@ -175,7 +175,7 @@ TEST(DatumDialogModelTest, UserModeStoresTheTypedSetWithOneScaleForAllAxes) {
   EXPECT_EQ(r.datumIndex, 2);
   EXPECT_EQ(r.sourceEllipsoidIndex, 3);
   EXPECT_EQ(r.targetEllipsoidIndex, 4);
-  const DATUMPARA& d = r.datums[2];
+  const DatumShift& d = r.datums[2];
   EXPECT_EQ(d.name, "Mine");
   EXPECT_EQ(d.dx, 1.5);
   EXPECT_TRUE(d.singleScale);
@@ -184,7 +184,7 @@ TEST(DatumDialogModelTest, UserModeStoresTheTypedSetWithOneScaleForAllAxes) {
   EXPECT_FALSE(d.scaleInPpm);
   EXPECT_FALSE(d.positionVector);
   EXPECT_TRUE(d.smallAngles);
-  EXPECT_EQ(r.ellipsoids[3], ELLIPSOIDPARA(-1, "Bessel", "User", 6377397.155, 299.1528128));
+  EXPECT_EQ(r.ellipsoids[3], Ellipsoid(-1, "Bessel", "User", 6377397.155, 299.1528128));
   EXPECT_EQ(r.sourceEllipsoid, "Bessel");
   // The database rows are untouched.
   EXPECT_EQ(r.datums[0], Input().datums[0]);
@@ -249,15 +249,16 @@ TEST_F(GridFile, BrowsingFillsTheGridFieldsAndOkMakesAGridEntry) {
   EXPECT_EQ(m.Fields().ellipsoid[0][0], "6378137.000000");
   DatumDialogResult r;
   ASSERT_TRUE(m.Accept(r));
-  const DATUMPARA& d = r.datums.back();
-  EXPECT_EQ(d.rotationUnit, UROT_GRID);
+  const DatumShift& d = r.datums.back();
+  EXPECT_EQ(d.rotationUnit, RotationUnit::kNtv2Grid);
   EXPECT_EQ(d.name, path_);
   EXPECT_EQ(d.sourceDatum, "ETRS89  ");
   EXPECT_EQ(d.sx, 3600);
   EXPECT_EQ(d.dx, -1);
   EXPECT_TRUE(d.positionVector);
   EXPECT_EQ(r.ellipsoids[3].Source(), "By grid");
-  EXPECT_EQ(r.ellipsoids[3].InverseFlattening(), 6356752.314);  // the semi-minor axis
+  EXPECT_TRUE(r.ellipsoids[3].GivenByAxes());
+  EXPECT_EQ(r.ellipsoids[3].SemiMinorAxis(), 6356752.314);
   EXPECT_EQ(r.sourceEllipsoid, "By grid");
   EXPECT_EQ(r.region, path_);
 

@@ -35,7 +35,7 @@ SettingsFileRecord TmToGeographic() {
   r.target.semiMajorAxis = 6378137.0;
   r.target.secondAxisValue = 298.257223563;
   r.target.offset = {0.5, -7.25, 1.0, 1.0};
-  DATUMPARA& d = r.datum;
+  DatumShift& d = r.datum;
   d.name = "Germany";
   d.sourceDatum = "DHDN";
   d.targetDatum = "WGS 84";
@@ -52,7 +52,7 @@ SettingsFileRecord TmToGeographic() {
   d.positionVector = false;
   d.smallAngles = false;
   d.scaleInPpm = true;
-  d.rotationUnit = UROT_SEC;
+  d.rotationUnit = RotationUnit::kArcSeconds;
   return r;
 }
 
@@ -87,7 +87,7 @@ TEST(SettingsFileTest, SevenParameterRoundTripReproducesEveryField) {
   EXPECT_DOUBLE_EQ(read.release, 1.51);
   ExpectSidesEqual(read.source, written.source);
   ExpectSidesEqual(read.target, written.target);
-  DATUMPARA expected = written.datum;
+  DatumShift expected = written.datum;
   expected.description = "User";
   EXPECT_EQ(read.datum, expected);
   EXPECT_TRUE(read.applyDatum);
@@ -96,7 +96,7 @@ TEST(SettingsFileTest, SevenParameterRoundTripReproducesEveryField) {
   SettingsFileRecord single = written;
   single.datum.singleScale = true;
   single.datum.sy = single.datum.sz = single.datum.sx;
-  single.datum.rotationUnit = UROT_DDEG;
+  single.datum.rotationUnit = RotationUnit::kDecimalDegrees;
   single.datum.positionVector = true;
   single.datum.smallAngles = true;
   single.datum.scaleInPpm = false;
@@ -155,8 +155,8 @@ TEST(SettingsFileTest, GridFormRoundTripAndMissingGridFile) {
   const std::string grid = dir.File("BETA2007.gsb");
   std::ofstream(grid) << "x";
   SettingsFileRecord r = TmToGeographic();
-  r.datum = DATUMPARA();
-  r.datum.rotationUnit = UROT_GRID;
+  r.datum = DatumShift();
+  r.datum.rotationUnit = RotationUnit::kNtv2Grid;
   r.datum.name = grid;
   r.datum.positionVector = false;
   r.datum.sourceDatum = "DHDN90  ";
@@ -210,7 +210,7 @@ TEST(SettingsFileTest, RotationTextOtherThanSecondsMeansDecimalDegrees) {
     SettingsFileRecord read;
     ASSERT_EQ(Read(Replace(text, "\"UROT_SEC\"", std::string("\"") + unit + "\""), read).status,
               SettingsReadStatus::kOk);
-    EXPECT_EQ(read.datum.rotationUnit, UROT_DDEG) << unit;
+    EXPECT_EQ(read.datum.rotationUnit, RotationUnit::kDecimalDegrees) << unit;
   }
 }
 
@@ -284,7 +284,7 @@ TEST(SettingsFileTest, OldReleasesDecideTheDatumFormByTheLineAfterTheSides) {
          "\"Scale\" : 3600\n";
   ASSERT_EQ(Read(old, read).status, SettingsReadStatus::kOk);
   EXPECT_FALSE(read.applyDatum);
-  EXPECT_EQ(read.datum.rotationUnit, UROT_GRID);
+  EXPECT_EQ(read.datum.rotationUnit, RotationUnit::kNtv2Grid);
   EXPECT_TRUE(read.datum.positionVector);
   std::remove(grid.c_str());
   EXPECT_EQ(Read(old, read).status, SettingsReadStatus::kGridNotFound);

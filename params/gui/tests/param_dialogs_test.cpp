@@ -41,8 +41,8 @@ void Click(wxCheckBox* b, bool value) {
   b->GetEventHandler()->ProcessEvent(e);
 }
 
-DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, int dstId) {
-  DATUMPARA d;
+DatumShift Entry(const char* name, const char* from, const char* to, int srcId, int dstId) {
+  DatumShift d;
   d.name = name;
   d.description = "EPSG";
   d.sourceDatum = from;
@@ -63,11 +63,11 @@ DATUMPARA Entry(const char* name, const char* from, const char* to, int srcId, i
 TransformationSettings Settings() {
   TransformationSettings s;
   s.datums = {Entry("Germany", "DHDN", "WGS84", 7, 8), Entry("Austria", "MGI", "WGS84", 7, -1),
-              DATUMPARA::User()};
+              DatumShift::User()};
   s.datumIndex = 0;
-  s.ellipsoids = {ELLIPSOIDPARA(7, "Bessel 1841", "db", 6377397.155, 299.1528128),
-                  ELLIPSOIDPARA(8, "WGS 84", "db", 6378137.0, 298.257223563),
-                  ELLIPSOIDPARA::User(), ELLIPSOIDPARA::User()};
+  s.ellipsoids = {Ellipsoid(7, "Bessel 1841", "db", 6377397.155, 299.1528128),
+                  Ellipsoid(8, "WGS 84", "db", 6378137.0, 298.257223563),
+                  Ellipsoid::User(), Ellipsoid::User()};
   s.source.type = kGeographic;
   s.source.ellipsoidIndex = 0;
   s.target.type = kTransverseMercator;
@@ -147,8 +147,8 @@ TEST(DialogParTest, SearchFieldsNarrowTheChoicesAndKeepTheSelection) {
   TransformationSettings s = Settings();
   s.datums.insert(s.datums.begin() + 1, Entry("Switzerland", "CH1903", "WGS84", 7004, 7030));
   s.datums[1].description = "EPSG:1753";
-  s.ellipsoids[0] = ELLIPSOIDPARA(7004, "Bessel 1841", "EPSG:7004", 6377397.155, 299.1528128);
-  s.ellipsoids[1] = ELLIPSOIDPARA(7030, "WGS 84", "EPSG:7030", 6378137.0, 298.257223563);
+  s.ellipsoids[0] = Ellipsoid(7004, "Bessel 1841", "EPSG:7004", 6377397.155, 299.1528128);
+  s.ellipsoids[1] = Ellipsoid(7030, "WGS 84", "EPSG:7030", 6378137.0, 298.257223563);
   const bool ok = EditDatum(s, ExpectDatum([](DialogPar* dlg) {
     EXPECT_EQ(dlg->RegionChoice()->GetCount(), 3u);
     dlg->DatumSearchField()->SetValue("mgi");  // Austria, and Germany as the selection
@@ -213,7 +213,7 @@ TEST(DialogParTest, UserModeEditsTheUserEntryWithOneScale) {
   })));
   EXPECT_EQ(s.datumIndex, 2);
   EXPECT_EQ(s.target.ellipsoidIndex, 3);
-  const DATUMPARA& d = s.datums[2];
+  const DatumShift& d = s.datums[2];
   EXPECT_EQ(d.name, "Zone 5\xB0");  // single-byte, as the files keep it
   EXPECT_EQ(d.dx, 12.5);
   EXPECT_EQ(d.sz, 3.25);
@@ -222,8 +222,8 @@ TEST(DialogParTest, UserModeEditsTheUserEntryWithOneScale) {
 
 TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
   TransformationSettings s = Settings();
-  DATUMPARA& grid = s.datums.back();
-  grid.rotationUnit = UROT_GRID;
+  DatumShift& grid = s.datums.back();
+  grid.rotationUnit = RotationUnit::kNtv2Grid;
   grid.name = path_;
   grid.positionVector = true;
   grid.sourceDatum = "ETRS89  ";  // stored in the reverse direction

@@ -31,14 +31,15 @@ struct Ntv2Header {
 // The header of one sub-grid; limits and spacings in the file's unit,
 // longitudes positive west.
 struct Ntv2SubGridHeader {
-  std::string name;     // SUB_NAME
-  std::string parent;   // PARENT
-  std::string created;  // CREATED
-  std::string updated;  // UPDATED
+  // First, so a lookup finds them in one cache line.
   double southLat = 0, northLat = 0;  // S_LAT, N_LAT
   double eastLon = 0, westLon = 0;    // E_LONG, W_LONG
   double latSpacing = 0, lonSpacing = 0;  // LAT_INC, LONG_INC
   int nodeCount = 0;  // GS_COUNT
+  std::string name;     // SUB_NAME
+  std::string parent;   // PARENT
+  std::string created;  // CREATED
+  std::string updated;  // UPDATED
 };
 
 // One sub-grid. Nodes run row by row from south to north, each row from east
@@ -71,7 +72,7 @@ class Ntv2SubGrid {
            lat <= header_.northLat;
   }
   // Bilinear shifts at a point inside the limits (the caller checks Contains).
-  void Interpolate(double lonWest, double lat, double& lonShift, double& latShift) const;
+  inline void Interpolate(double lonWest, double lat, double& lonShift, double& latShift) const;
 
  private:
   friend class Ntv2Grid;
@@ -100,7 +101,7 @@ class Ntv2Grid {
 
   // Most detailed descendant of top-level sub-grid `root` holding the point,
   // or null when the root itself does not hold it.
-  const Ntv2SubGrid* Select(int root, double lonWest, double lat) const;
+  inline const Ntv2SubGrid* Select(int root, double lonWest, double lat) const;
 
  private:
   Ntv2Grid(Ntv2Header header, std::vector<Ntv2SubGrid> subGrids)
@@ -110,5 +111,54 @@ class Ntv2Grid {
   std::vector<Ntv2SubGrid> subGrids_;
   std::vector<int> roots_;
 };
+
+// Inline: the lookups call these once or more per point.
+
+inline void Ntv2SubGrid::Interpolate(double lonWest, double lat, double& lonShift,
+                              double& latShift) const {
+  const double c = (lonWest - header_.eastLon) / header_.lonSpacing;
+  const double r = (lat - header_.southLat) / header_.latSpacing;
+  const int i = static_cast<int>(c);
+  const int j = static_cast<int>(r);
+  const double fc = c - i;
+  const double fr = r - j;
+  std::size_t k0 = static_cast<std::size_t>(j) * static_cast<std::size_t>(columns_) +
+                   static_cast<std::size_t>(i);
+  std::size_t k1 = k0 + 1;
+  std::size_t k2 = k0 + static_cast<std::size_t>(columns_);
+  std::size_t k3 = k2 + 1;
+  // On the western or northern limit the missing neighbours carry no weight.
+  if (i >= columns_ - 1) {
+    k1 = k0;
+    k3 = k0;
+  }
+  if (j >= rows_ - 1) {
+    k2 = k0;
+    k3 = k1;
+  }
+  const double w0 = (1.0 - fc) * (1.0 - fr);
+  const double w1 = fc * (1.0 - fr);
+  const double w2 = (1.0 - fc) * fr;
+  const double w3 = fc * fr;
+  const float* v = shifts_.data();
+  latShift = v[2 * k0] * w0 + v[2 * k1] * w1 + v[2 * k2] * w2 + v[2 * k3] * w3;
+  lonShift = v[2 * k0 + 1] * w0 + v[2 * k1 + 1] * w1 + v[2 * k2 + 1] * w2 + v[2 * k3 + 1] * w3;
+}
+
+inline const Ntv2SubGrid* Ntv2Grid::Select(int root, double lonWest, double lat) const {
+  const Ntv2SubGrid* g = &subGrids_[root];
+  if (!g->Contains(lonWest, lat)) return nullptr;
+  for (bool descended = true; descended;) {
+    descended = false;
+    for (int c : g->children_) {
+      if (subGrids_[c].Contains(lonWest, lat)) {
+        g = &subGrids_[c];
+        descended = true;
+        break;
+      }
+    }
+  }
+  return g;
+}
 
 }  // namespace quarn

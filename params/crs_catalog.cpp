@@ -101,8 +101,8 @@ bool LoadSystems(const std::string& folder, const std::vector<SetRef>& sets,
   NamedTable t;
   if (!t.Open(DatabasePath(folder, kCrsDatabaseFile), error)) return false;
   static const char* const kNames[] = {"EPSG",    "NAME",      "KIND",      "DATUM_EPSG",
-                                       "DATUM_NAME", "ELLI_ID", "CONV_EPSG"};
-  int f[7];
+                                       "DATUM_NAME", "ELLI_ID", "CONV_EPSG", "ESRI_DATUM"};
+  int f[8];
   if (!Fields(t, kNames, f, error)) return false;
   for (int row = 0; row < t.Rows(); ++row) {
     CatalogSystem s;
@@ -113,6 +113,7 @@ bool LoadSystems(const std::string& folder, const std::vector<SetRef>& sets,
     s.datumName = t.Text(row, f[4]);
     s.ellipsoidId = t.Integer(row, f[5]);
     s.coordType = CoordTypeOfKind(s.kind);
+    s.esriDatum = t.Text(row, f[7]);
     if (s.kind == "projected") {
       const int conversion = t.Integer(row, f[6]);
       for (const SetRef& set : sets) {
@@ -227,6 +228,7 @@ bool LoadCrsCatalog(const std::string& folder, CrsCatalog& catalog, std::string&
   for (auto& s : c.systems) {
     const CatalogSystem* base = s.coordType == kGeographic ? &s : c.GeographicOf(s.datumCode);
     s.baseName = base ? base->name : s.datumName;
+    if (s.esriDatum.empty() && base) s.esriDatum = base->esriDatum;
   }
   catalog = std::move(c);
   return true;

@@ -23,6 +23,7 @@ struct CatalogSystem {
   int setIndex = -1;      // projected: the row of the set in its projection table
   std::string setName;    // projected: that set's name
   std::string baseName;   // short name of the geodetic system ("DHDN", "WGS 84")
+  std::string esriDatum;  // the datum as .prj files name it ("D_WGS_1984"); may be empty
 };
 
 struct CatalogShift {

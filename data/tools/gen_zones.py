@@ -54,23 +54,26 @@ def zone_rows(first_id):
 
 # Projected systems of quarn_para_crs.csv built on the zone sets: (first code,
 # first zone, last zone, conversion code of the first zone, name pattern,
-# base system, its datum).
+# base system, its datum, ellipsoid and ESRI datum name).
 ZONE_SYSTEMS = [
-    (32601, 1, 60, 16001, "WGS 84 / UTM zone %dN", 4326, 6326, "World Geodetic System 1984 ensemble", 7030),
-    (32701, 1, 60, 16101, "WGS 84 / UTM zone %dS", 4326, 6326, "World Geodetic System 1984 ensemble", 7030),
+    (32601, 1, 60, 16001, "WGS 84 / UTM zone %dN", 4326, 6326, "World Geodetic System 1984 ensemble", 7030,
+     "D_WGS_1984"),
+    (32701, 1, 60, 16101, "WGS 84 / UTM zone %dS", 4326, 6326, "World Geodetic System 1984 ensemble", 7030,
+     "D_WGS_1984"),
     (25828, 28, 38, 16028, "ETRS89 / UTM zone %dN", 4258, 6258,
-     "European Terrestrial Reference System 1989 ensemble", 7019),
-    (28402, 2, 32, 16202, "Pulkovo 1942 / Gauss-Kruger zone %d", 4284, 6284, "Pulkovo 1942", 7024),
+     "European Terrestrial Reference System 1989 ensemble", 7019, "D_ETRS_1989"),
+    (28402, 2, 32, 16202, "Pulkovo 1942 / Gauss-Kruger zone %d", 4284, 6284, "Pulkovo 1942", 7024,
+     "D_Pulkovo_1942"),
 ]
 
 
 def crs_rows():
     rows = []
-    for first, z0, z1, conv0, pattern, base, datum, datum_name, elli in ZONE_SYSTEMS:
+    for first, z0, z1, conv0, pattern, base, datum, datum_name, elli, esri in ZONE_SYSTEMS:
         for z in range(z0, z1 + 1):
             code, conv, name = first + z - z0, conv0 + z - z0, pattern % z
             rows.append(f"{code},{name},projected,{datum},{datum_name},{elli},{base},{conv},"
-                        f"EPSG:{code} {name} (conversion EPSG:{conv} on EPSG:{base})")
+                        f"EPSG:{code} {name} (conversion EPSG:{conv} on EPSG:{base}),{esri}")
     return rows
 
 

@@ -228,6 +228,10 @@ class Checker:
                     self.fail(where, "a geodetic system has no base or conversion")
             if row["NAME"] != name or row["KIND"] != kind:
                 self.fail(where, "%r %r, EPSG has %r %r" % (row["NAME"], row["KIND"], name, kind))
+            esri = self.db.execute("select alt_name from alias_name where table_name='geodetic_datum' and "
+                                   "auth_name='EPSG' and code=? and source='ESRI'", (str(datum[0]),)).fetchall()
+            if row["ESRI_DATUM"] != (esri[0][0] if len(esri) == 1 else ""):
+                self.fail(where, "ESRI datum %r, PROJ has %r" % (row["ESRI_DATUM"], esri))
             if (int(row["DATUM_EPSG"]), row["DATUM_NAME"], int(row["ELLI_ID"])) != datum[:3]:
                 self.fail(where, "datum %s %r ellipsoid %s, EPSG has %s %r %s" % (
                     row["DATUM_EPSG"], row["DATUM_NAME"], row["ELLI_ID"], datum[0], datum[1], datum[2]))

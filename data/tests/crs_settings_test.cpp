@@ -14,6 +14,7 @@
 
 #include "engine/crs_settings.h"
 #include "engine/pipeline.h"
+#include "engine/target_prj.h"
 #include "engine/settings.h"
 #include "geodesy/coord_types.h"
 #include "geodesy/ellipsoid.h"
@@ -281,6 +282,60 @@ TEST_F(CrsSettingsGrid, RunsFromTheSideWhoseEllipsoidItNames) {
   const auto back = Carry(inverse.settings, there.first, there.second);
   EXPECT_NEAR(back.first, 2500000, 1e-3);
   EXPECT_NEAR(back.second, 5650000, 1e-3);
+}
+
+// The target side as a .prj: the database's names where the side is one of
+// its systems, the side's own figures always, nothing where ESRI WKT1 has no
+// form for it.
+TEST(TargetPrj, NamesAndFiguresOfTheTargetSide) {
+  const struct {
+    const char* to;
+    int system;  // what the side is found to be; 0 none
+    const char* holds;
+  } cases[] = {
+      {"EPSG:32632", 32632, "PROJCS[\"WGS_84_/_UTM_zone_32N\",GEOGCS[\"GCS_WGS_84\",DATUM[\"D_WGS_1984\","
+                            "SPHEROID[\"WGS_84\",6378137.0,298.257223563]]"},
+      {"EPSG:25832", 25832, "DATUM[\"D_ETRS_1989\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]]"},
+      {"EPSG:31467", 31467, "PARAMETER[\"False_Easting\",3500000.0],PARAMETER[\"False_Northing\",0.0],"
+                            "PARAMETER[\"Central_Meridian\",9.0],PARAMETER[\"Scale_Factor\",1.0],"
+                            "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]"},
+      {"EPSG:4277", 4277, "GEOGCS[\"GCS_OSGB36\",DATUM[\"D_OSGB_1936\","},
+      {"EPSG:2154", 2154, "PROJECTION[\"Lambert_Conformal_Conic\"],PARAMETER[\"False_Easting\",700000.0],"
+                          "PARAMETER[\"False_Northing\",6600000.0],PARAMETER[\"Central_Meridian\",3.0],"
+                          "PARAMETER[\"Standard_Parallel_1\",49.0],PARAMETER[\"Standard_Parallel_2\",44.0]"},
+      {"EPSG:28992", 28992, "PROJECTION[\"Double_Stereographic\"]"},
+      {"EPSG:21781", 21781, "PROJECTION[\"Hotine_Oblique_Mercator_Azimuth_Center\"]"},
+      {"EPSG:3035", 3035, "PROJECTION[\"Lambert_Azimuthal_Equal_Area\"]"},
+      {"EPSG:4978", 0, ""},  // geocentric
+      {"EPSG:5513", 5513, ""},  // Krovak's axes have no ESRI form here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    const Built b = Build(c.to, c.to);
+    ASSERT_TRUE(b.ok) << b.error;
+    const CatalogSystem* found = TargetSystemOf(b.settings, Shipped());
+    EXPECT_EQ(found ? found->code : 0, c.system);
+    const std::string prj = TargetPrjText(b.settings, Shipped());
+    if (*c.holds == '\0') {
+      EXPECT_EQ(prj, "");
+    } else {
+      EXPECT_NE(prj.find(c.holds), std::string::npos) << prj;
+    }
+  }
+  // Offsets on the side move its coordinates off the system.
+  Built shifted = Build("EPSG:4326", "EPSG:32632");
+  ASSERT_TRUE(shifted.ok);
+  shifted.settings.target.offsetScaling = MakeOffsetList(kTransverseMercator, {0, -5000000, 1, 1});
+  EXPECT_EQ(TargetPrjText(shifted.settings, Shipped()), "");
+  // A set typed in by the user is described by its figures alone.
+  Built user = Build("EPSG:4326", "EPSG:32632");
+  ASSERT_TRUE(user.ok);
+  PROJPARASETLIST& sets = *user.settings.target.projectionSets;
+  sets.Entry(sets.EntryCount() - 1) = PARASET("My grid", "User", {500000, 0, 0, 9.5, 0.9996});
+  user.settings.target.projectionIndex = sets.EntryCount() - 1;
+  EXPECT_EQ(TargetSystemOf(user.settings, Shipped()), nullptr);
+  EXPECT_NE(TargetPrjText(user.settings, Shipped()).find("PROJCS[\"My_grid\",GEOGCS[\"GCS_WGS_84\""),
+            std::string::npos);
 }
 
 std::string Slurp(const std::string& path) {

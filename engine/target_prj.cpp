@@ -1,0 +1,166 @@
+#include "engine/target_prj.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geodesy/coord_types.h"
+#include "geodesy/ellipsoid.h"
+
+namespace quarn {
+namespace {
+
+struct Axes {
+  double a = 0, invF = 0;
+};
+
+// The side's ellipsoid.
+bool SideAxes(const TransformationSettings& s, const SystemSide& side, Axes& out, std::string& name) {
+  const Ellipsoid* e = s.SelectedEllipsoid(side);
+  if (!e || !(e->SemiMajorAxis() > 0)) return false;
+  out.a = e->SemiMajorAxis();
+  out.invF = e->InverseFlattening();
+  name = e->Name();
+  return true;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// ESRI names carry underscores for blanks.
+std::string Underscored(std::string text) {
+  for (char& c : text) {
+    if (c == ' ') c = '_';
+  }
+  return text;
+}
+
+std::string Number(double value) {
+  char text[400];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  std::string s = ec == std::errc() ? std::string(text, end) : "0";
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string Parameter(const char* name, double value) {
+  return std::string(",PARAMETER[\"") + name + "\"," + Number(value) + "]";
+}
+
+// The set of the table the selected set is, by name and values; -1 for a
+// set typed in by the user.
+int TableSetIndex(const SystemSide& side) {
+  const PARASET* chosen = side.SelectedProjectionSet();
+  if (!chosen || !side.projectionSets) return -1;
+  const PROJPARASETLIST& sets = *side.projectionSets;
+  for (int i = 0; i + 1 < sets.EntryCount(); ++i) {
+    const PARASET& set = sets.Entry(i);
+    if (set.name != chosen->name || set.values.size() != chosen->values.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < set.values.size(); ++k) same = same && std::fabs(set.values[k] - chosen->values[k]) < 1e-9;
+    if (same) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+const CatalogSystem* TargetSystemOf(const TransformationSettings& s, const CrsCatalog& catalog) {
+  const SystemSide& side = s.target;
+  Axes axes;
+  std::string ellipsoidName;
+  if (!SideAxes(s, side, axes, ellipsoidName)) return nullptr;
+  const int setIndex = IsProjected(side.type) ? TableSetIndex(side) : -1;
+  if (IsProjected(side.type) && setIndex < 0) return nullptr;
+  const DatumShift* datum = s.SelectedDatum();
+  const std::string datumText = datum ? Trimmed(datum->targetDatum) : std::string();
+  std::vector<const CatalogSystem*> fits;
+  for (const CatalogSystem& c : catalog.systems) {
+    if (c.coordType != side.type || (setIndex >= 0 && c.setIndex != setIndex)) continue;
+    const CatalogEllipsoid* e = catalog.EllipsoidByCode(c.ellipsoidId);
+    if (!e || std::fabs(e->semiMajorAxis - axes.a) > 1e-4 ||
+        std::fabs(e->inverseFlattening - axes.invF) > 1e-7) {
+      continue;
+    }
+    if (!datumText.empty() && c.baseName == datumText) return &c;
+    fits.push_back(&c);
+  }
+  return fits.size() == 1 ? fits.front() : nullptr;
+}
+
+std::string TargetPrjText(const TransformationSettings& s, const CrsCatalog& catalog) {
+  const SystemSide& side = s.target;
+  const int type = side.type;
+  if (type != kGeographic && type != kTransverseMercator && type != kLCC1SP && type != kLCC2SP &&
+      type != kLAEA && type != kLAEASphere && type != kObliqueStereo && type != kSwiss) {
+    return "";
+  }
+  // Offsets or scales on the side move the coordinates off the system.
+  const std::array<double, 4> offsets = side.OffsetScalingValues();
+  if (offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 1 || offsets[3] != 1) return "";
+  Axes axes;
+  std::string ellipsoidName;
+  if (!SideAxes(s, side, axes, ellipsoidName)) return "";
+  const PARASET* set = side.SelectedProjectionSet();
+  if (type != kGeographic && (!set || set->Count() != ProjectionParameterCount(type))) return "";
+
+  const CatalogSystem* system = TargetSystemOf(s, catalog);
+  const DatumShift* datum = s.SelectedDatum();
+  std::string base = system ? system->baseName : datum ? Trimmed(datum->targetDatum) : "";
+  if (base.empty() || base == "User") base = ellipsoidName;
+  const std::string datumName =
+      system && !system->esriDatum.empty() ? system->esriDatum : "D_" + Underscored(system ? system->datumName : base);
+  if (type == kLAEASphere) {
+    ellipsoidName = "Sphere";
+    axes = {set->values[4], 0.0};
+  }
+  const std::string geographic = "GEOGCS[\"GCS_" + Underscored(base) + "\",DATUM[\"" + datumName +
+                                 "\",SPHEROID[\"" + Underscored(ellipsoidName) + "\"," + Number(axes.a) + "," +
+                                 Number(axes.invF) + "]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\"," +
+                                 "0.0174532925199433]]";
+  if (type == kGeographic) return geographic;
+
+  const std::vector<double>& v = set->values;
+  std::string projection, parameters = Parameter("False_Easting", v[0]) + Parameter("False_Northing", v[1]);
+  switch (type) {
+    case kTransverseMercator:
+      projection = "Transverse_Mercator";
+      parameters += Parameter("Central_Meridian", v[3]) + Parameter("Scale_Factor", v[4]) +
+                    Parameter("Latitude_Of_Origin", v[2]);
+      break;
+    case kLCC1SP:
+      projection = "Lambert_Conformal_Conic";
+      parameters += Parameter("Central_Meridian", v[3]) + Parameter("Standard_Parallel_1", v[2]) +
+                    Parameter("Scale_Factor", v[4]) + Parameter("Latitude_Of_Origin", v[2]);
+      break;
+    case kLCC2SP:
+      projection = "Lambert_Conformal_Conic";
+      parameters += Parameter("Central_Meridian", v[3]) + Parameter("Standard_Parallel_1", v[4]) +
+                    Parameter("Standard_Parallel_2", v[5]) + Parameter("Latitude_Of_Origin", v[2]);
+      break;
+    case kLAEA:
+    case kLAEASphere:
+      projection = "Lambert_Azimuthal_Equal_Area";
+      parameters += Parameter("Central_Meridian", v[3]) + Parameter("Latitude_Of_Origin", v[2]);
+      break;
+    case kObliqueStereo:
+      projection = "Double_Stereographic";
+      parameters += Parameter("Central_Meridian", v[3]) + Parameter("Scale_Factor", v[4]) +
+                    Parameter("Latitude_Of_Origin", v[2]);
+      break;
+    default:  // kSwiss, as ESRI writes the Swiss grids
+      projection = "Hotine_Oblique_Mercator_Azimuth_Center";
+      parameters += Parameter("Scale_Factor", 1.0) + Parameter("Azimuth", 90.0) +
+                    Parameter("Longitude_Of_Center", v[3]) + Parameter("Latitude_Of_Center", v[2]);
+      break;
+  }
+  const std::string name = system ? system->name : set->name;
+  return "PROJCS[\"" + Underscored(name) + "\"," + geographic + ",PROJECTION[\"" + projection + "\"]" +
+         parameters + ",UNIT[\"Meter\",1.0]]";
+}
+
+}  // namespace quarn

@@ -16,8 +16,11 @@
 #include "engine/driver.h"
 #include "engine/start_transformation.h"
 #include "engine/settings.h"
+#include "engine/target_prj.h"
 #include "cli/transform_handlers.h"
 #include "formats/myfile_ascii.h"
+#include "params/crs_catalog.h"
+#include "params/database.h"
 
 namespace quarn::cli {
 namespace {
@@ -317,6 +320,15 @@ int RunTransformFileMode(int argc, char** argv) {
   }
   MyFile& source = *handlers.source;
   MyFile& target = *handlers.target;
+  {
+    // Targets that carry their system get it described; a database without
+    // the system table gives none.
+    CrsCatalog catalog;
+    std::string error;
+    if (LoadCrsCatalog(ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata")), catalog, error)) {
+      target.SetCompanionPrj(TargetPrjText(settings, catalog));
+    }
+  }
   settings.runOptions.shpCopyDbase = o.handlers.copyDbf;
   settings.runOptions.springCopy3dDim = o.handlers.copyCompanions;
   if (IsSameFile(o.source, o.target)) {

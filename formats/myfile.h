@@ -95,6 +95,11 @@ class MyFile {
   // target could not be completed (then nothing of it is kept).
   virtual bool CommitTarget();
 
+  // The target's coordinate system as its .prj companion holds it (ESRI
+  // WKT1); empty when it cannot be described. Targets that carry a system
+  // write it with their other companions and remove it with them.
+  void SetCompanionPrj(std::string text) { prjText_ = std::move(text); }
+
   // Stores the extent and point count of a file just written.
   void SetExtent(const Extent& extent, int pointCount);
   bool ExtentKnown() const { return extentKnown_; }
@@ -115,6 +120,7 @@ class MyFile {
   bool extentKnown_ = false;
   Extent extent_;
   int pointCount_ = 0;
+  std::string prjText_;
 };
 
 // Whether two paths name the same file (same path, or both exist and are one inode).

@@ -168,15 +168,26 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
   if (!IsKnownShapeType(type)) return false;
   if (shp_) {
     shp_.reset();
-    DiscardTemp(tempShp_);
-    DiscardTemp(tempShx_);
+    RemoveTemporaries();
   }
   committed_ = false;
   tempShp_ = LibraryTempPath(path_, ".shp");
   if (tempShp_.empty()) return false;
   tempShx_ = CompanionPath(tempShp_, "shx");  // the library writes both in one folder
+  tempPrj_.clear();
+  if (!prjText_.empty()) {
+    tempPrj_ = CompanionPath(tempShp_, "prj");
+    FileHandle prj(CreateTempFile(tempPrj_));
+    const bool written = prj && std::fwrite(prjText_.data(), 1, prjText_.size(), prj.get()) == prjText_.size() &&
+                         std::fclose(prj.release()) == 0;
+    if (!written) {
+      DiscardTemp(tempPrj_);
+      return false;
+    }
+  }
   failuresAtOpen_ = BufferedWriteFailures();
   shp_.reset(SHPCreateLL(tempShp_.c_str(), type, BufferedShapelibHooks()));
+  if (!shp_) RemoveTemporaries();
   return shp_ != nullptr;
 }
 
@@ -216,10 +227,14 @@ bool MyFileSHP::CommitTarget() {
   if (!shp_) return committed_;
   shp_.reset();
   const std::string shx = CompanionPath(path_, "shx");
-  committed_ = BufferedWriteFailures() == failuresAtOpen_ && CommitReplace(tempShp_, path_) && CommitReplace(tempShx_, shx);
+  const std::string prj = CompanionPath(path_, "prj");
+  committed_ = BufferedWriteFailures() == failuresAtOpen_ && CommitReplace(tempShp_, path_) &&
+               CommitReplace(tempShx_, shx) && (tempPrj_.empty() || CommitReplace(tempPrj_, prj));
   if (!committed_) {
-    DiscardTemp(tempShp_);
-    DiscardTemp(tempShx_);
+    RemoveTemporaries();
+  } else if (tempPrj_.empty()) {
+    // A .prj left from the file replaced would name a system these points are not in.
+    std::remove(prj.c_str());
   }
   return committed_;
 }
@@ -236,15 +251,21 @@ void MyFileSHP::Close(bool keep) {
       CommitTarget();
     } else {
       shp_.reset();
-      DiscardTemp(tempShp_);
-      DiscardTemp(tempShx_);
+      RemoveTemporaries();
     }
   } else if (!keep && committed_) {
     std::remove(path_.c_str());
     std::remove(CompanionPath(path_, "shx").c_str());
     std::remove(CompanionPath(path_, "dbf").c_str());
+    if (!tempPrj_.empty()) std::remove(CompanionPath(path_, "prj").c_str());
     committed_ = false;
   }
+}
+
+void MyFileSHP::RemoveTemporaries() {
+  if (!tempPrj_.empty()) DiscardTemp(tempPrj_);
+  DiscardTemp(tempShx_);
+  DiscardTemp(tempShp_);
 }
 
 }  // namespace quarn

@@ -46,8 +46,11 @@ class MyFileSHP : public MyFile {
   ShpHandle shp_;  // the source being read, or the target being written
   bool readerStarted_ = false;
   ShpObjectPtr shape_;
+  void RemoveTemporaries();
+
   std::string tempShp_;
   std::string tempShx_;
+  std::string tempPrj_;  // empty when the target gets no .prj
   bool committed_ = false;
   long failuresAtOpen_ = 0;
 };

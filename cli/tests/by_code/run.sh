@@ -170,6 +170,35 @@ PY
     [[ "$(cat "$work/utm.txt")" == $'    571666.448   5539109.816\n    640333.296   5651728.683' ]] ||
       fail "target: $(cat "$work/utm.txt")"
     ;;
+  shapefile_prj)
+    # The target's .prj as GDAL reads it: the system written, and points that
+    # ogr2ogr takes back to WGS 84 within a metre of the source.
+    command -v ogr2ogr >/dev/null && command -v gdalsrsinfo >/dev/null || exit 77
+    printf 'id,x,y\n1,9.5,48.5\n2,11.25,52.75\n3,6.1,47.3\n' >"$work/p.csv"
+    ogr2ogr -q -f "ESRI Shapefile" "$work/src.shp" "$work/p.csv" -oo X_POSSIBLE_NAMES=x \
+      -oo Y_POSSIBLE_NAMES=y -a_srs EPSG:4326 || fail "ogr2ogr could not make the source"
+    run transform --from EPSG:4326 --to EPSG:32632 --source "$work/src.shp" --target "$work/utm.shp"
+    expect_status 0
+    [[ -f "$work/utm.prj" ]] || fail "no .prj beside the target"
+    gdalsrsinfo -e "$work/utm.shp" 2>/dev/null | grep -qx "EPSG:32632" ||
+      fail "GDAL reads $(gdalsrsinfo -e "$work/utm.shp" 2>&1)"
+    ogr2ogr -q -f CSV "$work/back.csv" "$work/utm.shp" -t_srs EPSG:4326 -lco GEOMETRY=AS_XY
+    tail -n +2 "$work/back.csv" | awk -F, '{ print $1, $2 }' >"$work/back"
+    tail -n +2 "$work/p.csv" | awk -F, '{ print $2, $3 }' >"$work/there"
+    agree "$work/back" "$work/there" 0.00001  # degrees: about a metre
+    # A Gauss-Kruger target on DHDN and a geographic one: GDAL agrees on the
+    # projection, the ellipsoid and the datum.
+    run transform --from EPSG:4326 --to EPSG:31467 --source "$work/src.shp" --target "$work/gk.shp"
+    expect_status 0
+    gdalsrsinfo -e "$work/gk.shp" 2>/dev/null | grep -qx "EPSG:31467" || fail "GDAL reads $(cat "$work/gk.prj")"
+    run transform --from EPSG:4326 --to EPSG:4258 --source "$work/src.shp" --target "$work/etrs.shp"
+    expect_status 0
+    gdalsrsinfo -e "$work/etrs.shp" 2>/dev/null | grep -qx "EPSG:4258" || fail "GDAL reads $(cat "$work/etrs.prj")"
+    # A run refused before it starts leaves no .prj behind.
+    run transform --from EPSG:4326 --to EPSG:32632 --source "$work/p.csv" --target "$work/none.shp"
+    expect_status 2
+    [[ ! -e "$work/none.prj" ]] || fail "a .prj without its shapefile"
+    ;;
   *)
     fail "unknown case $case_name"
     ;;

@@ -1,12 +1,13 @@
 # quarn_add_test(NAME SOURCES ... LIBS ...)
-#   A GoogleTest program registered with CTest.
+#   A GoogleTest program registered with CTest, linked with the test support
+#   library (testsupport/).
 # quarn_add_gui_test(NAME SOURCES ... LIBS ...)
 #   The same, linked with the wx test main and run under Xvfb. GUI tests share
 #   one lock so parallel ctest never races for a display.
 function(quarn_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quarn_testsupport GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QUARN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUARN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
@@ -18,7 +19,7 @@ function(quarn_add_gui_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} quarn_gui_testmain GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} quarn_testsupport quarn_gui_testmain GTest::gtest)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN AND NOT DEFINED ENV{QUARN_USE_DISPLAY})
     add_test(NAME ${name}

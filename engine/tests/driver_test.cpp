@@ -3,15 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/tests/recording_reporter.h"
 #include "formats/myfile_ascii.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -56,26 +55,12 @@ PrnSettings Layout(bool threeD) {
 
 class DriverTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_driver_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    targetPath_ = (dir_ / "out.txt").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { targetPath_ = dir_.File("out.txt"); }
 
   std::string WriteSource(const std::string& content) {
-    const std::string path = (dir_ / "in.txt").string();
+    const std::string path = dir_.File("in.txt");
     std::ofstream(path, std::ios::binary) << content;
     return path;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   static std::string Points(int n) {
     std::string text;
@@ -94,11 +79,9 @@ class DriverTest : public ::testing::Test {
     return RunFileTransformation(source, kFileAsciiTable, *target_, kFileAsciiTable, pipeline_,
                                  reporter_, options);
   }
-  size_t FileCount() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
-  }
+  size_t FileCount() const { return dir_.Files().size(); }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
   std::string targetPath_;
   AffinePipeline pipeline_;
   RecordingReporter reporter_;
@@ -117,11 +100,11 @@ TEST_F(DriverTest, TransformsATableAndStoresTheTargetExtent) {
   EXPECT_EQ(reporter_.log,
             (std::vector<std::string>{"Info: Transformation...", "Info: Complete (3 points)."}));
   EXPECT_TRUE(reporter_.boxes.empty());
-  EXPECT_EQ(Read(targetPath_),
+  EXPECT_EQ(testing::ReadFile(targetPath_),
             "      1.00     -1.00    101.00\n"
             "      3.00     -2.00    101.00\n"
             "      5.00     -3.00    101.00\n");
-  EXPECT_EQ(Read(path), content) << "the source is only read";
+  EXPECT_EQ(testing::ReadFile(path), content) << "the source is only read";
   ASSERT_TRUE(target_->ExtentKnown());
   EXPECT_EQ(target_->GetPointCount(), 3);
   const Extent& e = target_->CachedExtent();
@@ -179,7 +162,7 @@ TEST_F(DriverTest, CancelRemovesThePartialTargetAndKeepsAnEarlierFile) {
   EXPECT_EQ(r.outcome, RunOutcome::kCanceled);
   EXPECT_EQ(r.processed, 5000);
   EXPECT_EQ(reporter_.log.back(), "Info: Canceled.");
-  EXPECT_EQ(Read(targetPath_), "earlier\n");
+  EXPECT_EQ(testing::ReadFile(targetPath_), "earlier\n");
   EXPECT_EQ(FileCount(), 2u) << "no temporary file is left";
   EXPECT_FALSE(target_->ExtentKnown());
 }
@@ -217,7 +200,7 @@ TEST_F(DriverTest, BlockThatDoesNotHoldItsPointsIsAFailedRead) {
 
 TEST_F(DriverTest, TargetThatCannotBeOpenedStopsBeforeTheFirstStep) {
   ScriptedSource source({1});
-  targetPath_ = (dir_ / "missing" / "out.txt").string();
+  targetPath_ = dir_.File("missing/out.txt");
   const RunResult r = Run(source);
   EXPECT_EQ(r.outcome, RunOutcome::kFailed);
   EXPECT_EQ(r.processed, 0);
@@ -232,7 +215,7 @@ TEST_F(DriverTest, TargetEqualToSourceIsRefused) {
   MyFileASCII source(false, path, &layout, 2);
   targetPath_ = path;
   EXPECT_EQ(Run(source).outcome, RunOutcome::kFailed);
-  EXPECT_EQ(Read(path), content);
+  EXPECT_EQ(testing::ReadFile(path), content);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "geodesy/ellipsoid.h"
 #include "geodesy/helmert.h"
 #include "geodesy/proj_factory.h"
-#include "params/tests/dbf_fixture.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {

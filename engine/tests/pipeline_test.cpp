@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "params/tests/dbf_fixture.h"
+#include "testsupport/files.h"
+#include "testsupport/ntv2_writer.h"
 
 namespace quarn {
 namespace {
@@ -190,49 +189,26 @@ TEST(PipelineTest, IncompleteSettingsDoNotStart) {
 
 // ---- grid mode ----
 
-void Put(std::string& out, const char* key, const void* value, size_t size) {
-  char record[16] = {};
-  std::memcpy(record, key, 8);
-  std::memcpy(record + 8, value, size);
-  out.append(record, 16);
-}
-void PutInt(std::string& out, const char* key, int v) { Put(out, key, &v, 4); }
-void PutDouble(std::string& out, const char* key, double v) { Put(out, key, &v, 8); }
-void PutText(std::string& out, const char* key, const char* v) { Put(out, key, v, 8); }
-
 // One sub-grid over latitudes 10..11 degrees and longitudes 0..2 degrees WEST,
 // in arc-seconds, with a constant shift of 1.8" north and 3.6" west.
 std::string WriteGrid(const TempFolder& dir) {
-  std::string g;
-  PutInt(g, "NUM_OREC", 11);
-  PutInt(g, "NUM_SREC", 11);
-  PutInt(g, "NUM_FILE", 1);
-  PutText(g, "GS_TYPE ", "SECONDS ");
-  PutText(g, "VERSION ", "NTv2.0  ");
-  PutText(g, "SYSTEM_F", "DHDN90  ");
-  PutText(g, "SYSTEM_T", "ETRS89  ");
-  PutDouble(g, "MAJOR_F ", 6377397.155);
-  PutDouble(g, "MINOR_F ", 6356078.962818189);
-  PutDouble(g, "MAJOR_T ", 6378137.0);
-  PutDouble(g, "MINOR_T ", 6356752.314140356);
-  PutText(g, "SUB_NAME", "TEST    ");
-  PutText(g, "PARENT  ", "NONE    ");
-  PutText(g, "CREATED ", "20261213");
-  PutText(g, "UPDATED ", "20261213");
-  PutDouble(g, "S_LAT   ", 36000.0);
-  PutDouble(g, "N_LAT   ", 39600.0);
-  PutDouble(g, "E_LONG  ", 0.0);
-  PutDouble(g, "W_LONG  ", 7200.0);
-  PutDouble(g, "LAT_INC ", 1800.0);
-  PutDouble(g, "LONG_INC", 1800.0);
-  PutInt(g, "GS_COUNT", 15);
-  for (int i = 0; i < 15; ++i) {
-    const float node[4] = {1.8f, 3.6f, 0.01f, 0.01f};
-    g.append(reinterpret_cast<const char*>(node), sizeof node);
-  }
+  testing::Ntv2SubGrid g;
+  g.name = "TEST";
+  g.created = g.updated = "20261213";
+  g.sLat = 36000.0;
+  g.nLat = 39600.0;
+  g.eLong = 0.0;
+  g.wLong = 7200.0;
+  g.latInc = g.longInc = 1800.0;
+  g.node = [](int) { return testing::Ntv2Node{1.8f, 3.6f, 0.01f, 0.01f}; };
+  testing::Ntv2Grid grid;
+  grid.systemF = "DHDN90";
+  grid.systemT = "ETRS89";
+  grid.minorF = 6356078.962818189;
+  grid.minorT = 6356752.314140356;
+  grid.subGrids = {g};
   const std::string path = dir.File("test.gsb");
-  FileHandle f(std::fopen(path.c_str(), "wb"));
-  std::fwrite(g.data(), 1, g.size(), f.get());
+  EXPECT_TRUE(testing::WriteFile(path, testing::Ntv2Binary(grid)));
   return path;
 }
 
@@ -303,10 +279,7 @@ TEST(PipelineGridTest, CartesianSidesMeetTheGridThroughTheirEllipsoids) {
 TEST(PipelineGridTest, MissingOrInvalidGridStopsTheRunAndSaysWhy) {
   TempFolder dir;
   const std::string bad = dir.File("bad.gsb");
-  {
-    FileHandle f(std::fopen(bad.c_str(), "wb"));
-    std::fputs("NUM_OREC garbage", f.get());
-  }
+  ASSERT_TRUE(testing::WriteFile(bad, "NUM_OREC garbage"));
   const struct {
     std::string path;
     const char* message;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/tests/recording_reporter.h"
-#include "params/tests/dbf_fixture.h"
+#include "testsupport/files.h"
 
 #include <unistd.h>
 
@@ -19,23 +19,11 @@ namespace {
 
 using testing::TempFolder;
 
-std::string SettingsExample(const std::string& name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const std::filesystem::path source =
-      root ? std::filesystem::path(root)
-           : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  return (source / "cli/tests/data" / name).string();
-}
-
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 // A test folder holding `points` and copies of the named example settings.
@@ -45,9 +33,9 @@ class SelfTestFixture : public ::testing::Test {
     ASSERT_FALSE(dir_.Path().empty());
     folder_ = dir_.Path() + "/";
     for (const std::string& name : settingsFiles) {
-      std::filesystem::copy_file(SettingsExample(name), folder_ + name);
+      std::filesystem::copy_file(testing::SourceFile("cli/tests/data/" + name), folder_ + name);
     }
-    WriteText(folder_ + "test_points.csv", points);
+    testing::WriteFile(folder_ + "test_points.csv", points);
   }
   SelfTestSummary Run() {
     SelfTestHost host("/nonexistent");
@@ -201,7 +189,7 @@ TEST_F(SelfTestFixture, MissingTestFileWritesNothing) {
 
 TEST_F(SelfTestFixture, OldResultsAreReplacedAndTheOffsetListsAreNeutral) {
   Prepare("header\n", {});
-  WriteText(folder_ + "test_results.csv", "old;old;old;old\nmore\n");
+  testing::WriteFile(folder_ + "test_results.csv", "old;old;old;old\nmore\n");
   settings_.source.offsetScaling = MakeOffsetList(-1, {5, 6, 2, 2});
   EXPECT_TRUE(Run().written);
   EXPECT_EQ(Results(), std::vector<std::string>{"X_QUARN;Y_QUARN;Z_QUARN;TEST_ID"});
@@ -213,7 +201,7 @@ TEST(WebTestTest, WritesTheMarkerOnlyBesideATestFile) {
   const std::string folder = dir.Path() + "/";
   EXPECT_FALSE(RunWebTest(folder));
   EXPECT_FALSE(std::filesystem::exists(folder + "tmpwww.txt"));
-  WriteText(folder + "test_points.csv", "header\n");
+  testing::WriteFile(folder + "test_points.csv", "header\n");
   EXPECT_TRUE(RunWebTest(folder));
   EXPECT_EQ(ReadLines(folder + "tmpwww.txt"), std::vector<std::string>{"...."});
 }

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "params/database.h"
-#include "params/tests/dbf_fixture.h"
+#include "testsupport/dbf_writer.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
 
-using testing::Field;
+using testing::DbfField;
 using testing::TempFolder;
 using testing::WriteDbf;
+constexpr testing::DbfCells kFormatted = testing::DbfCells::kFormatted;
 
 struct HelmertCase {
   const char* what;
@@ -62,12 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
 std::string WriteTmTable(const TempFolder& dir) {
   const std::string path = dir.File(ProjectionDatabaseFile(10));
   WriteDbf(path,
-           {{"ID", FTInteger, 5, 0}, {"NAME", FTString, 30, 0}, {"FE", FTDouble, 14, 3},
-            {"FN", FTDouble, 14, 3}, {"LAT0", FTString, 20, 0}, {"LON0", FTString, 20, 0},
-            {"K0", FTDouble, 14, 10}, {"A", FTString, 2, 0}, {"B", FTString, 2, 0},
-            {"DESCR", FTString, 30, 0}},
+           {{"ID", 'N', 5, 0}, {"NAME", 'C', 30, 0}, {"FE", 'N', 14, 3},
+            {"FN", 'N', 14, 3}, {"LAT0", 'C', 20, 0}, {"LON0", 'C', 20, 0},
+            {"K0", 'N', 14, 10}, {"A", 'C', 2, 0}, {"B", 'C', 2, 0},
+            {"DESCR", 'C', 30, 0}},
            {{"1", "UTM 32N", "500000", "0", "0 0 0", "9 0 0", "0.9996", "", "", "EPSG:32632"},
-            {"2", "UTM 33N", "500000", "0", "0 0 0", "15 0 0", "0.9996", "", "", "EPSG:32633"}});
+            {"2", "UTM 33N", "500000", "0", "0 0 0", "15 0 0", "0.9996", "", "", "EPSG:32633"}},
+           kFormatted);
   return path;
 }
 

@@ -1,12 +1,12 @@
 #include "engine/start_transformation.h"
 
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/tests/recording_reporter.h"
 #include "formats/myfile_ascii.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -63,9 +63,8 @@ TEST(SinglePoint, InputThatIsNoNumberStopsTheRun) {
 }
 
 TEST(StartTransformation, IncompleteSettingsStopBeforeAnythingIsTouched) {
-  namespace fs = std::filesystem;
-  const fs::path target = fs::temp_directory_path() / "quarn_start_incomplete.txt";
-  fs::remove(target);
+  testing::TempFolder dir;
+  const std::string target = dir.File("out.txt");
   TransformationSettings settings;  // no side type, no ellipsoid, no datum
   PrnSettings layout;
   layout.xColumn = 1;
@@ -73,7 +72,7 @@ TEST(StartTransformation, IncompleteSettingsStopBeforeAnythingIsTouched) {
   layout.yColumn = 11;
   layout.yLength = 10;
   MyFileASCII source(false, "/nonexistent/in.txt", &layout, 3);
-  MyFileASCII out(true, target.string(), &layout, 3);
+  MyFileASCII out(true, target, &layout, 3);
   RecordingReporter reporter;
   const RunResult r =
       StartTransformation(settings, source, kFileAsciiTable, out, kFileAsciiTable, reporter);
@@ -82,7 +81,7 @@ TEST(StartTransformation, IncompleteSettingsStopBeforeAnythingIsTouched) {
   ASSERT_EQ(reporter.boxes.size(), 1u);
   EXPECT_EQ(reporter.boxes[0].rfind("Error!: ", 0), 0u);
   EXPECT_EQ(reporter.opened, 0);
-  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(dir.Files().empty());
 }
 
 }  // namespace

@@ -5,19 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dbf_fixture.h"
+#include "common/handles.h"
 #include "params/paraset.h"
+#include "testsupport/dbf_writer.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
 
-using testing::Field;
+using testing::DbfField;
 using testing::TempFolder;
 using testing::WriteDbf;
+constexpr testing::DbfCells kFormatted = testing::DbfCells::kFormatted;
 
-std::vector<Field> EllipsoidFields(const char* field3 = "1F") {
-  return {{"ID", FTInteger, 9, 0}, {"NAME", FTString, 40, 0}, {"A_M", FTDouble, 15, 3},
-          {field3, FTDouble, 16, 9}, {"SOURCE", FTString, 40, 0}};
+std::vector<DbfField> EllipsoidFields(const char* field3 = "1F") {
+  return {{"ID", 'N', 9, 0}, {"NAME", 'C', 40, 0}, {"A_M", 'N', 15, 3},
+          {field3, 'N', 16, 9}, {"SOURCE", 'C', 40, 0}};
 }
 
 const std::vector<std::vector<std::string>> kEllipsoidRows = {
@@ -34,9 +37,9 @@ void ExpectOnlyUserEllipsoids(const std::vector<Ellipsoid>& list) {
 TEST(EllipsoidDatabaseTest, RowsInFileOrderThenTwoUserEntries) {
   TempFolder dir;
   const std::string path = dir.File(kEllipsoidDatabaseFile);
-  std::vector<Field> fields = EllipsoidFields();
-  fields.push_back({"EXTRA", FTString, 5, 0});  // further fields are ignored
-  ASSERT_TRUE(WriteDbf(path, fields, kEllipsoidRows));
+  std::vector<DbfField> fields = EllipsoidFields();
+  fields.push_back({"EXTRA", 'C', 5, 0});  // further fields are ignored
+  ASSERT_TRUE(WriteDbf(path, fields, kEllipsoidRows, kFormatted));
   std::vector<Ellipsoid> list;
   ASSERT_EQ(LoadEllipsoidDatabase(path, list), kDatabaseLoaded);
   ASSERT_EQ(list.size(), 4u);
@@ -53,14 +56,14 @@ TEST(EllipsoidDatabaseTest, RowsInFileOrderThenTwoUserEntries) {
 TEST(EllipsoidDatabaseTest, FailuresGiveStatusAndTheTwoUserEntries) {
   TempFolder dir;
   const std::string lowerCase = dir.File("lower.dbf");
-  ASSERT_TRUE(WriteDbf(lowerCase, EllipsoidFields("1f"), kEllipsoidRows));
+  ASSERT_TRUE(WriteDbf(lowerCase, EllipsoidFields("1f"), kEllipsoidRows, kFormatted));
   const std::string noRows = dir.File("norows.dbf");
-  ASSERT_TRUE(WriteDbf(noRows, EllipsoidFields(), {}));
+  ASSERT_TRUE(WriteDbf(noRows, EllipsoidFields(), {}, kFormatted));
   const std::string tooFew = dir.File("toofew.dbf");
-  ASSERT_TRUE(WriteDbf(tooFew, {{"ID", FTInteger, 9, 0}, {"NAME", FTString, 40, 0}},
-                       {{"1", "x"}}));
+  ASSERT_TRUE(WriteDbf(tooFew, {{"ID", 'N', 9, 0}, {"NAME", 'C', 40, 0}},
+                       {{"1", "x"}}, kFormatted));
   const std::string noFields = dir.File("nofields.dbf");
-  ASSERT_TRUE(WriteDbf(noFields, {}, {}));
+  ASSERT_TRUE(WriteDbf(noFields, {}, {}, kFormatted));
 
   const struct {
     std::string path;
@@ -81,7 +84,7 @@ TEST(EllipsoidDatabaseTest, FailuresGiveStatusAndTheTwoUserEntries) {
 TEST(EllipsoidDatabaseTest, HeaderClaimingMoreRowsThanTheFileHoldsIsUnreadable) {
   TempFolder dir;
   const std::string path = dir.File("damaged.dbf");
-  ASSERT_TRUE(WriteDbf(path, EllipsoidFields(), kEllipsoidRows));
+  ASSERT_TRUE(WriteDbf(path, EllipsoidFields(), kEllipsoidRows, kFormatted));
   {
     FileHandle f(std::fopen(path.c_str(), "r+b"));
     ASSERT_TRUE(f);
@@ -94,16 +97,16 @@ TEST(EllipsoidDatabaseTest, HeaderClaimingMoreRowsThanTheFileHoldsIsUnreadable) 
   ExpectOnlyUserEllipsoids(list);
 }
 
-std::vector<Field> DatumFields() {
-  return {{"NAME", FTString, 20, 0},      {"DATUM_SOUR", FTString, 20, 0},
-          {"DATUM_TARG", FTString, 20, 0}, {"DX_M", FTDouble, 12, 3},
-          {"DY_M", FTDouble, 12, 3},       {"DZ_M", FTDouble, 12, 3},
-          {"RX_SEC", FTDouble, 14, 6},     {"RY_SEC", FTDouble, 14, 6},
-          {"RZ_SEC", FTDouble, 14, 6},     {"ROT_EXACT", FTString, 5, 0},
-          {"ROT_PVT", FTString, 5, 0},     {"SC", FTDouble, 16, 9},
-          {"SC_PPM", FTString, 5, 0},      {"REGION", FTString, 40, 0},
-          {"SOURCE", FTString, 40, 0},     {"S_ELLI_ID", FTInteger, 9, 0},
-          {"T_ELLI_ID", FTInteger, 9, 0},  {"anything", FTString, 4, 0}};
+std::vector<DbfField> DatumFields() {
+  return {{"NAME", 'C', 20, 0},      {"DATUM_SOUR", 'C', 20, 0},
+          {"DATUM_TARG", 'C', 20, 0}, {"DX_M", 'N', 12, 3},
+          {"DY_M", 'N', 12, 3},       {"DZ_M", 'N', 12, 3},
+          {"RX_SEC", 'N', 14, 6},     {"RY_SEC", 'N', 14, 6},
+          {"RZ_SEC", 'N', 14, 6},     {"ROT_EXACT", 'C', 5, 0},
+          {"ROT_PVT", 'C', 5, 0},     {"SC", 'N', 16, 9},
+          {"SC_PPM", 'C', 5, 0},      {"REGION", 'C', 40, 0},
+          {"SOURCE", 'C', 40, 0},     {"S_ELLI_ID", 'N', 9, 0},
+          {"T_ELLI_ID", 'N', 9, 0},  {"anything", 'C', 4, 0}};
 }
 
 TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
@@ -114,7 +117,7 @@ TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
       {{"x", "DHDN", "WGS84", "598.1", "73.7", "418.2", "0.202", "0.045", "-2.455", "TRUE", "FALSE",
         "6.7", "TRUE", "Germany 50\xF8N", "EPSG:1777", "7004", "7030", "zz"},
        {"x", "A", "B", "1", "2", "3", "0", "0", "0", "true", "TRUEX", "0.5", "FALSE", "r", "s", "-1",
-        "7030", ""}}));
+        "7030", ""}}, kFormatted));
   std::vector<DatumShift> list;
   ASSERT_EQ(LoadDatumDatabase(path, list), kDatabaseLoaded);
   ASSERT_EQ(list.size(), 3u);
@@ -148,14 +151,15 @@ TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
 
 TEST(DatumDatabaseTest, WrongFieldNameOrMissingFieldGivesTheFallbackEntry) {
   TempFolder dir;
-  std::vector<Field> renamed = DatumFields();
+  std::vector<DbfField> renamed = DatumFields();
   renamed[11].name = "SCALE";
-  std::vector<Field> shortTable = DatumFields();
+  std::vector<DbfField> shortTable = DatumFields();
   shortTable.resize(16);  // no T_ELLI_ID
   for (const auto* fields : {&renamed, &shortTable}) {
     const std::string path = dir.File("d.dbf");
     std::remove(path.c_str());
-    ASSERT_TRUE(WriteDbf(path, *fields, {std::vector<std::string>(fields->size(), "1")}));
+    ASSERT_TRUE(
+        WriteDbf(path, *fields, {std::vector<std::string>(fields->size(), "1")}, kFormatted));
     std::vector<DatumShift> list;
     EXPECT_EQ(LoadDatumDatabase(path, list), kDatabaseBadField);
     ASSERT_EQ(list.size(), 1u);
@@ -168,15 +172,16 @@ TEST(DatumDatabaseTest, WrongFieldNameOrMissingFieldGivesTheFallbackEntry) {
 TEST(ProjectionDatabaseTest, TransverseMercatorRowsWithAngleTexts) {
   TempFolder dir;
   const std::string path = dir.File(ProjectionDatabaseFile(10));
-  const std::vector<Field> fields = {
-      {"ID", FTInteger, 5, 0},      {"NAME", FTString, 30, 0},  {"FE", FTDouble, 14, 3},
-      {"FN", FTDouble, 14, 3},      {"LAT0", FTString, 20, 0},  {"LON0", FTString, 20, 0},
-      {"K0", FTDouble, 14, 10},     {"X1", FTString, 4, 0},     {"X2", FTString, 4, 0},
-      {"DESCR", FTString, 30, 0}};
+  const std::vector<DbfField> fields = {
+      {"ID", 'N', 5, 0},      {"NAME", 'C', 30, 0},  {"FE", 'N', 14, 3},
+      {"FN", 'N', 14, 3},      {"LAT0", 'C', 20, 0},  {"LON0", 'C', 20, 0},
+      {"K0", 'N', 14, 10},     {"X1", 'C', 4, 0},     {"X2", 'C', 4, 0},
+      {"DESCR", 'C', 30, 0}};
   ASSERT_TRUE(WriteDbf(path, fields,
                        {{"1", "Zone 52\xF8", "500000", "0", "52\xB0" "30'0.0", "-9 15 36",
                          "0.9996", "", "", "EPSG:32632"},
-                        {"2", "Bad angle", "1", "2", "52\xB0" "30'", "x", "1", "", "", ""}}));
+                        {"2", "Bad angle", "1", "2", "52\xB0" "30'", "x", "1", "", "", ""}},
+                       kFormatted));
   PROJPARASETLIST list(10);
   ASSERT_TRUE(list.LoadDatabase(path));
   ASSERT_EQ(list.EntryCount(), 3);
@@ -196,11 +201,11 @@ TEST(ProjectionDatabaseTest, TransverseMercatorRowsWithAngleTexts) {
 TEST(ProjectionDatabaseTest, EmptyMissingOrShortTablesLeaveTheUserSet) {
   TempFolder dir;
   const std::string empty = dir.File("empty.dbf");
-  ASSERT_TRUE(WriteDbf(empty, {{"ID", FTInteger, 5, 0}, {"NAME", FTString, 10, 0}}, {}));
+  ASSERT_TRUE(WriteDbf(empty, {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}}, {}, kFormatted));
   const std::string shortTable = dir.File("short.dbf");  // a Krovak table of three fields
   ASSERT_TRUE(WriteDbf(shortTable,
-                       {{"ID", FTInteger, 5, 0}, {"NAME", FTString, 10, 0}, {"E", FTDouble, 10, 2}},
-                       {{"1", "k", "12.5"}}));
+                       {{"ID", 'N', 5, 0}, {"NAME", 'C', 10, 0}, {"E", 'N', 10, 2}},
+                       {{"1", "k", "12.5"}}, kFormatted));
 
   PROJPARASETLIST a(10), b(10);
   EXPECT_FALSE(a.LoadDatabase(empty));

@@ -14,7 +14,7 @@
 
 #include "common/bounded_lines.h"
 #include "common/tests/hostile_fixtures.h"
-#include "dbf_fixture.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -25,14 +26,6 @@ std::ostream& operator<<(std::ostream& os, const Cell& c) {
 
 class ArcGridTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_arcgrid_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& content) {
     const std::string path = (dir_ / ("g" + std::to_string(++files_) + ".asc")).string();
     std::ofstream(path, std::ios::binary) << content;
@@ -51,7 +44,7 @@ class ArcGridTest : public ::testing::Test {
     return true;
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
   int files_ = 0;
 };
 

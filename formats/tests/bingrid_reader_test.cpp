@@ -7,10 +7,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "formats/bingrid_settings.h"
 #include "formats/myfile_image.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -19,14 +19,6 @@ namespace fs = std::filesystem;
 
 class RawGridTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_bingrid_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A file of `size` zero bytes with `patches` written at their offsets.
   std::string Write(const std::string& name, std::size_t size,
@@ -72,7 +64,7 @@ class RawGridTest : public ::testing::Test {
     return points;
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 TEST_F(RawGridTest, SrtmTileSamplesAndNoData) {

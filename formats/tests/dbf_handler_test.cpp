@@ -5,64 +5,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "common/progress.h"
+#include "testsupport/dbf_writer.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::DbfField;
+using testing::WriteDbf;
+constexpr testing::DbfCells kFormatted = testing::DbfCells::kFormatted;
+
 std::string Fixture(const std::string& name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/formats/tests/data/" + name;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct FieldDef {
-  const char* name;
-  DBFFieldType type;
-  int width;
-  int decimals;
-};
-
-// A table with the given fields; `rows` holds one text per field and record
-// (empty text = empty value).
-void MakeTable(const std::string& path, const std::vector<FieldDef>& fields,
-               const std::vector<std::vector<std::string>>& rows) {
-  DbfHandle dbf(DBFCreate(path.c_str()));
-  ASSERT_TRUE(dbf);
-  for (const FieldDef& f : fields) {
-    ASSERT_GE(DBFAddField(dbf.get(), f.name, f.type, f.width, f.decimals), 0);
-  }
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t f = 0; f < fields.size(); ++f) {
-      const std::string& v = rows[r][f];
-      const int ri = static_cast<int>(r);
-      const int fi = static_cast<int>(f);
-      if (v.empty()) {
-        DBFWriteNULLAttribute(dbf.get(), ri, fi);
-      } else if (fields[f].type == FTString) {
-        DBFWriteStringAttribute(dbf.get(), ri, fi, v.c_str());
-      } else if (fields[f].type == FTInteger) {
-        DBFWriteIntegerAttribute(dbf.get(), ri, fi, std::stoi(v));
-      } else {
-        DBFWriteDoubleAttribute(dbf.get(), ri, fi, std::stod(v));
-      }
-    }
-  }
+  return testing::SourceFile("formats/tests/data/" + name);
 }
 
 // x -> x + 1000, y -> y - 500, third -> third + 10: easy to check by eye.
@@ -93,21 +55,7 @@ bool RunTable(MyFileDBF& source, MyFileDBF& target, Progress* progress = nullptr
 
 class DbfFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_dbf_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   // The ogr2ogr-written point table: id, name, easting, northing, height,
   // ival, surveyed (a date).
   std::string CopyPoints() const {
@@ -116,7 +64,7 @@ class DbfFileTest : public ::testing::Test {
     return path;
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 DbfSettings Import(int x, int y, int z = -1) {
@@ -131,19 +79,19 @@ DbfSettings Import(int x, int y, int z = -1) {
 
 TEST_F(DbfFileTest, ValidWithTwoNumericFieldsOfEitherType) {
   struct Case {
-    std::vector<FieldDef> fields;
+    std::vector<DbfField> fields;
     bool valid;
   };
   const std::vector<Case> cases = {
-      {{{"N", FTString, 10, 0}, {"I", FTInteger, 8, 0}, {"D", FTDouble, 12, 3}}, true},
-      {{{"N", FTString, 10, 0}, {"D", FTDouble, 12, 3}}, false},
-      {{{"A", FTString, 10, 0}, {"B", FTString, 10, 0}}, false},
-      {{{"A", FTDouble, 12, 3}, {"B", FTDouble, 12, 3}, {"C", FTDouble, 12, 3}, {"D", FTDouble, 12, 3}},
+      {{{"N", 'C', 10, 0}, {"I", 'N', 8, 0}, {"D", 'N', 12, 3}}, true},
+      {{{"N", 'C', 10, 0}, {"D", 'N', 12, 3}}, false},
+      {{{"A", 'C', 10, 0}, {"B", 'C', 10, 0}}, false},
+      {{{"A", 'N', 12, 3}, {"B", 'N', 12, 3}, {"C", 'N', 12, 3}, {"D", 'N', 12, 3}},
        true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string path = Path("t" + std::to_string(i) + ".dbf");
-    MakeTable(path, cases[i].fields, {});
+    ASSERT_TRUE(WriteDbf(path, cases[i].fields, {}, kFormatted));
     MyFileDBF file(false, path);
     EXPECT_EQ(file.IsValid(), cases[i].valid) << "case " << i;
   }
@@ -187,7 +135,7 @@ TEST_F(DbfFileTest, ReadsOgrTableWithHeightsAndScansItsExtent) {
 
 TEST_F(DbfFileTest, SingleRecordShowsItsPointTwiceAndEmptyTableNone) {
   const std::string one = Path("one.dbf");
-  MakeTable(one, {{"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}}, {{"1.5", "2.5"}});
+  ASSERT_TRUE(WriteDbf(one, {{"X", 'N', 12, 3}, {"Y", 'N', 12, 3}}, {{"1.5", "2.5"}}, kFormatted));
   MyFileDBF file(false, one);
   file.SetSettings(Import(0, 1));
   double a[2];
@@ -197,7 +145,7 @@ TEST_F(DbfFileTest, SingleRecordShowsItsPointTwiceAndEmptyTableNone) {
   EXPECT_EQ(a[1], b[1]);
 
   const std::string none = Path("none.dbf");
-  MakeTable(none, {{"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}}, {});
+  ASSERT_TRUE(WriteDbf(none, {{"X", 'N', 12, 3}, {"Y", 'N', 12, 3}}, {}, kFormatted));
   MyFileDBF empty(false, none);
   empty.SetSettings(Import(0, 1));
   EXPECT_FALSE(empty.GetFirstCoordinates(a, b));
@@ -218,8 +166,8 @@ TEST_F(DbfFileTest, TableShorterThanItsHeaderSaysIsNotValid) {
   };
   for (const auto& c : cases) {
     const std::string path = Path(c.name);
-    MakeTable(path, {{"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}},
-              {{"1.5", "2.5"}, {"3.5", "4.5"}, {"5.5", "6.5"}});
+    ASSERT_TRUE(WriteDbf(path, {{"X", 'N', 12, 3}, {"Y", 'N', 12, 3}},
+                         {{"1.5", "2.5"}, {"3.5", "4.5"}, {"5.5", "6.5"}}, kFormatted));
     if (c.count != 0) {
       std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
       const unsigned char bytes[4] = {
@@ -229,7 +177,7 @@ TEST_F(DbfFileTest, TableShorterThanItsHeaderSaysIsNotValid) {
       f.write(reinterpret_cast<const char*>(bytes), 4);
     }
     // The end-of-file marker is optional; cut only what the case means to cut.
-    const bool marker = ReadAll(path).back() == '\x1a';
+    const bool marker = testing::ReadFile(path).back() == '\x1a';
     const int cut = c.cut == 1 && !marker ? 0 : c.cut;
     fs::resize_file(path, fs::file_size(path) - static_cast<std::uintmax_t>(cut));
     const bool whole = c.count == 0 && c.cut <= 1;
@@ -288,10 +236,12 @@ TEST_F(DbfFileTest, NewTableHoldsOnlyTheCoordinateFields) {
 
 TEST_F(DbfFileTest, AppendCopiesEverySourceFieldThenAddsCoordinates) {
   const std::string in = Path("five.dbf");
-  MakeTable(in,
-            {{"NAME", FTString, 12, 0}, {"X", FTDouble, 14, 3}, {"Y", FTDouble, 14, 3},
-             {"H", FTDouble, 9, 2}, {"CODE", FTInteger, 6, 0}},
-            {{"P1", "100.5", "200.25", "10.5", "7"}, {"P2", "101.5", "201.25", "11.5", "8"}});
+  ASSERT_TRUE(WriteDbf(in,
+                       {{"NAME", 'C', 12, 0}, {"X", 'N', 14, 3}, {"Y", 'N', 14, 3},
+                        {"H", 'N', 9, 2}, {"CODE", 'N', 6, 0}},
+                       {{"P1", "100.5", "200.25", "10.5", "7"},
+                        {"P2", "101.5", "201.25", "11.5", "8"}},
+                       kFormatted));
   MyFileDBF source(false, in);
   source.SetSettings(Import(1, 2, 3));
   MyFileDBF target(true, Path("out.dbf"));
@@ -377,7 +327,7 @@ TEST(DbfRounding, IntegerFieldsTakeTheNearestWholeNumber) {
 
 TEST_F(DbfFileTest, ValueTooWideForItsFieldFailsTheWrite) {
   const std::string in = Path("narrow.dbf");
-  MakeTable(in, {{"X", FTInteger, 4, 0}, {"Y", FTDouble, 8, 2}}, {{"12", "3.5"}});
+  ASSERT_TRUE(WriteDbf(in, {{"X", 'N', 4, 0}, {"Y", 'N', 8, 2}}, {{"12", "3.5"}}, kFormatted));
   MyFileDBF source(false, in);
   DbfSettings imp = Import(0, 1);
   imp.xType = kDbfInteger;
@@ -399,8 +349,8 @@ TEST_F(DbfFileTest, ValueTooWideForItsFieldFailsTheWrite) {
 
 TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {
   const std::string in = Path("gaps.dbf");
-  MakeTable(in, {{"ID", FTInteger, 4, 0}, {"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}},
-            {{"1", "10", "20"}, {"2", "", "21"}, {"3", "12", "22"}});
+  ASSERT_TRUE(WriteDbf(in, {{"ID", 'N', 4, 0}, {"X", 'N', 12, 3}, {"Y", 'N', 12, 3}},
+                       {{"1", "10", "20"}, {"2", "", "21"}, {"3", "12", "22"}}, kFormatted));
   MyFileDBF source(false, in);
   source.SetSettings(Import(1, 2));
   PointBlock b;
@@ -411,7 +361,7 @@ TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {
   ASSERT_TRUE(source.GetBoundingBox(e, nullptr));
   EXPECT_EQ(e.minSecond, 20);  // the gap does not pull the extent to 0
   const std::string blank = Path("blank.dbf");
-  MakeTable(blank, {{"X", FTDouble, 12, 3}, {"Y", FTDouble, 12, 3}}, {{"", ""}});
+  ASSERT_TRUE(WriteDbf(blank, {{"X", 'N', 12, 3}, {"Y", 'N', 12, 3}}, {{"", ""}}, kFormatted));
   MyFileDBF noPoints(false, blank);
   noPoints.SetSettings(Import(0, 1));
   EXPECT_FALSE(noPoints.GetBoundingBox(e, nullptr));
@@ -453,8 +403,8 @@ TEST_F(DbfFileTest, CancelLeavesAnExistingTargetAsItWas) {
   ASSERT_TRUE(source.ReadPoint(0, b, true));
   ASSERT_TRUE(target.WritePoints(0, b));
   target.Close(false);
-  EXPECT_EQ(ReadAll(out), "old table");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"out.dbf", "pts.dbf"}));
+  EXPECT_EQ(testing::ReadFile(out), "old table");
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"out.dbf", "pts.dbf"}));
 
   // A target that is the source itself is refused before anything is written.
   MyFileDBF same(true, Path("pts.dbf"));

@@ -1,15 +1,13 @@
 #include "formats/myfile_dbf_io.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -18,9 +16,8 @@ namespace {
 // leave exactly what a plain file would: overlapping runs, reads of pending
 // writes, writes inside the read window, growth past the end.
 TEST(BufferedShapelibIo, BehavesLikeAPlainFile) {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("quarn_dbf_io_" + std::to_string(::getpid()) + ".bin"))
-                               .string();
+  const testing::TempFolder dir;
+  const std::string path = dir.File("io.bin");
   SAHooks* hooks = BufferedShapelibHooks();
   SAFile f = hooks->FOpen(path.c_str(), "wb+");
   ASSERT_NE(f, nullptr);
@@ -59,11 +56,7 @@ TEST(BufferedShapelibIo, BehavesLikeAPlainFile) {
     }
   }
   ASSERT_EQ(hooks->FClose(f), 0);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), std::string(model.begin(), model.end()));
-  std::remove(path.c_str());
+  EXPECT_EQ(testing::ReadFile(path), std::string(model.begin(), model.end()));
 
   EXPECT_EQ(hooks->FOpen("/nonexistent/dir/x.dbf", "rb"), nullptr);
 }

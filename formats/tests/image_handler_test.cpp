@@ -14,6 +14,7 @@
 
 #include "formats/bingrid_settings.h"
 #include "formats/world_file.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -21,9 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string DataPath(const std::string& name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const fs::path base = root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  return (base / "formats" / "tests" / "data" / name).string();
+  return testing::SourceFile("formats/tests/data/" + name);
 }
 
 // --- Geo-reference of real files made by gdal_translate ------------------------
@@ -191,15 +190,7 @@ TEST(GeoTiffGrid, ColourFilterAndIgnore) {
 
 class ImageWarpTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InitImageLibrary();
-    dir_ = fs::temp_directory_path() /
-           ("quarn_image_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { InitImageLibrary(); }
 
   // A w x h PNG whose every pixel has its own colour, placed by a world file
   // with 2 m pixels and its first pixel at (1000, 5000).
@@ -241,7 +232,7 @@ class ImageWarpTest : public ::testing::Test {
     return target.CommitTarget();
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 TEST_F(ImageWarpTest, OutlineThenRows) {

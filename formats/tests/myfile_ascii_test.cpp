@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "common/progress.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -18,33 +18,13 @@ namespace fs = std::filesystem;
 
 class AsciiFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_ascii_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& content) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    return names;
-  }
-
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 PrnSettings SourceLayout(int firstLine = 1, bool threeD = false) {
@@ -238,7 +218,7 @@ TEST_F(AsciiFileTest, WritesWhatItsFormatsPrint) {
     }
     ASSERT_TRUE(target.CommitTarget());
     target.Close(true);
-    EXPECT_EQ(Read(path), expected);
+    EXPECT_EQ(testing::ReadFile(path), expected);
   }
 }
 
@@ -254,7 +234,7 @@ TEST_F(AsciiFileTest, CommaTargetAndLayoutFromConfiguration) {
   const double p[2] = {1234.5, -2.25};
   target.WritePoints(p, nullptr);
   ASSERT_TRUE(target.CommitTarget());
-  EXPECT_EQ(Read(path), "    1234,500       -2,250\n");
+  EXPECT_EQ(testing::ReadFile(path), "    1234,500       -2,250\n");
 }
 
 TEST_F(AsciiFileTest, UnfinishedTargetLeavesThePathAsItWas) {
@@ -268,14 +248,14 @@ TEST_F(AsciiFileTest, UnfinishedTargetLeavesThePathAsItWas) {
     target.WritePoints(p, nullptr);
     target.Close(false);
   }
-  EXPECT_EQ(Read(path), "earlier result\n");
-  EXPECT_EQ(Files().size(), 2u) << "no temporary file is left behind";
+  EXPECT_EQ(testing::ReadFile(path), "earlier result\n");
+  EXPECT_EQ(dir_.Files().size(), 2u) << "no temporary file is left behind";
 
   // Kept after commit, deleted by a later Close(false).
   MyFileASCII target(true, path, &layout, 3);
   ASSERT_TRUE(target.OpenTarget(src, nullptr));
   ASSERT_TRUE(target.CommitTarget());
-  EXPECT_EQ(Read(path), "");
+  EXPECT_EQ(testing::ReadFile(path), "");
   target.Close(false);
   EXPECT_FALSE(fs::exists(path));
 }
@@ -290,7 +270,7 @@ TEST_F(AsciiFileTest, TargetRefusesTheSourceFile) {
     MyFileASCII target(true, targetPath, &layout, 3);
     EXPECT_FALSE(target.OpenTarget(src, nullptr)) << targetPath;
   }
-  EXPECT_EQ(Read(path), "       1.0       2.0\n");
+  EXPECT_EQ(testing::ReadFile(path), "       1.0       2.0\n");
 }
 
 TEST_F(AsciiFileTest, TargetInMissingFolderFailsToOpen) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -16,15 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Fixture(const std::string& name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/formats/tests/data/" + name;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return testing::SourceFile("formats/tests/data/" + name);
 }
 
 void Shift(PointBlock& b) {
@@ -54,14 +46,6 @@ bool RunShapes(MyFileSHP& source, MyFileSHP& target) {
 
 class ShpFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_shp_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string CopyFixture(const std::string& stem) const {
     for (const char* ext : {".shp", ".shx", ".dbf"}) {
@@ -69,14 +53,8 @@ class ShpFileTest : public ::testing::Test {
     }
     return Path(stem + ".shp");
   }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 // Files written by ogr2ogr: points, a two-part line, a polygon with a hole,
@@ -200,8 +178,8 @@ TEST_F(ShpFileTest, SourceWhoseHeaderTypeDoesNotFitItsShapesIsRefused) {
     bool opens;
   } cases[] = {{SHPT_POINT, true}, {2, false}};
   for (const auto& c : cases) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::remove_all(dir_.Path());
+    fs::create_directories(dir_.Path());
     const std::string in = CopyFixture("lines");
     for (const char* ext : {".shp", ".shx"}) {
       std::fstream f(Path(std::string("lines") + ext), std::ios::in | std::ios::out | std::ios::binary);
@@ -220,7 +198,7 @@ TEST_F(ShpFileTest, SourceWhoseHeaderTypeDoesNotFitItsShapesIsRefused) {
       EXPECT_FALSE(target.WritePoints(*source.CurrentShape(), b));
     }
     target.Close(false);
-    EXPECT_EQ(Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
+    EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
   }
 }
 
@@ -235,8 +213,9 @@ TEST_F(ShpFileTest, CancelRemovesWhatWasWrittenAndKeepsOldTarget) {
   ASSERT_TRUE(source.ReadPoint(0, b, true));
   ASSERT_TRUE(target.WritePoints(*source.CurrentShape(), b));
   target.Close(false);
-  EXPECT_EQ(ReadAll(out), "old shapes");
-  EXPECT_EQ(Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx", "out.shp"}));
+  EXPECT_EQ(testing::ReadFile(out), "old shapes");
+  EXPECT_EQ(dir_.Files(),
+            (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx", "out.shp"}));
 
   // A completed target removed afterwards takes its .shx and .dbf along.
   MyFileSHP again(true, out);
@@ -244,7 +223,7 @@ TEST_F(ShpFileTest, CancelRemovesWhatWasWrittenAndKeepsOldTarget) {
   ASSERT_TRUE(RunShapes(source, again));
   ASSERT_TRUE(CopyFileSafely(Path("lines.dbf"), Path("out.dbf")));
   again.Close(false);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
 }
 
 TEST_F(ShpFileTest, TargetMustBeAnotherShpFile) {
@@ -254,7 +233,7 @@ TEST_F(ShpFileTest, TargetMustBeAnotherShpFile) {
   EXPECT_FALSE(same.OpenTarget(source, nullptr));
   MyFileSHP noExtension(true, Path("out"));
   EXPECT_FALSE(noExtension.OpenTarget(source, nullptr));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"pts.dbf", "pts.shp", "pts.shx"}));
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"pts.dbf", "pts.shp", "pts.shx"}));
 }
 
 TEST(CompanionPaths, LastThreeCharactersReplaced) {

@@ -4,24 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string F(double v) { return FormatSpringNumber(v); }
 
@@ -60,14 +53,6 @@ bool RunSpring(MyFileSPRING& source, MyFileSPRING& target, int* written = nullpt
 
 class SpringTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_spring_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& content) {
     const std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << content;
@@ -75,7 +60,7 @@ class SpringTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 TEST(SpringNumber, AlwaysTenCharactersWithTheMostDecimalsThatFit) {
@@ -123,7 +108,7 @@ TEST_F(SpringTest, MeshNodesRewrittenHeaderAndRestCopied) {
   int written = 0;
   ASSERT_TRUE(RunSpring(source, target, &written));
   EXPECT_EQ(written, 5);
-  EXPECT_EQ(ReadAll(Path("out.net")),
+  EXPECT_EQ(testing::ReadFile(Path("out.net")),
             "title\nsecond\nthird\nINUM 6\nKOOR\n"
             "     1" + F(1100) + F(-300) + "     2" + F(1110) + F(-290) + "     3" + F(1120) +
                 F(-280) + " tail\n"
@@ -168,7 +153,7 @@ TEST_F(SpringTest, MeshFieldThatEndsAtTheLineBreakKeepsTheLines) {
     ASSERT_EQ(source.GetPointCount(), 4);
     MyFileSPRING target(true, Path("e2.net"));
     ASSERT_TRUE(RunSpring(source, target));
-    EXPECT_EQ(ReadAll(Path("e2.net")),
+    EXPECT_EQ(testing::ReadFile(Path("e2.net")),
               "a" + eol + "b" + eol + "c" + eol + "KOOR" + eol + "     1" + F(1100) + F(-300) +
                   "     2" + F(1110) + F(-290) + "     3" + F(1120) + F(-280) + eol + "     4" +
                   F(1130) + F(-270) + eol + "END" + eol)
@@ -186,8 +171,9 @@ TEST_F(SpringTest, MeshNodeThatDoesNotParseIsDroppedAndLaterNodesMoveDown) {
   EXPECT_EQ(source.GetPointCount(), 2);
   MyFileSPRING target(true, Path("o.net"));
   ASSERT_TRUE(RunSpring(source, target));
-  EXPECT_EQ(ReadAll(Path("o.net")), "a\nb\nc\nKOOR\n     1" + F(1100) + F(-300) + "     3" +
-                                        F(1120) + F(-280) + "\nEND\n");
+  EXPECT_EQ(testing::ReadFile(Path("o.net")),
+            "a\nb\nc\nKOOR\n     1" + F(1100) + F(-300) + "     3" + F(1120) + F(-280) +
+                "\nEND\n");
 }
 
 TEST_F(SpringTest, PlainStructureRecordsOfEveryKind) {
@@ -217,7 +203,7 @@ TEST_F(SpringTest, PlainStructureRecordsOfEveryKind) {
   int written = 0;
   ASSERT_TRUE(RunSpring(source, target, &written));
   EXPECT_EQ(written, 9);
-  EXPECT_EQ(ReadAll(Path("o.str")),
+  EXPECT_EQ(testing::ReadFile(Path("o.str")),
             "structure file\n"
             "p-ko 3\n"
             "  p1  " + F(1100) + F(-300) + " keep\n" +
@@ -252,8 +238,8 @@ TEST_F(SpringTest, XmlVariantKeepsTextAfterTheSecondNumber) {
   // Even a number of 301 digits is written whole.
   char huge[1100];
   std::snprintf(huge, sizeof huge, "%20.10lf, %20.10lf\n", 1e300 + 1000, -498.0);
-  EXPECT_EQ(ReadAll(Path("o.str")), std::string("<?xml version=\"1.0\"?>\n<pts>\n") + a + b +
-                                        huge + "</pts>\n");
+  EXPECT_EQ(testing::ReadFile(Path("o.str")),
+            std::string("<?xml version=\"1.0\"?>\n<pts>\n") + a + b + huge + "</pts>\n");
 }
 
 TEST_F(SpringTest, FilesThatCannotServeAsSources) {
@@ -294,7 +280,7 @@ TEST_F(SpringTest, CompanionsCopiedOnlyWhenPresent) {
   EXPECT_EQ(CopyCompanionIfPresent(Path("m.3d"), Path("o.3d")), CompanionCopy::kAbsent);
   EXPECT_FALSE(fs::exists(Path("o.3d")));
   EXPECT_EQ(CopyCompanionIfPresent(Path("m.dim"), Path("o.dim")), CompanionCopy::kCopied);
-  EXPECT_EQ(ReadAll(Path("o.dim")), "dims");
+  EXPECT_EQ(testing::ReadFile(Path("o.dim")), "dims");
   EXPECT_EQ(CopyCompanionIfPresent(Path("m.dim"), Path("nodir/o.dim")), CompanionCopy::kFailed);
 }
 

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -51,8 +51,7 @@ TEST(WorldFileParse, SixNumbers) {
 }
 
 TEST(WorldFileWrite, SixFixedLinesAndReadBack) {
-  const fs::path dir = fs::temp_directory_path() / ("quarn_world_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::TempFolder dir;
   const std::string path = (dir / "a.tfw").string();
   std::ofstream(path) << "old content that is replaced whole";
   WorldFile w;
@@ -61,9 +60,7 @@ TEST(WorldFileWrite, SixFixedLinesAndReadBack) {
   w.left = 3500000.125;
   w.top = -12.5;
   ASSERT_TRUE(WriteWorldFile(path, w));
-  std::stringstream text;
-  text << std::ifstream(path).rdbuf();
-  EXPECT_EQ(text.str(),
+  EXPECT_EQ(testing::ReadFile(path),
             "             0.2500000000\n"
             "             0.0000000000\n"
             "             0.0000000000\n"
@@ -76,7 +73,6 @@ TEST(WorldFileWrite, SixFixedLinesAndReadBack) {
   EXPECT_EQ(back.pixelSizeY, w.pixelSizeY);
   EXPECT_FALSE(WriteWorldFile((dir / "no" / "such.tfw").string(), w));
   EXPECT_FALSE(ReadWorldFile((dir / "none.tfw").string(), back));
-  fs::remove_all(dir);
 }
 
 }  // namespace

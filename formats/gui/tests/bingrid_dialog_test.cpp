@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,18 +9,14 @@
 #include <wx/textctrl.h>
 
 #include "formats/gui/dialog_bingrid2.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string Fixture(const std::string& name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const fs::path base =
-      root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  return (base / "formats" / "tests" / "data" / name).string();
+  return testing::SourceFile("formats/tests/data/" + name);
 }
 
 TEST(DialogBinGrid2, SrtmPresetIsFilledAndLocked) {

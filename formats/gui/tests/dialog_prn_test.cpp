@@ -1,11 +1,9 @@
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
@@ -13,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "formats/gui/dialog_prn.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
@@ -36,14 +35,13 @@ using quarn::testing::Screenshot;
 class DialogPrnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path_ = (fs::temp_directory_path() / ("quarn_prn_" + std::to_string(::getpid()) + ".txt")).string();
     std::ofstream out(path_, std::ios::binary);
     out << "Point    East        North      H\r\n"
         << "P1\xB0   3456789.12  5678901.23  101.5\r\n"
         << "P2     3456790.00  5678902.00  102.0\r\n";
   }
-  void TearDown() override { fs::remove(path_); }
-  std::string path_;
+  testing::TempFolder dir_;
+  std::string path_ = dir_.File("points.txt");
 };
 
 std::string Label(const wxStaticText* t) { return std::string(t->GetLabel().utf8_str()); }

@@ -3,16 +3,16 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
-#include "common/handles.h"
 #include "formats/gui/dialog_arcgrid.h"
 #include "formats/gui/dialog_dbf.h"
 #include "formats/myfile_dbf.h"
+#include "testsupport/dbf_writer.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
@@ -22,29 +22,19 @@ namespace fs = std::filesystem;
 
 class FormatDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_fmtgui_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // NAME (string), X, Y, H (double), CODE (integer); NAME°X has a degree sign.
   std::string Table() const {
     const std::string path = Path("t.dbf");
-    DbfHandle dbf(DBFCreate(path.c_str()));
-    DBFAddField(dbf.get(), "NAME", FTString, 10, 0);
-    DBFAddField(dbf.get(), "X", FTDouble, 14, 3);
-    DBFAddField(dbf.get(), "Y", FTDouble, 14, 3);
-    DBFAddField(dbf.get(), "H\xB0", FTDouble, 9, 2);
-    DBFAddField(dbf.get(), "CODE", FTInteger, 5, 0);
+    EXPECT_TRUE(testing::WriteDbf(path,
+                                  {{"NAME", 'C', 10, 0}, {"X", 'N', 14, 3}, {"Y", 'N', 14, 3},
+                                   {"H\xB0", 'N', 9, 2}, {"CODE", 'N', 5, 0}},
+                                  {}));
     return path;
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 TEST_F(FormatDialogTest, ImportListsNumericFieldsAndNeedsEveryShownChoice) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/image.h>
 
 #include <Magick++.h>
@@ -15,6 +14,7 @@
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
@@ -88,14 +88,6 @@ TEST(PreviewGeometryTest, PlacementAndImageRules) {
 
 class PreviewDrawTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quarn_preview_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Two fixed columns of 10 characters.
@@ -132,7 +124,7 @@ class PreviewDrawTest : public ::testing::Test {
     return frame->Picture().ConvertToImage();
   }
 
-  fs::path dir_;
+  testing::TempFolder dir_;
 };
 
 TEST_F(PreviewDrawTest, SourcePointsAreGreenAndTargetPointsRedAtTheirMapPositions) {

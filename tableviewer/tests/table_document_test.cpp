@@ -17,7 +17,9 @@ namespace quarn {
 namespace {
 
 using testing::FieldInfo;
-using testing::FieldDef;
+using testing::DbfCells;
+using testing::DbfField;
+using testing::WriteDbf;
 
 class RecordingObserver : public LoadObserver {
  public:
@@ -30,7 +32,7 @@ class RecordingObserver : public LoadObserver {
   std::vector<int> percents;
 };
 
-const std::vector<FieldDef> kMixedFields = {
+const std::vector<DbfField> kMixedFields = {
     {"NAME", 'C', 12, 0}, {"COUNT", 'N', 5, 0}, {"VALUE", 'N', 8, 2},
     {"WHEN", 'D', 8, 0},  {"OK", 'L', 1, 0},    {"BIG", 'N', 12, 0}};
 const std::vector<std::vector<std::string>> kMixedRecords = {
@@ -42,7 +44,8 @@ class LoadedTable : public ::testing::Test {
   void SetUp() override {
     dir = testing::FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     path = dir + "mixed.dbf";
-    testing::WriteDbf(path, kMixedFields, kMixedRecords, "LDID/2");  // a DOS (code page 850) table
+    // A DOS (code page 850) table.
+    ASSERT_TRUE(WriteDbf(path, kMixedFields, kMixedRecords, DbfCells::kAsText, "LDID/2"));
     ASSERT_EQ(doc.LoadTable(path, &observer), LoadResult::kLoaded);
   }
   std::string dir, path;
@@ -87,7 +90,7 @@ TEST_F(LoadedTable, RoundTripKeepsEveryByte) {
             (std::vector<FieldInfo>{{"NAME", 'C', 12, 0}, {"COUNT", 'N', 5, 0},
                                     {"VALUE", 'N', 8, 2}, {"WHEN", 'D', 8, 0},
                                     {"OK", 'L', 1, 0}, {"BIG", 'N', 12, 0}}));
-  const std::string bytes = testing::ReadBytes(out);
+  const std::string bytes = testing::ReadFile(out);
   EXPECT_EQ(bytes.substr(29, 1), "\x02");  // the language byte stays
   // The header carries today's date.
   const std::time_t now = std::time(nullptr);
@@ -126,9 +129,9 @@ TEST_F(LoadedTable, EditsAreWrittenWithTheFieldDefinition) {
 TEST(LoadTable, MissingNumbersAndDeletedRecordsAreNotInvented) {
   const std::string dir = testing::FreshDir("nulls");
   const std::string path = dir + "n.dbf";
-  testing::WriteDbf(path, {{"ID", 'C', 4, 0}, {"H", 'N', 8, 3}, {"NR", 'N', 4, 0}},
-                    {{"a", "   1.250", "   1"}, {"gone", "   9.000", "   9"},
-                     {"b", "        ", "****"}});
+  ASSERT_TRUE(WriteDbf(path, {{"ID", 'C', 4, 0}, {"H", 'N', 8, 3}, {"NR", 'N', 4, 0}},
+                       {{"a", "   1.250", "   1"}, {"gone", "   9.000", "   9"},
+                        {"b", "        ", "****"}}));
   {
     DbfHandle dbf(DBFOpen(path.c_str(), "rb+"));
     ASSERT_TRUE(DBFMarkRecordDeleted(dbf.get(), 1, 1));
@@ -152,9 +155,9 @@ TEST(LoadTable, MissingNumbersAndDeletedRecordsAreNotInvented) {
 TEST(LoadTable, IntegersBeyondSixtyFourBitsStayExact) {
   const std::string dir = testing::FreshDir("huge_integers");
   const std::string path = dir + "h.dbf";
-  testing::WriteDbf(path, {{"NR", 'N', 20, 0}, {"REF", 'N', 24, 0}},
-                    {{"12345678901234567890", "  -123456789012345678901"},
-                     {"  -00009300000000000", "                       7"}});
+  ASSERT_TRUE(WriteDbf(path, {{"NR", 'N', 20, 0}, {"REF", 'N', 24, 0}},
+                       {{"12345678901234567890", "  -123456789012345678901"},
+                        {"  -00009300000000000", "                       7"}}));
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
   EXPECT_EQ(doc.table().Cell(0, 0), "12345678901234567890");
@@ -171,7 +174,7 @@ TEST(LoadTable, IntegersBeyondSixtyFourBitsStayExact) {
 TEST(SizeLimit, SixThousandCellsShowFiftyRecordsReadOnly) {
   const std::string dir = testing::FreshDir("limit");
   testing::WriteGrid(dir + "big.dbf", 100, 60);
-  const std::string before = testing::ReadBytes(dir + "big.dbf");
+  const std::string before = testing::ReadFile(dir + "big.dbf");
   TableDocument doc;
   RecordingObserver observer;
   ASSERT_EQ(doc.LoadTable(dir + "big.dbf", &observer), LoadResult::kReadOnly);
@@ -187,7 +190,7 @@ TEST(SizeLimit, SixThousandCellsShowFiftyRecordsReadOnly) {
   EXPECT_FALSE(doc.modified());
   // A cut table never replaces its file.
   EXPECT_NE(doc.SaveTable(dir + "big.dbf"), kSaveOk);
-  EXPECT_EQ(testing::ReadBytes(dir + "big.dbf"), before);
+  EXPECT_EQ(testing::ReadFile(dir + "big.dbf"), before);
 
   doc.maxCells = 6000;  // the limit itself still loads completely
   ASSERT_EQ(doc.LoadTable(dir + "big.dbf", nullptr), LoadResult::kLoaded);
@@ -212,12 +215,12 @@ TEST(SizeLimit, ExactlyFiveThousandCellsAreEditable) {
 TEST(LoadIgnores, FilesThatHoldNoTableLeaveTheOpenOneAlone) {
   const std::string dir = testing::FreshDir("ignored");
   testing::WriteGrid(dir + "good.dbf", 2, 3);
-  testing::WriteDbf(dir + "norecords.dbf", {{"A", 'C', 4, 0}}, {});
-  testing::WriteDbf(dir + "nofields.dbf", {}, {});
+  ASSERT_TRUE(WriteDbf(dir + "norecords.dbf", {{"A", 'C', 4, 0}}, {}));
+  ASSERT_TRUE(WriteDbf(dir + "nofields.dbf", {}, {}));
   std::FILE* junk = std::fopen((dir + "junk.dbf").c_str(), "wb");
   std::fputs("not a table at all", junk);
   std::fclose(junk);
-  const std::string good = testing::ReadBytes(dir + "good.dbf");
+  const std::string good = testing::ReadFile(dir + "good.dbf");
   {
     std::FILE* cut = std::fopen((dir + "truncated.dbf").c_str(), "wb");  // last record cut short
     std::fwrite(good.data(), 1, good.size() - 6, cut);
@@ -282,11 +285,11 @@ class FailedSave : public ::testing::Test {
     dir = testing::FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     target = dir + "t.dbf";
     testing::WriteGrid(target, 3, 4);
-    before = testing::ReadBytes(target);
+    before = testing::ReadFile(target);
     ASSERT_EQ(doc.LoadTable(target, nullptr), LoadResult::kLoaded);
   }
   void ExpectOldFileAndNothingElse() {
-    EXPECT_EQ(testing::ReadBytes(target), before);
+    EXPECT_EQ(testing::ReadFile(target), before);
     EXPECT_EQ(doc.currentPath(), target);
     std::string listing;
     const std::string cmd = "ls -A '" + dir + "'";
@@ -353,20 +356,21 @@ TEST(DegreeSign, OnlyDosTablesConvertIt) {
     SCOPED_TRACE(std::string(c.codePage ? c.codePage : "none") + " " + c.text);
     const std::string path = dir + "t.dbf";
     std::remove((dir + "t.cpg").c_str());
-    testing::WriteDbf(path, {{"NAME", 'C', 12, 0}}, {{c.text}}, c.codePage);
-    const std::string before = testing::ReadBytes(path);
+    ASSERT_TRUE(WriteDbf(path, {{"NAME", 'C', 12, 0}}, {{c.text}}, DbfCells::kAsText, c.codePage));
+    const std::string before = testing::ReadFile(path);
     TableDocument doc;
     ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
     EXPECT_EQ(doc.table().Cell(0, 0), c.shown);
     ASSERT_EQ(doc.SaveTable(path), kSaveOk);
-    EXPECT_EQ(testing::ReadBytes(path).substr(4), before.substr(4));  // all but the date
+    EXPECT_EQ(testing::ReadFile(path).substr(4), before.substr(4));  // all but the date
   }
 }
 
 TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
   const std::string dir = testing::FreshDir("codepage");
   const std::string path = dir + "u.dbf";
-  testing::WriteDbf(path, {{"TXT", 'C', 10, 0}}, {{"50\xC2\xB0 \xD0\xB0"}}, "UTF-8");
+  ASSERT_TRUE(WriteDbf(path, {{"TXT", 'C', 10, 0}}, {{"50\xC2\xB0 \xD0\xB0"}}, DbfCells::kAsText,
+                       "UTF-8"));
   chmod(path.c_str(), 0640);
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
@@ -375,7 +379,7 @@ TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
   doc.table().AppendColumn("CODE", kTypeString, 0, 0);  // an EMPTY code field
   ASSERT_EQ(doc.SaveTable(path), kSaveOk);
   EXPECT_EQ(testing::ReadRecords(path)[0], std::string(" 50\xC2\xB0 \xD0\xB0   ") + " ");
-  EXPECT_EQ(testing::ReadBytes(dir + "u.cpg"), "UTF-8");
+  EXPECT_EQ(testing::ReadFile(dir + "u.cpg"), "UTF-8");
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -391,7 +395,7 @@ TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
 
   // Save as a file without extension: written there, nothing else appears.
   ASSERT_EQ(doc.SaveTable(dir + "plain"), kSaveOk);
-  EXPECT_EQ(testing::ReadBytes(dir + "plain").substr(0, 1), "\x03");
+  EXPECT_EQ(testing::ReadFile(dir + "plain").substr(0, 1), "\x03");
   EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 4").c_str()), 0);
 }
 
@@ -404,12 +408,12 @@ class RealFiles : public ::testing::TestWithParam<const char*> {};
 TEST_P(RealFiles, SavedBackUnchangedInContent) {
   const std::string name = GetParam();
   const std::string dir = testing::FreshDir("real_" + name);
-  const std::string src = testing::SourceDir() + "/tableviewer/tests/data/" + name;
+  const std::string src = testing::SourceFile("tableviewer/tests/data/" + name);
   ASSERT_EQ(std::system(("cp '" + src + ".dbf' '" + dir + "' && { cp '" + src + ".cpg' '" + dir +
                          "' 2>/dev/null || true; }").c_str()), 0);
   const std::string path = dir + name + ".dbf";
-  const std::string original = testing::ReadBytes(path);
-  const std::string cpg = testing::ReadBytes(dir + name + ".cpg");
+  const std::string original = testing::ReadFile(path);
+  const std::string cpg = testing::ReadFile(dir + name + ".cpg");
 
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
@@ -452,8 +456,8 @@ TEST_P(RealFiles, SavedBackUnchangedInContent) {
       }
     }
   }
-  EXPECT_EQ(testing::ReadBytes(path).substr(29, 1), original.substr(29, 1));
-  EXPECT_EQ(testing::ReadBytes(dir + name + ".cpg"), cpg);
+  EXPECT_EQ(testing::ReadFile(path).substr(29, 1), original.substr(29, 1));
+  EXPECT_EQ(testing::ReadFile(dir + name + ".cpg"), cpg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ogr, RealFiles, ::testing::Values("ogr_points", "ogr_points_cp850"));
@@ -465,20 +469,20 @@ class OtherPrograms : public ::testing::TestWithParam<const char*> {};
 TEST_P(OtherPrograms, SavedWithoutEditsByteForByte) {
   const std::string name = GetParam();
   const std::string dir = testing::FreshDir("same_" + name);
-  const std::string src = testing::SourceDir() + "/tableviewer/tests/data/" + name;
+  const std::string src = testing::SourceFile("tableviewer/tests/data/" + name);
   ASSERT_EQ(std::system(("cp '" + src + ".dbf' '" + dir + "' && { cp '" + src + ".cpg' '" + dir +
                          "' 2>/dev/null || true; }").c_str()), 0);
   const std::string path = dir + name + ".dbf";
-  const std::string original = testing::ReadBytes(path);
-  const std::string cpg = testing::ReadBytes(dir + name + ".cpg");
+  const std::string original = testing::ReadFile(path);
+  const std::string cpg = testing::ReadFile(dir + name + ".cpg");
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
   ASSERT_EQ(doc.SaveTable(path), kSaveOk);
-  const std::string saved = testing::ReadBytes(path);
+  const std::string saved = testing::ReadFile(path);
   ASSERT_EQ(saved.size(), original.size());
   EXPECT_EQ(saved.substr(0, 1), original.substr(0, 1));
   EXPECT_EQ(saved.substr(4), original.substr(4));
-  EXPECT_EQ(testing::ReadBytes(dir + name + ".cpg"), cpg);
+  EXPECT_EQ(testing::ReadFile(dir + name + ".cpg"), cpg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, OtherPrograms,
@@ -489,16 +493,16 @@ INSTANTIATE_TEST_SUITE_P(Tables, OtherPrograms,
 TEST(SaveTable, KeepsEveryFieldType) {
   const std::string dir = testing::FreshDir("types");
   const std::string path = dir + "t.dbf";
-  const std::vector<FieldDef> fields = {{"NAME", 'C', 6, 0}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0},
+  const std::vector<DbfField> fields = {{"NAME", 'C', 6, 0}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0},
                                         {"RATE", 'F', 10, 4}, {"NR", 'N', 4, 0}, {"FLAT", 'F', 6, 0}};
-  testing::WriteDbf(path, fields,
-                    {{"a", "20091231", "T", "    1.2500", "  12", "    -3"},
-                     {"b", "19990101", "?", "   -0.0001", "  -1", "     7"}});
-  const std::string before = testing::ReadBytes(path);
+  ASSERT_TRUE(WriteDbf(path, fields,
+                       {{"a", "20091231", "T", "    1.2500", "  12", "    -3"},
+                        {"b", "19990101", "?", "   -0.0001", "  -1", "     7"}}));
+  const std::string before = testing::ReadFile(path);
   TableDocument doc;
   ASSERT_EQ(doc.LoadTable(path, nullptr), LoadResult::kLoaded);
   ASSERT_EQ(doc.SaveTable(path), kSaveOk);
-  EXPECT_EQ(testing::ReadBytes(path).substr(4), before.substr(4));
+  EXPECT_EQ(testing::ReadFile(path).substr(4), before.substr(4));
 }
 
 struct StateCase {

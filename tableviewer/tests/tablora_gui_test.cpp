@@ -59,10 +59,11 @@ class TabloraWindow : public ::testing::Test {
     dir = quarn::testing::FreshDir(
         std::string("gui_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     path = dir + "points.dbf";
-    quarn::testing::WriteDbf(path, {{"NAME", 'C', 10, 0}, {"NR", 'N', 5, 0}, {"H", 'N', 8, 2}},
-                             {{"alpha", "    3", "    1.50"},
-                              {"beta", "    1", "    2.25"},
-                              {"gamma", "    2", "   -0.75"}});
+    ASSERT_TRUE(testing::WriteDbf(path,
+                                  {{"NAME", 'C', 10, 0}, {"NR", 'N', 5, 0}, {"H", 'N', 8, 2}},
+                                  {{"alpha", "    3", "    1.50"},
+                                   {"beta", "    1", "    2.25"},
+                                   {"gamma", "    2", "   -0.75"}}));
     frame = new TableFrame();
     frame->Show();
     FlushEvents();
@@ -110,7 +111,7 @@ TEST_F(TabloraWindow, StartsEmptyThenShowsATableFromItsPath) {
   EXPECT_EQ(fit->GetKeyCode(), 'A');
   delete fit;
 
-  quarn::testing::WriteDbf(dir + "empty.dbf", {{"A", 'C', 4, 0}}, {});
+  ASSERT_TRUE(testing::WriteDbf(dir + "empty.dbf", {{"A", 'C', 4, 0}}, {}));
   EXPECT_FALSE(frame->LoadTable(dir + "empty.dbf"));
   EXPECT_EQ(frame->GetTitle(), "Tablora");
 
@@ -161,11 +162,11 @@ class SavePromptOnClose : public TabloraWindow,
 TEST_P(SavePromptOnClose, YesNoCancel) {
   const PromptCase& c = GetParam();
   ASSERT_TRUE(frame->LoadTable(path));
-  const std::string before = quarn::testing::ReadBytes(path);
+  const std::string before = quarn::testing::ReadFile(path);
   Type(2, 0, "changed");
   wxTEST_DIALOG(frame->Close(), wxExpectModal<wxMessageDialog>(c.answer).Describe("Save prompt"));
   EXPECT_EQ(Closing(), c.closed);
-  EXPECT_EQ(quarn::testing::ReadBytes(path) != before, c.saved);
+  EXPECT_EQ(quarn::testing::ReadFile(path) != before, c.saved);
   if (!c.closed) {
     EXPECT_TRUE(frame->document().modified());  // the edit is still there
     EXPECT_EQ(frame->grid()->GetCellValue(2, 0), "changed");
@@ -362,8 +363,8 @@ TEST_F(TabloraWindow, RenameResizeAndAddRecord) {
 // field's own definition, so OK without a change changes nothing.
 TEST_F(TabloraWindow, ResizeOpensOnWideFieldsUnchanged) {
   const std::string wide = dir + "wide.dbf";
-  quarn::testing::WriteDbf(wide, {{"NOTE", 'C', 254, 0}, {"LAT", 'N', 19, 12}},
-                           {{std::string(254, 'n'), "  47.123456789012"}});
+  ASSERT_TRUE(testing::WriteDbf(wide, {{"NOTE", 'C', 254, 0}, {"LAT", 'N', 19, 12}},
+                                {{std::string(254, 'n'), "  47.123456789012"}}));
   ASSERT_TRUE(frame->LoadTable(wide));
   for (int col : {0, 1}) {
     SelectColumns({col});

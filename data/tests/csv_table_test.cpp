@@ -4,7 +4,6 @@
 #include "data/tools/csv_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <shapefil.h>
 
 #include "common/handles.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -25,36 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kDeg = "\xC2\xB0";  // degree sign in UTF-8 (CSV side)
-
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("quarn_data_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 TEST(CsvRecords, SplitsQuotedAndUnquotedCells) {
   std::vector<std::vector<std::string>> records;
@@ -209,7 +179,7 @@ TEST(CsvTable, ConvertsTextToSingleByteAndRejectsWhatCp1252CannotHold) {
 }
 
 TEST(DbfWrite, StoresEveryCellWithItsFieldDefinitionAndCodePage) {
-  TempDir dir;
+  testing::TempFolder dir;
   CsvTable table;
   std::string error;
   ASSERT_TRUE(BuildCsvTable("ID:N:6,NAME:C:30,A_M:N:16.4,LAT0:A:20,FLAG:F:5\n"
@@ -255,14 +225,14 @@ TEST(DbfWrite, StoresEveryCellWithItsFieldDefinitionAndCodePage) {
   dbf.reset();
 
   // Language driver 0x57 (Windows ANSI) in the header; no stray files beside it.
-  const std::string bytes = ReadBytes(path);
+  const std::string bytes = testing::ReadFile(path);
   ASSERT_GT(bytes.size(), 29u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0x57);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(dir.Files().size(), 1u);
 }
 
 TEST(DbfWrite, ReplacesAnOlderTableCompletely) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = dir.File("t.dbf");
   CsvTable big;
   CsvTable small;
@@ -278,7 +248,7 @@ TEST(DbfWrite, ReplacesAnOlderTableCompletely) {
 }
 
 TEST(DbfWrite, FailsCleanlyWhenTheFolderIsMissing) {
-  TempDir dir;
+  testing::TempFolder dir;
   CsvTable table;
   std::string error;
   ASSERT_TRUE(BuildCsvTable("N:C:10\nz\n", table, error));
@@ -290,17 +260,17 @@ TEST(DbfWrite, FailsCleanlyWhenTheFolderIsMissing) {
 // The build step itself: a bad source fails the build and leaves the table
 // that was there before untouched.
 TEST(DbfGenerator, BadSourceFailsAndKeepsThePreviousTable) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string csv = dir.File("t.csv");
   const std::string dbf = dir.File("t.dbf");
-  WriteBytes(dbf, "previous table");
-  WriteBytes(csv, "K0:N:16.4\n0.99960127170\n");  // one decimal too many
+  testing::WriteFile(dbf, "previous table");
+  testing::WriteFile(csv, "K0:N:16.4\n0.99960127170\n");  // one decimal too many
   const std::string command =
       std::string("'") + QUARN_DBFGEN_PATH + "' '" + csv + "' '" + dbf + "' 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadBytes(dbf), "previous table");
+  EXPECT_EQ(testing::ReadFile(dbf), "previous table");
 
-  WriteBytes(csv, "K0:N:16.10\n0.9996012717\n");
+  testing::WriteFile(csv, "K0:N:16.10\n0.9996012717\n");
   EXPECT_EQ(std::system(command.c_str()), 0);
   DbfHandle table(DBFOpen(dbf.c_str(), "rb"));
   ASSERT_TRUE(table);

@@ -3,23 +3,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "common/handles.h"
 #include "estimator/helmert_estimate.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
 
 std::string Data(const char* name) {
-  if (const char* root = std::getenv("QUARN_TEST_SOURCE_DIR"))
-    return std::string(root) + "/estimator/tests/data/" + name;
-  return std::filesystem::path(__FILE__).parent_path().string() + "/data/" + name;
+  return testing::SourceFile(std::string("estimator/tests/data/") + name);
 }
 
 struct CommandRun {
@@ -97,22 +93,6 @@ TEST(EstimateCommand, HelpGoesToStandardOutput) {
     EXPECT_NE(r.out.find(figure), std::string::npos) << figure;
 }
 
-class TempDir {
- public:
-  TempDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("quarn_estimate_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Twenty geocentric points over about 250 km and their images under a
 // Helmert shift, with a centimetre of deterministic scatter in the target.
 void WriteNetwork(const std::string& src, const std::string& dst, const std::vector<std::string>& ids,
@@ -148,7 +128,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(EstimateCommand, AccuracyFiguresAndOutliers) {
-  TempDir dir;
+  testing::TempFolder dir;
   std::vector<std::string> ids;
   for (int r = 0; r < 20; ++r) ids.push_back("PT" + std::to_string(r + 1));
   ids[6] = "S\xF8ndervig 7";  // a blank and a Windows-1252 byte in the ID
@@ -188,7 +168,7 @@ TEST(EstimateCommand, AccuracyFiguresAndOutliers) {
 }
 
 TEST(EstimateCommand, DeletedRecordsAreNotPoints) {
-  TempDir dir;
+  testing::TempFolder dir;
   std::vector<std::string> ids(20, "P");
   const std::string src = dir / "src.dbf", dst = dir / "dst.dbf";
   WriteNetwork(src, dst, ids, -1, 0);
@@ -210,7 +190,7 @@ TEST(EstimateCommand, DeletedRecordsAreNotPoints) {
 }
 
 TEST(EstimateCommand, SaysWhyTheEquationsAreSingular) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string src = dir / "src.dbf";
   {
     DbfHandle h(DBFCreate(src.c_str()));

@@ -8,30 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "common/handles.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    path_ = fs::temp_directory_path() /
-            ("quarn7_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             std::to_string(::getpid()));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  size_t Count() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-  }
-
- private:
-  fs::path path_;
-};
 
 // A point file as other programs write them: a text ID, a double X with
 // three decimals, an integer Y, a double Z with two decimals.
@@ -118,7 +100,7 @@ TEST(AutoId, PadsToTheDigitsOfTheRecordCount) {
 }
 
 TEST(ImportPointTable, FormatsFieldsAsTheFileDefinesThem) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = WritePointFile(dir / "pts.dbf", 3);
   std::vector<DbfFieldInfo> fields;
   ASSERT_TRUE(ListDbfFields(path, fields));
@@ -144,7 +126,7 @@ TEST(ImportPointTable, FormatsFieldsAsTheFileDefinesThem) {
 }
 
 TEST(ImportPointTable, CellLimitCutsTheTableButNotTheComputation) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = WritePointFile(dir / "big.dbf", 7);
   TableImport t;
   ASSERT_TRUE(ImportPointTable(path, FieldChoice{-1, 1, 2, 3}, 20, t));
@@ -163,7 +145,7 @@ TEST(ImportPointTable, CellLimitCutsTheTableButNotTheComputation) {
 }
 
 TEST(ImportPointTable, RejectsWhatIsNotAPointFile) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = WritePointFile(dir / "pts.dbf", 2);
   TableImport t;
   EXPECT_FALSE(ImportPointTable(path, FieldChoice{-1, 0, 2, 3}, 5000, t));  // text as X
@@ -177,7 +159,7 @@ TEST(ImportPointTable, RejectsWhatIsNotAPointFile) {
 }
 
 TEST(ImportPointTable, HeaderClaimingMoreRecordsThanTheFileHolds) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = WritePointFile(dir / "pts.dbf", 4);
   {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -203,7 +185,7 @@ TEST(ImportPointTable, HeaderClaimingMoreRecordsThanTheFileHolds) {
 // Records marked deleted are no points: neither shown nor computed, and the
 // automatic numbering counts only the others.
 TEST(ImportPointTable, DeletedRecordsAreNoData) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = WritePointFile(dir / "pts.dbf", 5);
   {
     DbfHandle h(DBFOpen(path.c_str(), "rb+"));
@@ -224,7 +206,7 @@ TEST(ImportPointTable, DeletedRecordsAreNoData) {
 }
 
 TEST(ReadDbfPoints, SaysWhichValuesAreNotNumbers) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = WritePointFile(dir / "pts.dbf", 4);
   {
     DbfHandle h(DBFOpen(path.c_str(), "rb+"));
@@ -253,7 +235,7 @@ void ExpectField(DBFHandle h, int i, const char* name, DBFFieldType type, int wi
 }
 
 TEST(SavePointTable, WritesIdAndCoordinatesWithTheSaveFormat) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::vector<PointRow> rows = {{"A1", "4027894.006", "307045.6", "4919474.91"},
                                       {"B-long-name-42", "0.5", "x", "-1"}};
   ASSERT_TRUE(SavePointTable(dir / "pts.dbf", rows, true, SaveFormat{20, 10}));
@@ -274,18 +256,18 @@ TEST(SavePointTable, WritesIdAndCoordinatesWithTheSaveFormat) {
   ASSERT_TRUE(g);
   ExpectField(g.get(), 0, "X", FTDouble, 20, 10);
   EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(g.get(), 0, 1), -0.002);
-  EXPECT_EQ(dir.Count(), 2u);  // no temporary files left
+  EXPECT_EQ(dir.Files().size(), 2u);  // no temporary files left
 }
 
 TEST(SavePointTable, FailureLeavesTheOldFile) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string path = dir / "keep.dbf";
   ASSERT_TRUE(SavePointTable(path, {{"A", "1", "2", "3"}}, true, SaveFormat{20, 10}));
   const auto before = fs::file_size(path);
   const std::vector<PointRow> tooLong = {{std::string(300, 'n'), "1", "2", "3"}};
   EXPECT_FALSE(SavePointTable(path, tooLong, true, SaveFormat{20, 10}));
   EXPECT_EQ(fs::file_size(path), before);
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Files().size(), 1u);
   EXPECT_FALSE(SavePointTable(dir / "no/such/dir/x.dbf", {{"A", "1", "2", "3"}}, true, SaveFormat{}));
 
   // Saving through a link replaces the file it names and keeps the link.
@@ -299,7 +281,7 @@ TEST(SavePointTable, FailureLeavesTheOldFile) {
 }
 
 TEST(SaveResultFile, NineFieldsOneRecord) {
-  TempDir dir;
+  testing::TempFolder dir;
   ResultRecord r;
   r.dx = -577.3264;
   r.dy = -90.1293;
@@ -344,7 +326,7 @@ TEST(SaveResultFile, NineFieldsOneRecord) {
   EXPECT_FALSE(SaveResultFile(dir / "result.dbf", r));
   h.reset(DBFOpen((dir / "result.dbf").c_str(), "rb"));
   EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h.get(), 0, 0), -577.3264);
-  EXPECT_EQ(dir.Count(), 1u);
+  EXPECT_EQ(dir.Files().size(), 1u);
 }
 
 TEST(SortedRowOrder, ByteOrderAndStable) {

@@ -23,17 +23,14 @@
 #include "common/handles.h"
 #include "estimator/gui/about_box.h"
 #include "estimator/gui/point_fields_dialog.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn::estimator {
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string Data(const char* name) {
-  if (const char* root = std::getenv("QUARN_TEST_SOURCE_DIR"))
-    return std::string(root) + "/estimator/tests/data/" + name;
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().string() + "/tests/data/" + name;
+  return testing::SourceFile(std::string("estimator/tests/data/") + name);
 }
 
 // Answers the field dialog like a user: picks the named fields (an empty ID
@@ -74,19 +71,6 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 
  private:
   wxString message_, caption_;
-};
-
-class TempDir {
- public:
-  TempDir() : path_(fs::temp_directory_path() / ("quarn7gui_" + std::to_string(::getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
 };
 
 class FrameTest : public ::testing::Test {
@@ -187,7 +171,7 @@ TEST_F(FrameTest, ImportComputePresentAndSaveResult) {
   EXPECT_EQ(Value(6).AfterFirst('.').size(), 12u) << Value(6);
   EXPECT_EQ(frame_->DeviationText(6).AfterFirst('.').size(), 12u) << frame_->DeviationText(6);
 
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string out = dir / "result.dbf";
   wxTEST_DIALOG(frame_->SaveResult(), wxExpectModal<wxFileDialog>(out));
   DbfHandle h(DBFOpen(out.c_str(), "rb"));
@@ -239,7 +223,7 @@ TEST_F(FrameTest, ShorterTableIsPaddedWithZeroRows) {
   EXPECT_EQ(Cell(TableId::Gap, 3, 0), "");
   EXPECT_EQ(Cell(TableId::Gap, 4, 2), "");
 
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string out = dir / "target.dbf";
   wxTEST_DIALOG(frame_->SaveTable(TableId::Target), wxExpectModal<wxFileDialog>(out));
   DbfHandle h(DBFOpen(out.c_str(), "rb"));
@@ -259,7 +243,7 @@ TEST_F(FrameTest, ShorterTableIsPaddedWithZeroRows) {
 // More records than the cell limit: 1250 rows shown read-only, the
 // computation reads all 1300 records of both files.
 TEST_F(FrameTest, CellLimitMakesTablesReadOnlyAndComputesFromFiles) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string srcPath = dir / "src.dbf", dstPath = dir / "dst.dbf";
   const HelmertEstimate truth{1 + 3e-6, 1e-5, -2e-5, 1.5e-5, 12.0, -30.0, 44.0};
   std::vector<Point3> src, dst;
@@ -404,7 +388,7 @@ void WriteNetwork(const std::string& src, const std::string& dst, int moved) {
 // The moved point is flagged in the residual table, in colour and by its W,
 // and the window still fits a 1024 x 768 screen.
 TEST_F(FrameTest, FlagsALikelyGrossError) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string src = dir / "src.dbf", dst = dir / "dst.dbf";
   WriteNetwork(src, dst, 7);
   wxTEST_DIALOG(frame_->Import(TableId::Source), wxExpectModal<wxFileDialog>(src), ExpectFields("", "X", "Y", "Z"));
@@ -551,7 +535,7 @@ TEST_F(FrameTest, ResultIsMarkedOutdatedUntilTheNextComputation) {
 // A file shorter than its header says is imported with what it holds, after
 // a warning naming the file and both counts.
 TEST_F(FrameTest, ShortFileIsImportedWithAWarning) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string src = dir / "src.dbf", dst = dir / "dst.dbf";
   WriteNetwork(src, dst, -1);
   {
@@ -584,7 +568,7 @@ TEST_F(FrameTest, AboutBox) {
 // A field dialog for a file that is not a dBase table offers nothing and
 // refuses OK.
 TEST_F(FrameTest, FieldDialogOnAFileThatIsNotATable) {
-  TempDir dir;
+  testing::TempFolder dir;
   const std::string junk = dir / "junk.dbf";
   if (std::FILE* f = std::fopen(junk.c_str(), "wb")) {
     std::fputs("not a table", f);

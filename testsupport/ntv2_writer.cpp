@@ -8,9 +8,9 @@ namespace quarn::testing {
 
 namespace {
 
-Ntv2Node NodeAt(const Ntv2SubGrid& g, int k) { return g.node ? g.node(k) : Ntv2Node{0, 0, 0, 0}; }
+Ntv2Node NodeAt(const Ntv2SubGridSpec& g, int k) { return g.node ? g.node(k) : Ntv2Node{0, 0, 0, 0}; }
 
-int NumFile(const Ntv2Grid& grid) {
+int NumFile(const Ntv2FileSpec& grid) {
   return grid.numFile >= 0 ? grid.numFile : static_cast<int>(grid.subGrids.size());
 }
 
@@ -51,7 +51,7 @@ class BinaryWriter {
 
 }  // namespace
 
-std::string Ntv2Binary(const Ntv2Grid& grid, bool bigEndian) {
+std::string Ntv2Binary(const Ntv2FileSpec& grid, bool bigEndian) {
   BinaryWriter w(bigEndian);
   w.Int("NUM_OREC", 11);
   w.Int("NUM_SREC", 11);
@@ -64,7 +64,7 @@ std::string Ntv2Binary(const Ntv2Grid& grid, bool bigEndian) {
   w.Double("MINOR_F", grid.minorF);
   w.Double("MAJOR_T", grid.majorT);
   w.Double("MINOR_T", grid.minorT);
-  for (const Ntv2SubGrid& g : grid.subGrids) {
+  for (const Ntv2SubGridSpec& g : grid.subGrids) {
     w.Text("SUB_NAME", g.name);
     w.Text("PARENT", g.parent);
     w.Text("CREATED", g.created);
@@ -87,7 +87,7 @@ std::string Ntv2Binary(const Ntv2Grid& grid, bool bigEndian) {
   return w.Take();
 }
 
-std::string Ntv2Text(const Ntv2Grid& grid, const char* countFormat) {
+std::string Ntv2Text(const Ntv2FileSpec& grid, const char* countFormat) {
   std::string s;
   char buf[128];
   auto count = [&](const char* keyword, int v) {
@@ -112,7 +112,7 @@ std::string Ntv2Text(const Ntv2Grid& grid, const char* countFormat) {
   real("MINOR_F", grid.minorF, 15);
   real("MAJOR_T", grid.majorT, 15);
   real("MINOR_T", grid.minorT, 15);
-  for (const Ntv2SubGrid& g : grid.subGrids) {
+  for (const Ntv2SubGridSpec& g : grid.subGrids) {
     text("SUB_NAME", g.name);
     text("PARENT", g.parent);
     text("CREATED", g.created);

@@ -31,12 +31,14 @@ bool WriteDbf(const std::string& path, const std::vector<DbfField>& fields, cons
   DbfHandle dbf(DBFCreateEx(path.c_str(), codePage));
   if (!dbf) return false;
   for (const DbfField& f : fields) {
-    if (DBFAddNativeFieldType(dbf.get(), f.name.c_str(), f.type, f.width, f.decimals) < 0) return false;
+    if (DBFAddNativeFieldType(dbf.get(), f.name.c_str(), f.type, f.width, f.decimals) < 0)
+      return false;
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::size_t columns = std::min(fields.size(), rows[r].size());
     for (std::size_t c = 0; c < columns; ++c) {
-      if (!WriteCell(dbf.get(), static_cast<int>(r), static_cast<int>(c), fields[c], rows[r][c], cells)) {
+      if (!WriteCell(dbf.get(), static_cast<int>(r), static_cast<int>(c), fields[c], rows[r][c],
+                     cells)) {
         return false;
       }
     }

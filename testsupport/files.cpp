@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 TempFolder::TempFolder() {
   std::string pattern = (fs::temp_directory_path() / "quarn-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
-    throw std::system_error(errno, std::generic_category(), "cannot create a folder like " + pattern);
+    throw std::system_error(errno, std::generic_category(),
+                            "cannot create a folder like " + pattern);
   }
   path_ = pattern;
 }

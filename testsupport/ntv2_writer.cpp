@@ -8,7 +8,9 @@ namespace quarn::testing {
 
 namespace {
 
-Ntv2Node NodeAt(const Ntv2SubGridSpec& g, int k) { return g.node ? g.node(k) : Ntv2Node{0, 0, 0, 0}; }
+Ntv2Node NodeAt(const Ntv2SubGridSpec& g, int k) {
+  return g.node ? g.node(k) : Ntv2Node{0, 0, 0, 0};
+}
 
 int NumFile(const Ntv2FileSpec& grid) {
   return grid.numFile >= 0 ? grid.numFile : static_cast<int>(grid.subGrids.size());
@@ -96,7 +98,9 @@ std::string Ntv2Text(const Ntv2FileSpec& grid, const char* countFormat) {
     s += buf;
     s += "\n";
   };
-  auto text = [&](const char* keyword, const std::string& v) { s += Padded(keyword) + Padded(v) + "\n"; };
+  auto text = [&](const char* keyword, const std::string& v) {
+    s += Padded(keyword) + Padded(v) + "\n";
+  };
   auto real = [&](const char* keyword, double v, int width) {
     std::snprintf(buf, sizeof buf, "%s%*.6f\n", Padded(keyword).c_str(), width, v);
     s += buf;
@@ -127,8 +131,8 @@ std::string Ntv2Text(const Ntv2FileSpec& grid, const char* countFormat) {
     s += buf;
     for (int k = 0; k < g.Rows() * g.Columns(); ++k) {
       const Ntv2Node n = NodeAt(g, k);
-      std::snprintf(buf, sizeof buf, "%16.6f%16.6f%16.6f%16.6f\n", n.latShift, n.lonShift, n.latAccuracy,
-                    n.lonAccuracy);
+      std::snprintf(buf, sizeof buf, "%16.6f%16.6f%16.6f%16.6f\n", n.latShift, n.lonShift,
+                    n.latAccuracy, n.lonAccuracy);
       s += buf;
     }
   }

@@ -69,7 +69,8 @@ TEST(WriteDbf, StoresCellsAsGivenOrFormatted) {
     EXPECT_EQ(Cell(path, 0, 2), c.name);
   }
   // Formatted, a text too long for its field is refused; as text it is cut.
-  EXPECT_FALSE(WriteDbf(dir.File("long.dbf"), fields, {{"1", "2", "toolong"}}, DbfCells::kFormatted));
+  EXPECT_FALSE(
+      WriteDbf(dir.File("long.dbf"), fields, {{"1", "2", "toolong"}}, DbfCells::kFormatted));
   EXPECT_TRUE(WriteDbf(dir.File("cut.dbf"), fields, {{"1", "2", "toolong"}}));
   EXPECT_EQ(Cell(dir.File("cut.dbf"), 0, 2), "toolon");
   EXPECT_FALSE(WriteDbf(dir.File("missing/t.dbf"), fields, {}));

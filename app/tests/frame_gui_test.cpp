@@ -22,6 +22,7 @@
 
 #include "app/progress_dialog.h"
 #include "app/main_frame.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
@@ -39,17 +40,12 @@ using quarn::testing::Screenshot;
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quarn_frame_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     unsetenv("QUARNdata");
     OpenConfig();
   }
   void TearDown() override {
     CloseFrame();
     config_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   void OpenConfig() {
     config_ = std::make_unique<wxFileConfig>("quarn", wxEmptyString, ConfigPath(), wxEmptyString,
@@ -70,7 +66,8 @@ class FrameTest : public ::testing::Test {
   }
   std::string LogText() { return std::string(Frame().LogField()->GetValue().utf8_str()); }
 
-  std::string dir_;
+  testing::TempFolder folder_;
+  std::string dir_ = folder_.Path();
   std::unique_ptr<wxFileConfig> config_;
   MainFrame* frame_ = nullptr;
 };
@@ -498,10 +495,7 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
 }
 
 TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const std::string data =
-      (root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path()).string() +
-      "/formats/tests/data/pts.shp";
+  const std::string data = testing::SourceFile("formats/tests/data/pts.shp");
   const std::string dst = dir_ + "/pts_utm.shp";
   MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileShape);
@@ -537,10 +531,7 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
 }
 
 TEST_F(RunTest, ImageSelectionAndRun) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const std::string data =
-      (root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path()).string() +
-      "/formats/tests/data/world.png";
+  const std::string data = testing::SourceFile("formats/tests/data/world.png");
   MainFrame& f = Frame();
   f.ChooseSourceFileType(kFileImage);
   // An extension the common filter does not know is refused.

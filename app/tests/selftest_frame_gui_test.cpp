@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "app/main_frame.h"
+#include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
@@ -29,12 +30,9 @@ std::vector<std::string> Lines(const std::string& path) {
 }
 
 TEST(FrameSelfTest, TestAllWritesTheResultsAndLeavesTheWindowInSinglePointMode) {
-  char pattern[] = "/tmp/quarn_frame_selftest_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const fs::path source = root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  fs::copy_file(source / "cli/tests/data/utm32_wgs84.par", dir + "/utm32_wgs84.par");
+  const testing::TempFolder folder;
+  const std::string dir = folder.Path();
+  fs::copy_file(testing::SourceFile("cli/tests/data/utm32_wgs84.par"), dir + "/utm32_wgs84.par");
   std::ofstream(dir + "/test_points.csv")
       << "ID;NAME;PAR;X;Y;Z;EX;EY\n"
          "p1;;utm32_wgs84.par;10;50;;571666.4475;5539109.8157\n"
@@ -66,8 +64,6 @@ TEST(FrameSelfTest, TestAllWritesTheResultsAndLeavesTheWindowInSinglePointMode) 
   delete frame;
   config.reset();
   unsetenv("QUARN_TESTDIR");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "geodesy/ntv2_lookup.h"
 #include "geodesy/ntv2_reader.h"
+#include "testsupport/ntv2_writer.h"
 
 namespace quarn {
 namespace {
@@ -47,130 +48,42 @@ struct GridSpec {
   }
 };
 
-class GsbWriter {
- public:
-  explicit GsbWriter(bool bigEndian) : big_(bigEndian) {}
-  void Int(const char* kw, std::int32_t v) {
-    Key(kw);
-    Bytes(&v, 4);
-    Pad(4);
-  }
-  void Text(const char* kw, const std::string& v) {
-    Key(kw);
-    std::string t = v;
-    t.resize(8, ' ');
-    out_ += t;
-  }
-  void Double(const char* kw, double v) {
-    Key(kw);
-    Bytes(&v, 8);
-  }
-  void Float(float v) { Bytes(&v, 4); }
-  std::string& Out() { return out_; }
-
- private:
-  void Key(const char* kw) { out_.append(kw, 8); }
-  void Pad(int n) { out_.append(static_cast<std::size_t>(n), '\0'); }
-  void Bytes(const void* p, std::size_t n) {
-    std::string b(static_cast<const char*>(p), n);
-    if (big_) b.assign(b.rbegin(), b.rend());
-    out_ += b;
-  }
-  bool big_;
-  std::string out_;
-};
-
 struct FileSpec {
   std::vector<GridSpec> grids;
   std::string systemF = "FROM", systemT = "TO";
   int numFile = -1;  // -1: grids.size()
 };
 
-std::string MakeGsb(const FileSpec& f, bool bigEndian = false) {
-  GsbWriter w(bigEndian);
-  w.Int("NUM_OREC", 11);
-  w.Int("NUM_SREC", 11);
-  w.Int("NUM_FILE", f.numFile >= 0 ? f.numFile : static_cast<int>(f.grids.size()));
-  w.Text("GS_TYPE ", "SECONDS");
-  w.Text("VERSION ", "NTv2.0");
-  w.Text("SYSTEM_F", f.systemF);
-  w.Text("SYSTEM_T", f.systemT);
-  w.Double("MAJOR_F ", 6377397.155);
-  w.Double("MINOR_F ", 6356078.963);
-  w.Double("MAJOR_T ", 6378137.0);
-  w.Double("MINOR_T ", 6356752.314);
+testing::Ntv2FileSpec ToSpec(const FileSpec& f) {
+  testing::Ntv2FileSpec spec;
+  spec.systemF = f.systemF;
+  spec.systemT = f.systemT;
+  spec.numFile = f.numFile;
   for (const GridSpec& g : f.grids) {
-    w.Text("SUB_NAME", g.name);
-    w.Text("PARENT  ", g.parent);
-    w.Text("CREATED ", "20240101");
-    w.Text("UPDATED ", "20240102");
-    w.Double("S_LAT   ", g.sLat);
-    w.Double("N_LAT   ", g.nLat);
-    w.Double("E_LONG  ", g.eLong);
-    w.Double("W_LONG  ", g.wLong);
-    w.Double("LAT_INC ", g.latInc);
-    w.Double("LONG_INC", g.longInc);
-    w.Int("GS_COUNT", g.Count());
-    for (int k = 0; k < g.Rows() * g.Columns(); ++k) {
-      w.Float(g.LatShift(k));
-      w.Float(g.LonShift(k));
-      w.Float(0.01f);
-      w.Float(0.02f);
-    }
+    testing::Ntv2SubGridSpec sub;
+    sub.name = g.name;
+    sub.parent = g.parent;
+    sub.sLat = g.sLat;
+    sub.nLat = g.nLat;
+    sub.eLong = g.eLong;
+    sub.wLong = g.wLong;
+    sub.latInc = g.latInc;
+    sub.longInc = g.longInc;
+    sub.gsCount = g.gsCount;
+    sub.node = [g](int k) {
+      return testing::Ntv2Node{g.LatShift(k), g.LonShift(k), 0.01f, 0.02f};
+    };
+    spec.subGrids.push_back(sub);
   }
-  return w.Out();
+  return spec;
+}
+
+std::string MakeGsb(const FileSpec& f, bool bigEndian = false) {
+  return testing::Ntv2Binary(ToSpec(f), bigEndian);
 }
 
 std::string MakeGsa(const FileSpec& f, const char* countFormat = "%3d") {
-  std::string s;
-  char buf[128];
-  auto count = [&](const char* kw, int v) {
-    std::snprintf(buf, sizeof buf, "%s ", kw);
-    s += std::string(buf).substr(0, 8);
-    std::snprintf(buf, sizeof buf, countFormat, v);
-    s += buf;
-    s += "\n";
-  };
-  auto text = [&](const char* kw, const std::string& v) {
-    std::string t = v;
-    t.resize(8, ' ');
-    s += std::string(kw) + t + "\n";
-  };
-  auto real = [&](const char* kw, double v, int width) {
-    std::snprintf(buf, sizeof buf, "%s%*.6f\n", kw, width, v);
-    s += buf;
-  };
-  count("NUM_OREC", 11);
-  count("NUM_SREC", 11);
-  count("NUM_FILE", f.numFile >= 0 ? f.numFile : static_cast<int>(f.grids.size()));
-  text("GS_TYPE ", "SECONDS");
-  text("VERSION ", "NTv2.0");
-  text("SYSTEM_F", f.systemF);
-  text("SYSTEM_T", f.systemT);
-  real("MAJOR_F ", 6377397.155, 15);
-  real("MINOR_F ", 6356078.963, 15);
-  real("MAJOR_T ", 6378137.0, 15);
-  real("MINOR_T ", 6356752.314, 15);
-  for (const GridSpec& g : f.grids) {
-    text("SUB_NAME", g.name);
-    text("PARENT  ", g.parent);
-    text("CREATED ", "20240101");
-    text("UPDATED ", "20240102");
-    real("S_LAT   ", g.sLat, 21);
-    real("N_LAT   ", g.nLat, 21);
-    real("E_LONG  ", g.eLong, 21);
-    real("W_LONG  ", g.wLong, 21);
-    real("LAT_INC ", g.latInc, 21);
-    real("LONG_INC", g.longInc, 21);
-    std::snprintf(buf, sizeof buf, "GS_COUNT%6d\n", g.Count());
-    s += buf;
-    for (int k = 0; k < g.Rows() * g.Columns(); ++k) {
-      std::snprintf(buf, sizeof buf, "%16.6f%16.6f%16.6f%16.6f\n", g.LatShift(k), g.LonShift(k),
-                    0.01, 0.02);
-      s += buf;
-    }
-  }
-  return s;
+  return testing::Ntv2Text(ToSpec(f), countFormat);
 }
 
 std::optional<Ntv2Grid> LoadBytes(const std::string& bytes, bool binary,

@@ -211,7 +211,7 @@ TEST(WebTestTest, WritesTheMarkerOnlyBesideATestFile) {
 TEST_F(SelfTestFixture, PlantedLinksAreReplacedNotFollowed) {
   Prepare("header\na;;utm32_wgs84.par;10;50;;571666;5539110\n", {"utm32_wgs84.par"});
   const std::string victim = folder_ + "victim.txt";
-  WriteText(victim, "keep\n");
+  testing::WriteFile(victim, "keep\n");
   for (const char* name : {"tmpwww.txt", "test_results.csv"}) {
     ASSERT_EQ(::symlink(victim.c_str(), (folder_ + name).c_str()), 0) << name;
   }

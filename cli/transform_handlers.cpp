@@ -11,12 +11,9 @@
 #include "formats/arcgrid_settings.h"
 #include "formats/bingrid_settings.h"
 #include "formats/dbf_settings.h"
-#include "formats/myfile_arcgrid.h"
-#include "formats/myfile_ascii.h"
-#include "formats/myfile_bingrid.h"
-#include "formats/myfile_dbf.h"
+#include "formats/file_types.h"
+#include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
-#include "formats/myfile_spring.h"
 
 namespace quarn::cli {
 namespace {
@@ -240,18 +237,8 @@ int ParseHandlerOption(int argc, char** argv, int& i, HandlerOptions& o) {
     return 1;
   }
   if (a == "--source-type") {
-    static const struct {
-      const char* name;
-      int type;
-    } kTypes[] = {{"ascii", kFileAsciiTable}, {"grid", kFileAsciiGrid}, {"dbf", kFileDbase},
-                  {"shp", kFileShape},        {"spring", kFileSpring}, {"image", kFileImage},
-                  {"bingrid", kFileBinaryGrid}};
-    for (const auto& t : kTypes) {
-      if (value == t.name) {
-        o.sourceType = t.type;
-        return 1;
-      }
-    }
+    o.sourceType = FileTypeFromOptionName(value);
+    if (o.sourceType >= 0) return 1;
     Fail("--source-type takes ascii, grid, dbf, shp, spring, image or bingrid, got '%s'", value);
     return -1;
   }
@@ -307,6 +294,64 @@ int ResolveSourceType(const std::string& source, const HandlerOptions& o) {
   return -1;
 }
 
+namespace {
+
+// The dBase source and target settings the options name.
+bool DbaseSetups(const HandlerOptions& o, const std::string& source, HandlerSetup& in,
+                 HandlerSetup& out) {
+  if (o.sourceFields.empty()) return Fail("a dBase source needs --source-fields X,Y[,Z]");
+  if (o.exportMode < 0) return Fail("a dBase source needs --export");
+  std::vector<DbfFieldInfo> fields;
+  if (!ReadDbfFields(source, fields)) return Fail("cannot open the dBase table '%s'", source);
+  const std::vector<DbfFieldInfo> numeric = NumericFields(fields);
+  int choice[3] = {-1, -1, -1};
+  for (std::size_t k = 0; k < o.sourceFields.size(); ++k) {
+    choice[k] = FindField(numeric, o.sourceFields[k]);
+    if (choice[k] < 0) {
+      return Fail("the table has no integer or double field '%s'", o.sourceFields[k]);
+    }
+  }
+  const bool heights = o.sourceFields.size() == 3;
+  DbfSettings inSettings;
+  if (!MakeImportSettings(numeric, choice[0], choice[1], choice[2], heights, inSettings)) {
+    return Fail("--source-fields do not name usable fields");
+  }
+  const bool targetHeights = o.exportFields.size() == 3;
+  if (targetHeights != heights) {
+    return Fail("--source-fields and --export must both name a height field, or neither");
+  }
+  DbfSettings outSettings;
+  if (o.exportMode == kDbfExportReplace) {
+    int pick[3] = {-1, -1, -1};
+    for (std::size_t k = 0; k < o.exportFields.size(); ++k) {
+      pick[k] = FindField(numeric, o.exportFields[k]);
+      if (pick[k] < 0) {
+        return Fail("the table has no integer or double field '%s'", o.exportFields[k]);
+      }
+    }
+    if (!MakeReplaceSettings(numeric, pick[0], pick[1], pick[2], heights, outSettings)) {
+      return Fail("replace: the coordinate fields must be different fields");
+    }
+  } else if (!MakeNewFieldSettings(o.exportMode, o.exportFields[0], o.exportFields[1],
+                                   heights ? o.exportFields[2] : std::string(), heights, fields,
+                                   outSettings)) {
+    return Fail(o.exportMode == kDbfExportAppend
+                    ? "append: the new field names must differ from each other and from "
+                      "the source's fields (dBase ignores case)"
+                    : "new: the field names must differ (dBase ignores case)");
+  }
+  for (const std::string& n : o.exportFields) {
+    if (n.size() > kDbfFieldNameMax) {
+      return Fail("dBase field names have at most 10 characters: '%s'", n);
+    }
+  }
+  in = inSettings;
+  out = outSettings;
+  return true;
+}
+
+}  // namespace
+
 bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std::string& target,
                   const PrnSettings& sourceLayout, bool sourceLayoutGiven,
                   const PrnSettings& targetLayout, bool targetLayoutGiven, int decimals,
@@ -328,123 +373,47 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
   }
   if (type != kFileImage && o.backgroundGiven) return Fail("--background is for image sources");
 
-  switch (type) {
-    case kFileAsciiTable: {
-      if (!sourceLayoutGiven) return Fail("an ASCII table source needs --source-columns");
-      out.source = std::make_unique<MyFileASCII>(false, source, &sourceLayout, decimals);
-      break;
+  // What the options say about each handler; shape and SPRING files need nothing.
+  HandlerSetup sourceSetup;
+  HandlerSetup targetSetup;
+  if (out.targetType == kFileAsciiTable) targetSetup = TableSetup{targetLayout, decimals};
+  if (type == kFileAsciiTable) {
+    if (!sourceLayoutGiven) return Fail("an ASCII table source needs --source-columns");
+    sourceSetup = TableSetup{sourceLayout, decimals};
+  } else if (type == kFileAsciiGrid) {
+    ArcGridSettings s;
+    if (!ReadArcGridHeader(source, s)) return Fail("'%s' is not a readable ASCII grid", source);
+    if (o.clip) {
+      s.clip = true;
+      s.clipLeft = o.clipLimits[0];
+      s.clipBottom = o.clipLimits[1];
+      s.clipRight = o.clipLimits[2];
+      s.clipTop = o.clipLimits[3];
     }
-    case kFileAsciiGrid: {
-      auto grid = std::make_unique<MyFileArcGrid>(false, source);
-      ArcGridSettings s;
-      if (!ReadArcGridHeader(source, s)) return Fail("'%s' is not a readable ASCII grid", source);
-      if (o.clip) {
-        s.clip = true;
-        s.clipLeft = o.clipLimits[0];
-        s.clipBottom = o.clipLimits[1];
-        s.clipRight = o.clipLimits[2];
-        s.clipTop = o.clipLimits[3];
-      }
-      grid->SetSettings(s);
-      out.source = std::move(grid);
-      break;
+    sourceSetup = s;
+  } else if (type == kFileDbase) {
+    if (!DbaseSetups(o, source, sourceSetup, targetSetup)) return false;
+  } else if (type == kFileImage) {
+    if (!IsImageExtension(target)) {
+      return Fail("an image is written to a .tif, .jpg, .png or .bmp target, not '%s'", target);
     }
-    case kFileDbase: {
-      if (o.sourceFields.empty()) return Fail("a dBase source needs --source-fields X,Y[,Z]");
-      if (o.exportMode < 0) return Fail("a dBase source needs --export");
-      std::vector<DbfFieldInfo> fields;
-      if (!ReadDbfFields(source, fields)) return Fail("cannot open the dBase table '%s'", source);
-      const std::vector<DbfFieldInfo> numeric = NumericFields(fields);
-      int choice[3] = {-1, -1, -1};
-      for (std::size_t k = 0; k < o.sourceFields.size(); ++k) {
-        choice[k] = FindField(numeric, o.sourceFields[k]);
-        if (choice[k] < 0) {
-          return Fail("the table has no integer or double field '%s'", o.sourceFields[k]);
-        }
-      }
-      const bool heights = o.sourceFields.size() == 3;
-      DbfSettings in;
-      if (!MakeImportSettings(numeric, choice[0], choice[1], choice[2], heights, in)) {
-        return Fail("--source-fields do not name usable fields");
-      }
-      const bool targetHeights = o.exportFields.size() == 3;
-      if (targetHeights != heights) {
-        return Fail("--source-fields and --export must both name a height field, or neither");
-      }
-      DbfSettings outSettings;
-      if (o.exportMode == kDbfExportReplace) {
-        int pick[3] = {-1, -1, -1};
-        for (std::size_t k = 0; k < o.exportFields.size(); ++k) {
-          pick[k] = FindField(numeric, o.exportFields[k]);
-          if (pick[k] < 0) {
-            return Fail("the table has no integer or double field '%s'", o.exportFields[k]);
-          }
-        }
-        if (!MakeReplaceSettings(numeric, pick[0], pick[1], pick[2], heights, outSettings)) {
-          return Fail("replace: the coordinate fields must be different fields");
-        }
-      } else if (!MakeNewFieldSettings(o.exportMode, o.exportFields[0], o.exportFields[1],
-                                       heights ? o.exportFields[2] : std::string(), heights,
-                                       fields, outSettings)) {
-        return Fail(o.exportMode == kDbfExportAppend
-                        ? "append: the new field names must differ from each other and from "
-                          "the source's fields (dBase ignores case)"
-                        : "new: the field names must differ (dBase ignores case)");
-      }
-      for (const std::string& n : o.exportFields) {
-        if (n.size() > kDbfFieldNameMax) {
-          return Fail("dBase field names have at most 10 characters: '%s'", n);
-        }
-      }
-      auto src = std::make_unique<MyFileDBF>(false, source);
-      src->SetSettings(in);
-      auto dst = std::make_unique<MyFileDBF>(true, target);
-      dst->SetSettings(outSettings);
-      out.twoStepDbase = dst->IsTwoStepTarget();
-      out.source = std::move(src);
-      out.target = std::move(dst);
-      return true;
-    }
-    case kFileShape:
-      out.source = std::make_unique<MyFileSHP>(false, source);
-      out.target = std::make_unique<MyFileSHP>(true, target);
-      return true;
-    case kFileSpring: {
-      auto src = std::make_unique<MyFileSPRING>(false, source);
-      const bool valid = src->IsValid();  // sets the structure variant
-      out.target = std::make_unique<MyFileSPRING>(true, target, src->StrVariant());
-      out.source = std::move(src);
-      (void)valid;
-      return true;
-    }
-    case kFileImage: {
-      if (!IsImageExtension(target)) {
-        return Fail("an image is written to a .tif, .jpg, .png or .bmp target, not '%s'", target);
-      }
-      auto src = std::make_unique<MyFileImage>(false, source);
-      src->SetFormat(ImageFormatFromPath(source));
-      // A colour given on the command line wins over a GeoTIFF's no-data value.
-      const ImageColour background =
-          o.backgroundGiven ? o.background : ImageTargetBackground(o.background, *src);
-      out.target = std::make_unique<MyFileImage>(true, target, &background);
-      out.source = std::move(src);
-      return true;
-    }
-    case kFileBinaryGrid: {
-      if (!targetLayoutGiven) return Fail("an ASCII table target needs --target-columns");
-      BinGridSettings s;
-      if (!MakeGridSettings(o, source, s)) return false;
-      out.source = MakeGridSource(source, s);
-      // A GeoTIFF grid is read by the image handler; the driver goes by the handler.
-      out.sourceType = out.source->Type();
-      out.geographicSource = GridFixesGeographicSource(*out.source);
-      break;
-    }
-    default:
-      return Fail("this source type cannot be transformed from the command line");
+    sourceSetup = ImageSetup{ImageFormatFromPath(source), {}, false};
+    // A colour given on the command line wins over a GeoTIFF's no-data value.
+    targetSetup = ImageSetup{-1, o.background, o.backgroundGiven};
+  } else if (type == kFileBinaryGrid) {
+    BinGridSettings s;
+    if (!MakeGridSettings(o, source, s)) return false;
+    sourceSetup = s;
   }
-  // ASCII table targets (from tables and grids).
-  out.target = std::make_unique<MyFileASCII>(true, target, &targetLayout, decimals);
+
+  out.source = MakeSourceHandler(type, source, sourceSetup);
+  if (!out.source) return Fail("this source type cannot be transformed from the command line");
+  // A GeoTIFF grid is read by the image handler; the driver goes by the handler.
+  out.sourceType = out.source->Type();
+  out.geographicSource = out.source->FixesGeographicSource();
+  out.target = MakeTargetHandler(out.targetType, target, targetSetup, *out.source);
+  if (!out.target) return Fail("this source type cannot be transformed from the command line");
+  out.twoStepDbase = out.target->IsTwoStepTarget();
   return true;
 }
 

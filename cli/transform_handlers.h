@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/myfile.h"
-#include "formats/myfile_image.h"
+#include "formats/file_types.h"
 #include "formats/prn_settings.h"
 
 namespace quarn::cli {

@@ -6,9 +6,6 @@
 #include <thread>
 
 #include "engine/image_rows.h"
-#include "formats/myfile_ascii.h"
-#include "formats/myfile_dbf.h"
-#include "formats/myfile_image.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
 
@@ -27,156 +24,24 @@ void ReportError(RunReporter& reporter, DriverError error) {
   reporter.MessageBox("Error during transformation (#TRANS-" + code + ")!", "Error", true);
 }
 
-// Everything the per-type switches need of the run.
-struct RunState {
-  MyFile& source;
-  FileType sourceType;
-  MyFile& target;
-  FileType targetType;
-  RunReporter& reporter;
-  Progress& progress;
-  const DriverOptions& options;
-  int step = 0;
-  PointBlock block;
-  long written = 0;
-  // How far the step index moves after this step; a hand-over that counts
-  // steps differently (SPRING) changes it.
-  int stepAdvance = 1;
-  int stepCount = 0;
-};
-
-// kInvalidParameters: the first image row leaves the target no extent.
-enum class HandOver { kOk, kWriteFailed, kInvalidParameters };
-
-// Gives one step's transformed points to the target. New writable types get
-// a case here (and in the two switches below); the loop stays as it is.
-HandOver HandOverStep(RunState& run) {
-  PointBlock& b = run.block;
-  switch (run.targetType) {
-    case kFileAsciiTable: {
-      auto& target = static_cast<MyFileASCII&>(run.target);
-      for (int j = 0; j < b.count; ++j) {
-        const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
-        if (!target.WritePoints(&b.coords[2 * static_cast<std::size_t>(j)], third)) {
-          return HandOver::kWriteFailed;
-        }
-        ++run.written;
-      }
-      return HandOver::kOk;
+// Copies the target's companion files; failures are warnings only.
+void CopyCompanionFiles(const MyFile& source, const MyFile& target, RunReporter& reporter,
+                        const DriverOptions& options) {
+  const RunOptions& run = options.runOptions;
+  const CompanionChoice choice{run.shpCopyDbase, run.springCopy3dDim};
+  for (const CompanionFile& c : target.Companions(source, choice)) {
+    if (c.onlyIfPresent) {
+      if (!CompanionPresent(c.from)) continue;
+      reporter.BeginBusy(c.busyText);
+      const CompanionCopy done = CopyCompanionIfPresent(c.from, c.to);
+      reporter.EndBusy();
+      if (done == CompanionCopy::kFailed) reporter.Log(c.warning);
+    } else {
+      reporter.BeginBusy(c.busyText);
+      const bool ok = CopyFileSafely(c.from, c.to);
+      reporter.EndBusy();
+      if (!ok) reporter.Log(c.warning);
     }
-    case kFileDbase: {
-      // A record without a point is still written (empty coordinates), so
-      // record numbers stay those of the source.
-      if (!static_cast<MyFileDBF&>(run.target).WritePoints(run.step, b)) {
-        return HandOver::kWriteFailed;
-      }
-      if (b.count > 0) ++run.written;
-      return HandOver::kOk;
-    }
-    case kFileShape: {
-      // Null shapes are written too: the attribute table copied next to the
-      // target matches the shapes by number.
-      SHPObject* shape = run.sourceType == kFileShape
-                             ? static_cast<MyFileSHP&>(run.source).CurrentShape()
-                             : nullptr;
-      if (!shape || !static_cast<MyFileSHP&>(run.target).WritePoints(*shape, b)) {
-        return HandOver::kWriteFailed;
-      }
-      run.written += b.count;
-      return HandOver::kOk;
-    }
-    case kFileSpring: {
-      if (run.sourceType != kFileSpring) return HandOver::kWriteFailed;
-      auto& source = static_cast<MyFileSPRING&>(run.source);
-      if (!static_cast<MyFileSPRING&>(run.target).WritePoints(b, source)) {
-        return HandOver::kWriteFailed;
-      }
-      // Structure files count coordinate lines, meshes count nodes.
-      run.stepAdvance = source.IsStructure() ? (b.count > 0 ? 1 : 0) : b.count;
-      run.written += b.count;
-      return HandOver::kOk;
-    }
-    case kFileImage: {
-      if (run.sourceType != kFileImage) return HandOver::kWriteFailed;
-      auto& source = static_cast<MyFileImage&>(run.source);
-      auto& target = static_cast<MyFileImage&>(run.target);
-      // Step 0 carries the outline; the target is sized from it.
-      if (!target.HasTarget() && !target.StartTarget(source, b)) {
-        return HandOver::kInvalidParameters;
-      }
-      const int count = std::min(b.count, source.Width());
-      // A row that misses the target is reported and the run goes on.
-      if (!target.WriteRow(source, run.step, b)) {
-        run.reporter.MessageBox(std::to_string(run.step) + "," + std::to_string(count), "Message",
-                                false);
-      }
-      run.written += count;
-      if (run.step + 1 == run.stepCount) run.progress.SetMessage("Writing bitmap...");
-      return HandOver::kOk;
-    }
-    default:
-      return HandOver::kWriteFailed;
-  }
-}
-
-// Whether a step without points still goes to the target (SPRING rewrites
-// every source line).
-bool HandsOverEmptySteps(FileType targetType) {
-  return targetType == kFileSpring || targetType == kFileShape || targetType == kFileDbase;
-}
-
-// Per-type work after the last step, before the target is put in place.
-bool CompleteTargetData(RunState& run) {
-  switch (run.targetType) {
-    case kFileSpring: {
-      run.reporter.BeginBusy("Copying rest of file...");
-      const bool ok = static_cast<MyFileSPRING&>(run.target)
-                          .CopyRestOfFile(static_cast<MyFileSPRING&>(run.source));
-      run.reporter.EndBusy();
-      return ok;
-    }
-    default:
-      return true;
-  }
-}
-
-// Companion files after a complete run; failures are warnings only.
-void CopyCompanionFiles(RunState& run) {
-  const std::string& from = run.source.Path();
-  const std::string& to = run.target.Path();
-  const RunOptions& options = run.options.runOptions;
-  switch (run.targetType) {
-    case kFileShape:
-      if (options.shpCopyDbase &&
-          (run.sourceType == kFileShape || run.sourceType == kFileDbase)) {
-        run.reporter.BeginBusy("Copying dBase file...");
-        const bool ok = CopyFileSafely(CompanionPath(from, "dbf"), CompanionPath(to, "dbf"));
-        run.reporter.EndBusy();
-        if (!ok) run.reporter.Log("Warning: Unable to copy dBase file!");
-      }
-      break;
-    case kFileSpring:
-      if (options.springCopy3dDim) {
-        const struct {
-          const char* ext;
-          const char* busy;
-          const char* warning;
-        } companions[] = {
-            {"3d", "Copying 3d file...", "Warning: Unable to copy 3d file!"},
-            {"dim", "Copying dim file...", "Warning: Unable to copy dim file!"},
-        };
-        for (const auto& c : companions) {
-          if (!CompanionPresent(CompanionPath(from, c.ext))) continue;
-          run.reporter.BeginBusy(c.busy);
-          const CompanionCopy done = CopyCompanionIfPresent(CompanionPath(from, c.ext),
-                                                            CompanionPath(to, c.ext));
-          run.reporter.EndBusy();
-          if (done == CompanionCopy::kFailed) run.reporter.Log(c.warning);
-        }
-      }
-      break;
-    default:
-      break;
   }
 }
 
@@ -199,18 +64,20 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
   std::unique_ptr<Progress> progress = reporter.OpenProgress("Transformation...", "");
   progress->Update(0, 0);
 
-  RunState run{source, sourceType, target, targetType, reporter, *progress, options, 0, {}, 0, 1};
-  auto fail = [&](DriverError error) {
-    ReportError(reporter, error);
+  long written = 0;
+  auto stop = [&](RunOutcome outcome) {
     source.Close(true);
     target.Close(false);
-    result.outcome = RunOutcome::kFailed;
-    result.written = run.written;
+    result.outcome = outcome;
+    result.written = written;
     return result;
+  };
+  auto fail = [&](DriverError error) {
+    ReportError(reporter, error);
+    return stop(RunOutcome::kFailed);
   };
 
   const int stepCount = source.GetPointCount();
-  run.stepCount = stepCount;
   if (target.Type() != targetType || source.Type() != sourceType ||
       !target.OpenTarget(source, progress.get())) {
     return fail(DriverError::kPrepare);
@@ -226,41 +93,42 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     }
   };
 
-  MyFileImage* imageTarget =
-      targetType == kFileImage ? static_cast<MyFileImage*>(&target) : nullptr;
-  const bool imageRows = imageTarget && sourceType == kFileImage && pipeline.IsSmooth();
+  const bool outlineFirst = target.SizedFromOutline();
+  const bool smooth = pipeline.IsSmooth();
   std::unique_ptr<ImageRowTransformer> rows;
+  PointBlock block;
 
   for (int step = 0; step < stepCount;) {
     if (!progress->IsRunning()) {
       canceled = true;
       break;
     }
-    run.stepAdvance = 1;
-    run.step = step;
-    if (!source.ReadPoint(step, run.block, true)) return fail(DriverError::kRead);
-    PointBlock& b = run.block;
+    const bool outline = outlineFirst && step == 0;
+    const bool read = outline ? source.ReadOutline(block) : source.ReadPoint(step, block, true);
+    if (!read) return fail(DriverError::kRead);
     // A block that does not hold what it claims is a failed read, not a crash.
-    const auto count = static_cast<std::size_t>(b.count);
-    if (b.count < 0 || b.coords.size() < 2 * count || (b.HasValues() && b.values.size() < count)) {
+    const auto count = static_cast<std::size_t>(block.count);
+    if (block.count < 0 || block.coords.size() < 2 * count ||
+        (block.HasValues() && block.values.size() < count)) {
       return fail(DriverError::kRead);
     }
-    double* third = b.HasValues() ? b.values.data() : nullptr;
+    double* third = block.HasValues() ? block.values.data() : nullptr;
     // Pixel rows after the outline: the target is sized, so the rows can be
     // interpolated where that puts every pixel where it belongs.
-    const bool wholeRow = imageRows && step > 0 && imageTarget->HasTarget();
+    const PixelLattice* lattice = smooth && !outline ? target.RowLattice() : nullptr;
+    const bool wholeRow = lattice != nullptr;
     if (wholeRow) {
-      if (!rows) rows = std::make_unique<ImageRowTransformer>(pipeline, imageTarget->Lattice());
-      rows->Transform(b.coords.data(), b.count);
+      if (!rows) rows = std::make_unique<ImageRowTransformer>(pipeline, *lattice);
+      rows->Transform(block.coords.data(), block.count);
     }
-    for (int j = 0; j < b.count; ++j) {
+    for (int j = 0; j < block.count; ++j) {
       // A whole row is done already; the step loop asks about a cancel.
       if (!wholeRow && !progress->IsRunning()) {
         canceled = true;
         break;
       }
-      double& x = b.coords[2 * static_cast<std::size_t>(j)];
-      double& y = b.coords[2 * static_cast<std::size_t>(j) + 1];
+      double& x = block.coords[2 * static_cast<std::size_t>(j)];
+      double& y = block.coords[2 * static_cast<std::size_t>(j) + 1];
       if (!wholeRow) pipeline.Transform(x, y, third ? third + j : nullptr);
       if (!extentStarted) {
         e = {x, y, x, y};
@@ -279,41 +147,52 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       }
       countOne(step);
     }
-    if (b.count == 0) countOne(step);
+    if (block.count == 0) countOne(step);
     if (canceled) break;
-    if (b.count > 0 || HandsOverEmptySteps(targetType)) {
+    int advance = 1;
+    if (block.count > 0 || target.TakesEmptySteps()) {
       // A target that cannot take the points cannot be completed.
-      const HandOver handed = HandOverStep(run);
-      if (handed == HandOver::kInvalidParameters) {
+      StepHandOver handOver{source, step, block};
+      const StepWrite wrote = target.WriteStep(handOver);
+      if (wrote == StepWrite::kNoTargetExtent) {
         reporter.Log("Error: Invalid transformation parameters!");
         progress.reset();
         reporter.MessageBox("Invalid transformation parameters!", "Error", true);
-        source.Close(true);
-        target.Close(false);
-        result.outcome = RunOutcome::kFailed;
-        result.written = run.written;
-        return result;
+        return stop(RunOutcome::kFailed);
       }
-      if (handed != HandOver::kOk) return fail(DriverError::kFinish);
+      if (wrote == StepWrite::kFailed) return fail(DriverError::kFinish);
+      // Points that miss the target are reported and the run goes on.
+      if (wrote == StepWrite::kPointsMissed) {
+        reporter.MessageBox(std::to_string(step) + "," + std::to_string(handOver.written),
+                            "Message", false);
+      }
+      written += handOver.written;
+      advance = handOver.advance;
+      if (step + 1 == stepCount) {
+        if (const char* message = target.LastStepMessage()) progress->SetMessage(message);
+      }
     }
-    step += run.stepAdvance;
+    step += advance;
   }
-  run.block.Clear();
+  block.Clear();
   result.processed = processed;
-  result.written = run.written;
+  result.written = written;
 
   if (canceled) {
     reporter.Log("Info: Canceled.");
-    source.Close(true);
-    target.Close(false);
-    result.outcome = RunOutcome::kCanceled;
-    return result;
+    return stop(RunOutcome::kCanceled);
   }
 
   // The points go in place before the run calls itself complete.
-  if (!CompleteTargetData(run) || !target.CommitTarget()) return fail(DriverError::kFinish);
-  reporter.Log(CompletionMessage(run.written));
-  CopyCompanionFiles(run);
+  bool completed = true;
+  if (const char* busy = target.CompletionBusyText()) {
+    reporter.BeginBusy(busy);
+    completed = target.CompleteFromSource(source);
+    reporter.EndBusy();
+  }
+  if (!completed || !target.CommitTarget()) return fail(DriverError::kFinish);
+  reporter.Log(CompletionMessage(written));
+  CopyCompanionFiles(source, target, reporter, options);
   target.SetExtent(result.extent, static_cast<int>(processed));
   progress->Update(100, 100);
   if (options.finishPause.count() > 0) std::this_thread::sleep_for(options.finishPause);

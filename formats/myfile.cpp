@@ -35,7 +35,16 @@ bool MyFile::ReadPoint(int, PointBlock& block, bool) {
   block.Clear();
   return false;
 }
+bool MyFile::ReadOutline(PointBlock& block) {
+  block.Clear();
+  return false;
+}
+StepWrite MyFile::WriteStep(StepHandOver&) { return StepWrite::kFailed; }
+bool MyFile::CompleteFromSource(MyFile&) { return true; }
 bool MyFile::CommitTarget() { return true; }
+std::vector<CompanionFile> MyFile::Companions(const MyFile&, const CompanionChoice&) const {
+  return {};
+}
 
 void MyFile::SetExtent(const Extent& extent, int pointCount) {
   extent_ = extent;

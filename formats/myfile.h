@@ -38,6 +38,53 @@ struct PointBlock {
   bool HasValues() const { return !values.empty(); }
 };
 
+// What a target made of one step.
+enum class StepWrite {
+  kOk,
+  kFailed,           // the target cannot take the points: the run fails
+  kNoTargetExtent,   // the outline leaves the target no usable size
+  kPointsMissed,     // some points fell outside the target; the run goes on
+};
+
+// One step's transformed points on their way to the target.
+struct StepHandOver {
+  MyFile& source;
+  int step;
+  const PointBlock& block;
+  long written = 0;  // out: the points the target took
+  int advance = 1;   // out: how far the step index moves (SPRING counts differently)
+};
+
+// Where a target puts a position (x, y): on pixel column
+// trunc((x - left) * scaleX + 0.5) and row trunc((top - y) * scaleY + 0.5),
+// clamped to the last column and row.
+struct PixelLattice {
+  double left = 0.0;
+  double top = 0.0;
+  double scaleX = 0.0;  // target pixels per coordinate unit, > 0
+  double scaleY = 0.0;
+};
+
+// Which companion files the user wants copied.
+struct CompanionChoice {
+  bool shapeAttributes = true;  // a shape file's attribute table
+  bool spring3dDim = true;      // a SPRING file's .3d and .dim files
+};
+
+// A file copied next to a target after a complete run; failures are
+// warnings only.
+struct CompanionFile {
+  std::string from;
+  std::string to;
+  const char* busyText;
+  const char* warning;
+  bool onlyIfPresent;  // a missing source companion is no failure
+};
+
+// How a preview map draws a file: the points a reader delivers, the shapes
+// of a shape file, or the picture of an image.
+enum class PreviewDrawing { kPoints, kShapes, kPicture };
+
 // A handler's preview map window; the window layer derives from it.
 class PreviewFrame {
  public:
@@ -85,15 +132,48 @@ class MyFile {
   // source is never deleted.
   virtual void Close(bool keep);
 
-  // --- What the driver calls through its switch on the type code ------------
+  // --- The steps of a run -----------------------------------------------------
   // Prepares the target before the first step.
   virtual bool OpenTarget(MyFile& source, Progress* progress);
   // Reads step `index` of a source into `block` (third values only when
   // `wantValues` and the file has them). count 0 means the step has no point.
   virtual bool ReadPoint(int index, PointBlock& block, bool wantValues);
+  // A target sized from its source's transformed outline (images): the run
+  // reads the outline in place of step 0, and its first points serve as the
+  // positions of step 0.
+  virtual bool SizedFromOutline() const { return false; }
+  // The source's outline for such a target; false for types without one.
+  virtual bool ReadOutline(PointBlock& block);
+  // Whether a step without points still goes to the target (records and
+  // lines are rewritten one for one).
+  virtual bool TakesEmptySteps() const { return false; }
+  // Writes one step's transformed points.
+  virtual StepWrite WriteStep(StepHandOver& step);
+  // The progress message once the last step is written; null for none.
+  virtual const char* LastStepMessage() const { return nullptr; }
+  // Where whole transformed rows may be interpolated (sized image targets);
+  // null while every point is transformed on its own.
+  virtual const PixelLattice* RowLattice() const { return nullptr; }
+  // Work after the last step, before the target is put in place: its busy
+  // text (null: nothing to do) and the work.
+  virtual const char* CompletionBusyText() const { return nullptr; }
+  virtual bool CompleteFromSource(MyFile& source);
   // After a complete run: puts everything written in place. False when the
   // target could not be completed (then nothing of it is kept).
   virtual bool CommitTarget();
+  // Files copied next to the target after a complete run.
+  virtual std::vector<CompanionFile> Companions(const MyFile& source,
+                                                const CompanionChoice& choice) const;
+  // Whether a run to this target first copies the source's other fields (its
+  // progress then runs in two halves).
+  virtual bool IsTwoStepTarget() const { return false; }
+  // Whether this source fixes the source coordinates to geographic (a raw
+  // grid laid out in degrees).
+  virtual bool FixesGeographicSource() const { return false; }
+  // A fresh reader of the same file with the same settings, so a preview
+  // reads its own pass; null for a type without point reading.
+  virtual std::unique_ptr<MyFile> MakeReader() const { return nullptr; }
+  virtual PreviewDrawing Drawing() const { return PreviewDrawing::kPoints; }
 
   // The target's coordinate system as its .prj companion holds it (ESRI
   // WKT1); empty when it cannot be described. Targets that carry a system

@@ -172,4 +172,10 @@ void MyFileArcGrid::Close(bool) {
   begin_ = end_ = 0;
 }
 
+std::unique_ptr<MyFile> MyFileArcGrid::MakeReader() const {
+  auto reader = std::make_unique<MyFileArcGrid>(false, path_);
+  if (settings_) reader->SetSettings(*settings_);
+  return reader;
+}
+
 }  // namespace quarn

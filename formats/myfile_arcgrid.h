@@ -37,6 +37,7 @@ class MyFileArcGrid : public MyFile {
   // cell, a cell outside the clip limits and a value that is not a number
   // yield no point. A body that ends before rows x columns values fails.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
+  std::unique_ptr<MyFile> MakeReader() const override;
 
  private:
   bool EnsureHeader();

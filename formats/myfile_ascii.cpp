@@ -193,4 +193,18 @@ void MyFileASCII::Close(bool keep) {
   if (isTarget_) target_.Close(keep);
 }
 
+StepWrite MyFileASCII::WriteStep(StepHandOver& step) {
+  const PointBlock& b = step.block;
+  for (int j = 0; j < b.count; ++j) {
+    const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
+    if (!WritePoints(&b.coords[2 * static_cast<std::size_t>(j)], third)) return StepWrite::kFailed;
+    ++step.written;
+  }
+  return StepWrite::kOk;
+}
+
+std::unique_ptr<MyFile> MyFileASCII::MakeReader() const {
+  return std::make_unique<MyFileASCII>(false, path_, Settings(), decimals_);
+}
+
 }  // namespace quarn

@@ -39,6 +39,9 @@ class MyFileASCII : public MyFile {
   // that does not complete leaves whatever was at the path before untouched.
   bool OpenTarget(MyFile& source, Progress* progress) override;
   bool CommitTarget() override;
+  // Every point of the step, one line each.
+  StepWrite WriteStep(StepHandOver& step) override;
+  std::unique_ptr<MyFile> MakeReader() const override;
 
   // One output line for one point; `value` null or a two-dimensional layout
   // writes two values. False once writing has failed.

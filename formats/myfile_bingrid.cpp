@@ -1,7 +1,5 @@
 #include "formats/myfile_bingrid.h"
 
-#include "formats/myfile_image.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -118,23 +116,14 @@ bool MyFileBinGrid::ReadPoint(int index, PointBlock& block, bool wantValues) {
   return true;
 }
 
-std::unique_ptr<MyFile> MakeGridSource(const std::string& path, const BinGridSettings& settings) {
-  if (settings.IsRaw()) {
-    auto grid = std::make_unique<MyFileBinGrid>(false, path);
-    grid->SetSettings(settings);
-    return grid;
-  }
-  const int grey = std::clamp(settings.value, 0, 255);
-  const ImageColour background{grey, grey, grey};
-  auto image = std::make_unique<MyFileImage>(false, path, &background);
-  image->SetGridSettings(settings);
-  return image;
+bool MyFileBinGrid::FixesGeographicSource() const {
+  return settings_ != nullptr && settings_->IsRaw() && settings_->IsDegreeUnit();
 }
 
-bool GridFixesGeographicSource(const MyFile& source) {
-  if (source.Type() != kFileBinaryGrid) return false;
-  const BinGridSettings* s = static_cast<const MyFileBinGrid&>(source).Settings();
-  return s != nullptr && s->IsRaw() && s->IsDegreeUnit();
+std::unique_ptr<MyFile> MyFileBinGrid::MakeReader() const {
+  auto reader = std::make_unique<MyFileBinGrid>(false, path_);
+  if (settings_) reader->SetSettings(*settings_);
+  return reader;
 }
 
 }  // namespace quarn

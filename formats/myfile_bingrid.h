@@ -40,6 +40,9 @@ class MyFileBinGrid : public MyFile {
   // not open, is shorter than rows x columns samples, or the index does not
   // follow the previous one.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
+  // A raw grid laid out in degrees holds geographic coordinates.
+  bool FixesGeographicSource() const override;
+  std::unique_ptr<MyFile> MakeReader() const override;
 
  private:
   bool Open();
@@ -52,18 +55,5 @@ class MyFileBinGrid : public MyFile {
   long next_ = 0;
   int pointCount_ = -1;
 };
-
-// --- File selection of the main window --------------------------------------
-struct ImageColour;
-
-// The source handler for a confirmed grid dialog: a GeoTIFF is read by an
-// image handler that carries the record (its background colour becomes the
-// grey of the no-data value), a raw grid by MyFileBinGrid.
-std::unique_ptr<MyFile> MakeGridSource(const std::string& path, const BinGridSettings& settings);
-
-// Whether a chosen source fixes the source coordinate type to geographic
-// (and disables its choice): a raw grid laid out in degrees. Other binary
-// grids leave the choice enabled.
-bool GridFixesGeographicSource(const MyFile& source);
 
 }  // namespace quarn

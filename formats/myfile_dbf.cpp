@@ -349,4 +349,16 @@ void MyFileDBF::Close(bool keep) {
   }
 }
 
+StepWrite MyFileDBF::WriteStep(StepHandOver& step) {
+  if (!WritePoints(step.step, step.block)) return StepWrite::kFailed;
+  if (step.block.count > 0) step.written = 1;
+  return StepWrite::kOk;
+}
+
+std::unique_ptr<MyFile> MyFileDBF::MakeReader() const {
+  auto reader = std::make_unique<MyFileDBF>(false, path_);
+  if (settings_) reader->SetSettings(*settings_);
+  return reader;
+}
+
 }  // namespace quarn

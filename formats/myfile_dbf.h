@@ -47,7 +47,14 @@ class MyFileDBF : public MyFile {
 
   // Whether a run to this target first copies the source's fields (its
   // progress then runs in two halves).
-  bool IsTwoStepTarget() const { return isTarget_ && settings_ && settings_->CopiesSourceFields(); }
+  bool IsTwoStepTarget() const override {
+    return isTarget_ && settings_ && settings_->CopiesSourceFields();
+  }
+  // A record without a point is still written (empty coordinates), so
+  // record numbers stay those of the source.
+  bool TakesEmptySteps() const override { return true; }
+  StepWrite WriteStep(StepHandOver& step) override;
+  std::unique_ptr<MyFile> MakeReader() const override;
 
  private:
   bool ReadRecord(DBFInfo* dbf, int record, double pair[2], double* third) const;

@@ -346,26 +346,31 @@ bool MyFileImage::ReadPoint(int index, PointBlock& block, bool wantValues) {
   if (isTarget_ || !IsValid() || index < 0 || index >= height_) return false;
   if (grid_) return ReadGridRow(index, block, wantValues);
   std::vector<double>& c = block.coords;
-  const int w = width_, h = height_;
-  if (index == 0) {
-    // The outline, so the target can be sized before the first row lands.
-    c.reserve(2 * static_cast<std::size_t>(2 * w + 2 * h));
-    auto add = [&c](double x, double y) {
-      c.push_back(x);
-      c.push_back(y);
-    };
-    for (int i = 0; i <= w - 2; ++i) add(left_ + i * pixelSizeX_, top_);
-    for (int k = 0; k <= h - 1; ++k) add(right_, top_ + k * pixelSizeY_);
-    for (int b = w - 2; b >= 1; --b) add(right_ - b * pixelSizeX_, bottom_);
-    for (int l = 0; l <= h - 2; ++l) add(left_, bottom_ - l * pixelSizeY_);
-  } else {
-    c.resize(2 * static_cast<std::size_t>(w));
-    const double y = top_ + index * pixelSizeY_;
-    for (int i = 0; i < w; ++i) {
-      c[2 * static_cast<std::size_t>(i)] = left_ + i * pixelSizeX_;
-      c[2 * static_cast<std::size_t>(i) + 1] = y;
-    }
+  const int w = width_;
+  c.resize(2 * static_cast<std::size_t>(w));
+  const double y = top_ + index * pixelSizeY_;
+  for (int i = 0; i < w; ++i) {
+    c[2 * static_cast<std::size_t>(i)] = left_ + i * pixelSizeX_;
+    c[2 * static_cast<std::size_t>(i) + 1] = y;
   }
+  block.count = w;
+  return true;
+}
+
+bool MyFileImage::ReadOutline(PointBlock& block) {
+  block.Clear();
+  if (isTarget_ || grid_ || !IsValid()) return false;
+  std::vector<double>& c = block.coords;
+  const int w = width_, h = height_;
+  c.reserve(2 * static_cast<std::size_t>(2 * w + 2 * h));
+  auto add = [&c](double x, double y) {
+    c.push_back(x);
+    c.push_back(y);
+  };
+  for (int i = 0; i <= w - 2; ++i) add(left_ + i * pixelSizeX_, top_);
+  for (int k = 0; k <= h - 1; ++k) add(right_, top_ + k * pixelSizeY_);
+  for (int b = w - 2; b >= 1; --b) add(right_ - b * pixelSizeX_, bottom_);
+  for (int l = 0; l <= h - 2; ++l) add(left_, bottom_ - l * pixelSizeY_);
   block.count = static_cast<int>(c.size() / 2);
   return true;
 }
@@ -497,8 +502,7 @@ bool MyFileImage::StartTarget(MyFileImage& source, const PointBlock& outline) {
     ReleaseImage();
     return false;
   }
-  scaleX_ = width_ / (right_ - left_);
-  scaleY_ = height_ / (top_ - bottom_);
+  lattice_ = {left_, top_, width_ / (right_ - left_), height_ / (top_ - bottom_)};
   return true;
 }
 
@@ -521,8 +525,8 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
   const double wd = width_, hd = height_;
   bool ok = true;
   for (int i = 0; i < n; ++i) {
-    const double tx = (c[2 * static_cast<std::size_t>(i)] - left_) * scaleX_ + 0.5;
-    const double ty = (top_ - c[2 * static_cast<std::size_t>(i) + 1]) * scaleY_ + 0.5;
+    const double tx = (c[2 * static_cast<std::size_t>(i)] - left_) * lattice_.scaleX + 0.5;
+    const double ty = (top_ - c[2 * static_cast<std::size_t>(i) + 1]) * lattice_.scaleY + 0.5;
     if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
       ok = false;
       continue;
@@ -537,6 +541,22 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
   // target is encoded (it loads again on demand).
   if (step == source.height_ - 1) source.ReleaseImage();
   return ok;
+}
+
+StepWrite MyFileImage::WriteStep(StepHandOver& step) {
+  if (step.source.Type() != kFileImage) return StepWrite::kFailed;
+  auto& source = static_cast<MyFileImage&>(step.source);
+  if (!image_ && !StartTarget(source, step.block)) return StepWrite::kNoTargetExtent;
+  step.written = std::min(step.block.count, source.Width());
+  return WriteRow(source, step.step, step.block) ? StepWrite::kOk : StepWrite::kPointsMissed;
+}
+
+std::unique_ptr<MyFile> MyFileImage::MakeReader() const {
+  if (!grid_) return nullptr;
+  auto reader = std::make_unique<MyFileImage>(false, path_);
+  reader->SetFormat(format_);
+  reader->SetGridSettings(*grid_);
+  return reader;
 }
 
 bool MyFileImage::CommitTarget() {

@@ -31,20 +31,6 @@ int ImageFormatForSelection(int filterIndex, const std::string& path);
 constexpr const char* kInvalidImageExtension =
     "Warning: Invalid file extension for common graphic files!";
 
-struct ImageColour {
-  int red = 255, green = 255, blue = 255;  // 0-255
-};
-
-// Where an image target puts a position (x, y): on pixel column
-// trunc((x - left) * scaleX + 0.5) and row trunc((top - y) * scaleY + 0.5),
-// clamped to the last column and row.
-struct PixelLattice {
-  double left = 0.0;
-  double top = 0.0;
-  double scaleX = 0.0;  // target pixels per coordinate unit, > 0
-  double scaleY = 0.0;
-};
-
 class MyFileImage;
 
 // The colour an image target starts from: `configured`, or, when the source
@@ -86,10 +72,13 @@ class MyFileImage : public MyFile {
   int GetPointCount() override;
   void Close(bool keep) override;
 
-  // Image source: row 0 delivers the outline of the image (its first width
-  // points are the positions of row 0), later rows the positions of their
-  // pixels. GeoTIFF grid: the kept pixels of the row with their values.
+  // Image source: the positions of the row's pixels. GeoTIFF grid: the kept
+  // pixels of the row with their values.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
+  // Image source: the outline of the image, 2 width + 2 height - 4 points
+  // round the edges from the top left; its first width points serve as the
+  // positions of row 0.
+  bool ReadOutline(PointBlock& block) override;
 
   // Target: nothing is written until the run completes.
   bool OpenTarget(MyFile& source, Progress* progress) override;
@@ -103,6 +92,17 @@ class MyFileImage : public MyFile {
   bool WriteRow(MyFileImage& source, int step, const PointBlock& points);
   // Writes the image and then its world file, each through a temporary file.
   bool CommitTarget() override;
+  bool SizedFromOutline() const override { return isTarget_; }
+  // Step 0 sizes the target from the outline; a row that misses the target
+  // is still counted.
+  StepWrite WriteStep(StepHandOver& step) override;
+  const char* LastStepMessage() const override { return "Writing bitmap..."; }
+  const PixelLattice* RowLattice() const override { return image_ ? &lattice_ : nullptr; }
+  // GeoTIFF grids only: their samples are points like a binary grid's.
+  std::unique_ptr<MyFile> MakeReader() const override;
+  PreviewDrawing Drawing() const override {
+    return grid_ ? PreviewDrawing::kPoints : PreviewDrawing::kPicture;
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -118,7 +118,7 @@ class MyFileImage : public MyFile {
   double NoData() const { return noData_; }
   bool HasTarget() const { return image_ != nullptr; }
   // The target's placement rule, once StartTarget has sized it.
-  PixelLattice Lattice() const { return {left_, top_, scaleX_, scaleY_}; }
+  PixelLattice Lattice() const { return lattice_; }
 
  private:
   bool ReadGeoReference();
@@ -140,7 +140,7 @@ class MyFileImage : public MyFile {
   bool hasNoData_ = false;
   double noData_ = 0.0;
   int rowsWritten_ = 0;
-  double scaleX_ = 0.0, scaleY_ = 0.0;
+  PixelLattice lattice_;
   std::unique_ptr<Magick::Image> image_;
   void* targetPixels_ = nullptr;  // the target's whole pixel area while it is written
   bool committed_ = false;

@@ -59,6 +59,24 @@ std::string CompanionPath(const std::string& path, const std::string& ext) {
   return path.substr(0, path.size() - 3) + ext;
 }
 
+StepWrite MyFileSHP::WriteStep(StepHandOver& step) {
+  SHPObject* shape = step.source.Type() == kFileShape
+                         ? static_cast<const MyFileSHP&>(step.source).CurrentShape()
+                         : nullptr;
+  if (!shape || !WritePoints(*shape, step.block)) return StepWrite::kFailed;
+  step.written = step.block.count;
+  return StepWrite::kOk;
+}
+
+std::vector<CompanionFile> MyFileSHP::Companions(const MyFile& source,
+                                                 const CompanionChoice& choice) const {
+  if (!choice.shapeAttributes || (source.Type() != kFileShape && source.Type() != kFileDbase)) {
+    return {};
+  }
+  return {{CompanionPath(source.Path(), "dbf"), CompanionPath(path_, "dbf"),
+           "Copying dBase file...", "Warning: Unable to copy dBase file!", false}};
+}
+
 bool CopyFileSafely(const std::string& from, const std::string& to) {
   if (IsSameFile(from, to)) return false;
   FileHandle in(std::fopen(from.c_str(), "rb"));

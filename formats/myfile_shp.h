@@ -38,6 +38,15 @@ class MyFileSHP : public MyFile {
   // Writes `shape` with the step's transformed vertices (Z from the third
   // values, 0 without them) and recomputed X, Y and Z bounds.
   bool WritePoints(SHPObject& shape, const PointBlock& block);
+  // Null shapes are written too: the attribute table copied next to the
+  // target matches the shapes by number.
+  bool TakesEmptySteps() const override { return true; }
+  PreviewDrawing Drawing() const override { return PreviewDrawing::kShapes; }
+  // The source's current entity with the step's points; only shape sources.
+  StepWrite WriteStep(StepHandOver& step) override;
+  // The attribute table of a shape or dBase source.
+  std::vector<CompanionFile> Companions(const MyFile& source,
+                                        const CompanionChoice& choice) const override;
 
   // The shape type of the file; -1 when it cannot be opened.
   int ShapeType() const;

@@ -170,6 +170,22 @@ MyFileSPRING::MyFileSPRING(bool isTarget, std::string path, int strVariant)
 
 MyFileSPRING::~MyFileSPRING() { Close(true); }
 
+namespace {
+
+// The variant a structure file's first line announces.
+int StructureVariant(LineReader& reader) {
+  std::string_view line;
+  return reader.Next(line) && line.find("xml") != std::string_view::npos ? kStrXml : kStrPlain;
+}
+
+}  // namespace
+
+int SpringTargetVariant(const MyFile& source) {
+  if (source.Type() != kFileSpring || !HasExtension(source.Path(), "str")) return kStrPlain;
+  LineReader reader;
+  return reader.Open(source.Path()) ? StructureVariant(reader) : kStrPlain;
+}
+
 bool MyFileSPRING::DetectKind() {
   if (HasExtension(path_, "str")) {
     settings_.kind = kSpringStructure;
@@ -283,9 +299,8 @@ bool MyFileSPRING::IsValid() {
   if (!DetectKind()) return false;
   if (settings_.kind == kSpringStructure) {
     LineReader reader;
-    std::string_view line;
     if (!reader.Open(path_)) return false;
-    strVariant_ = reader.Next(line) && line.find("xml") != std::string_view::npos ? kStrXml : kStrPlain;
+    strVariant_ = StructureVariant(reader);
   }
   double first[2];
   double second[2];
@@ -508,6 +523,33 @@ void MyFileSPRING::Close(bool keep) {
   reader_.Close();
   readerStarted_ = false;
   if (isTarget_) target_.Close(keep);
+}
+
+StepWrite MyFileSPRING::WriteStep(StepHandOver& step) {
+  if (step.source.Type() != kFileSpring) return StepWrite::kFailed;
+  const auto& source = static_cast<const MyFileSPRING&>(step.source);
+  const int count = step.block.count;
+  if (!WritePoints(step.block, source)) return StepWrite::kFailed;
+  step.advance = source.IsStructure() ? (count > 0 ? 1 : 0) : count;
+  step.written = count;
+  return StepWrite::kOk;
+}
+
+bool MyFileSPRING::CompleteFromSource(MyFile& source) {
+  return source.Type() == kFileSpring && CopyRestOfFile(static_cast<MyFileSPRING&>(source));
+}
+
+std::vector<CompanionFile> MyFileSPRING::Companions(const MyFile& source,
+                                                    const CompanionChoice& choice) const {
+  if (!choice.spring3dDim) return {};
+  return {{CompanionPath(source.Path(), "3d"), CompanionPath(path_, "3d"), "Copying 3d file...",
+           "Warning: Unable to copy 3d file!", true},
+          {CompanionPath(source.Path(), "dim"), CompanionPath(path_, "dim"),
+           "Copying dim file...", "Warning: Unable to copy dim file!", true}};
+}
+
+std::unique_ptr<MyFile> MyFileSPRING::MakeReader() const {
+  return std::make_unique<MyFileSPRING>(false, path_, strVariant_);
 }
 
 bool CompanionPresent(const std::string& path) {

@@ -76,6 +76,17 @@ class MyFileSPRING : public MyFile {
   // Copies the rest of the source (from its read position) to this target.
   bool CopyRestOfFile(MyFileSPRING& source);
 
+  // Every source line is rewritten, with or without points.
+  bool TakesEmptySteps() const override { return true; }
+  // Only SPRING sources; structure files count coordinate lines, meshes nodes.
+  StepWrite WriteStep(StepHandOver& step) override;
+  const char* CompletionBusyText() const override { return "Copying rest of file..."; }
+  bool CompleteFromSource(MyFile& source) override;
+  // The .3d and .dim files of the source, when present.
+  std::vector<CompanionFile> Companions(const MyFile& source,
+                                        const CompanionChoice& choice) const override;
+  std::unique_ptr<MyFile> MakeReader() const override;
+
  private:
   bool DetectKind();
   // Opens (or rewinds) `reader` and moves it to the first coordinate line of
@@ -91,6 +102,10 @@ class MyFileSPRING : public MyFile {
   bool readerStarted_ = false;
   TargetTextWriter target_;
 };
+
+// The structure variant a target written from `source` takes: that of a
+// SPRING structure file, else plain.
+int SpringTargetVariant(const MyFile& source);
 
 // Companion files of a SPRING run: copies `from` over `to` when `from`
 // exists. kAbsent when there is nothing to copy.

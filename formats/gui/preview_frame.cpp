@@ -37,6 +37,7 @@ wxString PreviewTitle(const MyFile& handler) {
 MyPreviewFrame::MyPreviewFrame(wxWindow* parent, int maxWidth, int maxHeight, MyFile& handler)
     : wxFrame(parent, wxID_ANY, "Preview"),
       handler_(&handler),
+      drawing_(handler.Drawing()),
       maxWidth_(std::max(1, maxWidth)),
       maxHeight_(std::max(1, maxHeight)) {
   SetIcon(MapIcon());
@@ -44,6 +45,17 @@ MyPreviewFrame::MyPreviewFrame(wxWindow* parent, int maxWidth, int maxHeight, My
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &MyPreviewFrame::OnPaint, this);
   Bind(wxEVT_CLOSE_WINDOW, &MyPreviewFrame::OnClose, this);
+  switch (drawing_) {
+    case PreviewDrawing::kPoints:
+      LoadPoints();
+      break;
+    case PreviewDrawing::kShapes:
+      LoadShapes();
+      break;
+    case PreviewDrawing::kPicture:
+      LoadPicture();
+      break;
+  }
 }
 
 MyPreviewFrame::~MyPreviewFrame() {
@@ -94,13 +106,23 @@ void MyPreviewFrame::RenderPicture() {
     if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
     dc.SetPen(wxPen(LineColour()));
     dc.SetBrush(*wxWHITE_BRUSH);
-    Draw(dc);
+    switch (drawing_) {
+      case PreviewDrawing::kPoints:
+        DrawPoints(dc);
+        break;
+      case PreviewDrawing::kShapes:
+        DrawShapes(dc);
+        break;
+      case PreviewDrawing::kPicture:
+        DrawPicture(dc);
+        break;
+    }
   }
   picture_ = bitmap;
 }
 
 void MyPreviewFrame::DrawPoints(wxDC& dc) {
-  const std::unique_ptr<MyFile> reader = MakePreviewReader(*handler_);
+  const std::unique_ptr<MyFile> reader = handler_->MakeReader();
   if (!reader || !reader->IsValid()) return;
   // Pixels go straight into an image: one exact pixel per point, and fast.
   wxImage image(mapSize_.width, mapSize_.height, true);
@@ -137,9 +159,8 @@ void MyPreviewFrame::OnClose(wxCloseEvent&) {
 
 // --- Point previews -----------------------------------------------------------
 
-MyPreviewPointsFrame::MyPreviewPointsFrame(wxWindow* parent, int maxWidth, int maxHeight,
-                                           MyFile& handler)
-    : MyPreviewFrame(parent, maxWidth, maxHeight, handler) {
+void MyPreviewFrame::LoadPoints() {
+  MyFile& handler = *handler_;
   if (!handler.IsValid()) return;
   pointCount_ = handler.GetPointCount();
   Extent extent;
@@ -150,10 +171,8 @@ MyPreviewPointsFrame::MyPreviewPointsFrame(wxWindow* parent, int maxWidth, int m
 
 // --- Shapes ---------------------------------------------------------------------
 
-MyPreviewSHPFrame::MyPreviewSHPFrame(wxWindow* parent, int maxWidth, int maxHeight,
-                                     MyFile& handler)
-    : MyPreviewFrame(parent, maxWidth, maxHeight, handler) {
-  const ShpHandle shp(SHPOpen(handler.Path().c_str(), "rb"));
+void MyPreviewFrame::LoadShapes() {
+  const ShpHandle shp(SHPOpen(handler_->Path().c_str(), "rb"));
   if (!shp) return;
   int count = 0, type = 0;
   double minBound[4] = {0, 0, 0, 0}, maxBound[4] = {0, 0, 0, 0};
@@ -163,7 +182,7 @@ MyPreviewSHPFrame::MyPreviewSHPFrame(wxWindow* parent, int maxWidth, int maxHeig
   SizeAndPlace(Extent{minBound[0], minBound[1], maxBound[0], maxBound[1]});
 }
 
-void MyPreviewSHPFrame::Draw(wxDC& dc) {
+void MyPreviewFrame::DrawShapes(wxDC& dc) {
   const ShpHandle shp(SHPOpen(handler_->Path().c_str(), "rb"));
   if (!shp) return;
   int count = 0, type = 0;
@@ -232,15 +251,13 @@ void MyPreviewSHPFrame::Draw(wxDC& dc) {
 
 // --- Images -----------------------------------------------------------------------
 
-MyPreviewImageFrame::MyPreviewImageFrame(wxWindow* parent, int maxWidth, int maxHeight,
-                                         MyFile& handler)
-    : MyPreviewFrame(parent, maxWidth, maxHeight, handler) {
+void MyPreviewFrame::LoadPicture() {
   wxBusyCursor busy;
   InitImageLibrary();
   try {
     Magick::Image image;
     image.quiet(true);
-    image.read(handler.Path());
+    image.read(handler_->Path());
     const PreviewSize size = ScaledImageSize(static_cast<int>(std::min<size_t>(image.columns(), INT_MAX)),
                                              static_cast<int>(std::min<size_t>(image.rows(), INT_MAX)),
                                              maxWidth_, maxHeight_);
@@ -274,7 +291,7 @@ MyPreviewImageFrame::MyPreviewImageFrame(wxWindow* parent, int maxWidth, int max
   }
 }
 
-void MyPreviewImageFrame::Draw(wxDC& dc) {
+void MyPreviewFrame::DrawPicture(wxDC& dc) {
   if (!scaled_.IsOk()) return;
   // Row by row so a held button keeps what is drawn so far.
   const int w = scaled_.GetWidth();
@@ -288,31 +305,8 @@ void MyPreviewImageFrame::Draw(wxDC& dc) {
 
 std::unique_ptr<PreviewFrame> WxPreviewFactory::Create(MyFile& file, void* parentWindow,
                                                        int maxWidth, int maxHeight) {
-  auto* parent = static_cast<wxWindow*>(parentWindow);
-  std::unique_ptr<MyPreviewFrame> frame;
-  if (dynamic_cast<MyFileSHP*>(&file)) {
-    frame = std::make_unique<MyPreviewSHPFrame>(parent, maxWidth, maxHeight, file);
-  } else if (auto* image = dynamic_cast<MyFileImage*>(&file); image && !image->GridSettings()) {
-    frame = std::make_unique<MyPreviewImageFrame>(parent, maxWidth, maxHeight, file);
-  } else {
-    switch (file.Type()) {
-      case kFileAsciiTable:
-        frame = std::make_unique<MyPreviewASCIIFrame>(parent, maxWidth, maxHeight, file);
-        break;
-      case kFileAsciiGrid:
-        frame = std::make_unique<MyPreviewArcGridFrame>(parent, maxWidth, maxHeight, file);
-        break;
-      case kFileDbase:
-        frame = std::make_unique<MyPreviewDBFFrame>(parent, maxWidth, maxHeight, file);
-        break;
-      case kFileSpring:
-        frame = std::make_unique<MyPreviewSPRINGFrame>(parent, maxWidth, maxHeight, file);
-        break;
-      default:
-        frame = std::make_unique<MyPreviewBinGridFrame>(parent, maxWidth, maxHeight, file);
-        break;
-    }
-  }
+  auto frame = std::make_unique<MyPreviewFrame>(static_cast<wxWindow*>(parentWindow), maxWidth,
+                                                maxHeight, file);
   if (!frame->HasFile()) {
     // Nothing to show: the handler keeps no preview.
     frame->Destroy();

@@ -4,6 +4,7 @@
 // drawn once into an off-screen bitmap; later paints copy it.
 #include <wx/bitmap.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 
 #include "formats/gui/preview_geometry.h"
 #include "formats/myfile.h"
@@ -12,7 +13,8 @@ namespace quarn {
 
 class MyPreviewFrame : public wxFrame, public PreviewFrame {
  public:
-  // The frame shows `handler` (not owned; the handler owns the frame).
+  // The frame shows `handler` (not owned; the handler owns the frame) the
+  // way its type is drawn.
   MyPreviewFrame(wxWindow* parent, int maxWidth, int maxHeight, MyFile& handler);
   ~MyPreviewFrame() override;
   void DetachHandler() override { handler_ = nullptr; }
@@ -25,23 +27,34 @@ class MyPreviewFrame : public wxFrame, public PreviewFrame {
   void RenderPicture();
   const wxBitmap& Picture() const { return picture_; }
 
- protected:
+ private:
+  // What each drawing needs before the frame is sized: the extent of the
+  // points or shapes, or the image scaled to the limits.
+  void LoadPoints();
+  void LoadShapes();
+  void LoadPicture();
+  // One pixel per point a fresh reader of the handler's file delivers.
+  void DrawPoints(wxDC& dc);
+  // Points as pixels, polylines per part, polygons filled per part.
+  void DrawShapes(wxDC& dc);
+  // The scaled image in its own colours, row by row.
+  void DrawPicture(wxDC& dc);
+
   // Sizes and places the frame for the extent at the scale that fits the limits.
   void SizeAndPlace(const Extent& extent);
   // Sizes and places the frame for a picture already scaled (scale 1).
   void SizeAndPlace(const PreviewSize& size);
-  // Draws the map into `dc` (black, map-sized); the subclass's own pass over its file.
-  virtual void Draw(wxDC& dc) = 0;
   // True while the left button is held down inside the window: drawing stops there.
   bool StopRequested() const;
   const wxColour& LineColour() const;
   PreviewPixel Pixel(double first, double second) const {
     return MapPosition(first, second, extent_, scale_, mapSize_);
   }
-  // Draws every point a fresh reader of the handler's file delivers.
-  void DrawPoints(wxDC& dc);
+  void OnPaint(wxPaintEvent& event);
+  void OnClose(wxCloseEvent& event);
 
   MyFile* handler_;
+  const PreviewDrawing drawing_;
   int maxWidth_;
   int maxHeight_;
   double scale_ = 1.0;
@@ -49,63 +62,11 @@ class MyPreviewFrame : public wxFrame, public PreviewFrame {
   int pointCount_ = 0;
   PreviewSize mapSize_;
   bool hasFile_ = false;
-
- private:
-  void OnPaint(wxPaintEvent& event);
-  void OnClose(wxCloseEvent& event);
-
+  wxImage scaled_;  // pictures only
   wxBitmap picture_;
 };
 
-// ASCII tables, ARC/INFO grids, binary grids, dBase tables and SPRING files:
-// one pixel per point the handler delivers.
-class MyPreviewPointsFrame : public MyPreviewFrame {
- public:
-  MyPreviewPointsFrame(wxWindow* parent, int maxWidth, int maxHeight, MyFile& handler);
-
- protected:
-  void Draw(wxDC& dc) override { DrawPoints(dc); }
-};
-
-class MyPreviewASCIIFrame : public MyPreviewPointsFrame {
-  using MyPreviewPointsFrame::MyPreviewPointsFrame;
-};
-class MyPreviewArcGridFrame : public MyPreviewPointsFrame {
-  using MyPreviewPointsFrame::MyPreviewPointsFrame;
-};
-class MyPreviewBinGridFrame : public MyPreviewPointsFrame {
-  using MyPreviewPointsFrame::MyPreviewPointsFrame;
-};
-class MyPreviewDBFFrame : public MyPreviewPointsFrame {
-  using MyPreviewPointsFrame::MyPreviewPointsFrame;
-};
-class MyPreviewSPRINGFrame : public MyPreviewPointsFrame {
-  using MyPreviewPointsFrame::MyPreviewPointsFrame;
-};
-
-// Shape files, read straight from the shape file: count and bounds from its
-// header, points as pixels, polylines per part, polygons filled per part.
-class MyPreviewSHPFrame : public MyPreviewFrame {
- public:
-  MyPreviewSHPFrame(wxWindow* parent, int maxWidth, int maxHeight, MyFile& handler);
-
- protected:
-  void Draw(wxDC& dc) override;
-};
-
-// Images: the picture scaled to fit the limits, in its own colours.
-class MyPreviewImageFrame : public MyPreviewFrame {
- public:
-  MyPreviewImageFrame(wxWindow* parent, int maxWidth, int maxHeight, MyFile& handler);
-
- protected:
-  void Draw(wxDC& dc) override;
-
- private:
-  wxImage scaled_;
-};
-
-// The preview of the handler's class; null when its file cannot be opened.
+// The preview of the handler's kind; null when its file cannot be opened.
 class WxPreviewFactory : public PreviewFactory {
  public:
   std::unique_ptr<PreviewFrame> Create(MyFile& file, void* parentWindow, int maxWidth,

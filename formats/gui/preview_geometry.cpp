@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/myfile_arcgrid.h"
-#include "formats/myfile_ascii.h"
-#include "formats/myfile_bingrid.h"
-#include "formats/myfile_dbf.h"
-#include "formats/myfile_image.h"
-#include "formats/myfile_spring.h"
 
 namespace quarn {
 namespace {
@@ -74,39 +68,6 @@ PreviewSize ScaledImageSize(int imageWidth, int imageHeight, int maxWidth, int m
 
 int Channel16To8(int value) {
   return std::max(0, TruncToInt((value + 1) / 256.0 - 1));
-}
-
-std::unique_ptr<MyFile> MakePreviewReader(MyFile& handler) {
-  const std::string& path = handler.Path();
-  if (auto* h = dynamic_cast<MyFileASCII*>(&handler)) {
-    return std::make_unique<MyFileASCII>(false, path, h->Settings(), h->Decimals());
-  }
-  if (auto* h = dynamic_cast<MyFileArcGrid*>(&handler)) {
-    auto r = std::make_unique<MyFileArcGrid>(false, path);
-    if (h->Settings()) r->SetSettings(*h->Settings());
-    return r;
-  }
-  if (auto* h = dynamic_cast<MyFileBinGrid*>(&handler)) {
-    auto r = std::make_unique<MyFileBinGrid>(false, path);
-    if (h->Settings()) r->SetSettings(*h->Settings());
-    return r;
-  }
-  if (auto* h = dynamic_cast<MyFileDBF*>(&handler)) {
-    auto r = std::make_unique<MyFileDBF>(false, path);
-    if (h->Settings()) r->SetSettings(*h->Settings());
-    return r;
-  }
-  if (auto* h = dynamic_cast<MyFileSPRING*>(&handler)) {
-    return std::make_unique<MyFileSPRING>(false, path, h->StrVariant());
-  }
-  // A GeoTIFF read as a grid: its samples are points like a binary grid's.
-  if (auto* h = dynamic_cast<MyFileImage*>(&handler); h && h->GridSettings()) {
-    auto r = std::make_unique<MyFileImage>(false, path);
-    r->SetFormat(h->Format());
-    r->SetGridSettings(*h->GridSettings());
-    return r;
-  }
-  return nullptr;
 }
 
 }  // namespace quarn

@@ -43,12 +43,6 @@ PreviewSize ScaledImageSize(int imageWidth, int imageHeight, int maxWidth, int m
 // A 16-bit channel as 8 bits: trunc((v + 1) / 256 - 1), at least 0.
 int Channel16To8(int value);
 
-// A fresh source handler over the same file with the same settings, so a
-// preview reads its own pass from the first point on and the handler's read
-// position stays where it is. Null for a type without point reading
-// (images are drawn from the picture itself).
-std::unique_ptr<MyFile> MakePreviewReader(MyFile& handler);
-
 // Calls `draw(first, second)` for every point the file delivers, in file
 // order; `keepGoing` is asked every 5000 points and stops the pass when it
 // answers false. False when the file could not be read from the start.

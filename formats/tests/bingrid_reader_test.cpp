@@ -190,9 +190,9 @@ TEST_F(RawGridTest, EightBitSamplesAreUnsigned) {
 TEST(GridSelection, HandlerAndGeographicSource) {
   BinGridSettings srtm;
   ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridSrtm, "N47E011.hgt", nullptr), srtm));
-  const auto raw = MakeGridSource("N47E011.hgt", srtm);
+  const auto raw = MakeSourceHandler(kFileBinaryGrid, "N47E011.hgt", srtm);
   EXPECT_EQ(raw->Type(), kFileBinaryGrid);
-  EXPECT_TRUE(GridFixesGeographicSource(*raw));
+  EXPECT_TRUE(raw->FixesGeographicSource());
 
   BinGridForm user = MakeBinGridForm(kGridUser, "g.raw", nullptr);
   user.insertX = user.insertY = "0";
@@ -202,7 +202,7 @@ TEST(GridSelection, HandlerAndGeographicSource) {
   user.value = "0";
   BinGridSettings plain;
   ASSERT_TRUE(AcceptBinGridForm(user, plain));
-  EXPECT_FALSE(GridFixesGeographicSource(*MakeGridSource("g.raw", plain)));
+  EXPECT_FALSE(MakeSourceHandler(kFileBinaryGrid, "g.raw", plain)->FixesGeographicSource());
 
   GeoTiffScan scan;
   scan.width = scan.height = 2;
@@ -217,9 +217,9 @@ TEST(GridSelection, HandlerAndGeographicSource) {
     scan.noData = g.noData;
     BinGridSettings geotiff;
     ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, "g.tif", &scan), geotiff));
-    const auto image = MakeGridSource("g.tif", geotiff);
+    const auto image = MakeSourceHandler(kFileBinaryGrid, "g.tif", geotiff);
     ASSERT_EQ(image->Type(), kFileImage);
-    EXPECT_FALSE(GridFixesGeographicSource(*image));
+    EXPECT_FALSE(image->FixesGeographicSource());
     const auto& handler = static_cast<const MyFileImage&>(*image);
     ASSERT_NE(handler.GridSettings(), nullptr);
     EXPECT_EQ(handler.Background().green, g.grey) << g.noData;

@@ -223,7 +223,9 @@ class ImageWarpTest : public ::testing::Test {
     if (!source.IsValid() || !target.OpenTarget(source, nullptr)) return false;
     PointBlock block;
     for (int step = 0; step < source.GetPointCount(); ++step) {
-      if (!source.ReadPoint(step, block, true)) return false;
+      // The outline stands in for row 0: the target is sized from it.
+      const bool read = step == 0 ? source.ReadOutline(block) : source.ReadPoint(step, block, true);
+      if (!read) return false;
       EXPECT_FALSE(block.HasValues());
       for (int i = 0; i < block.count; ++i) f(block.coords[2 * i], block.coords[2 * i + 1]);
       if (step == 0 && !target.StartTarget(source, block)) return false;
@@ -239,13 +241,15 @@ TEST_F(ImageWarpTest, OutlineThenRows) {
   MyFileImage source(false, MakeSource(4, 3));
   ASSERT_TRUE(source.IsValid());
   PointBlock b;
-  ASSERT_TRUE(source.ReadPoint(0, b, true));
+  ASSERT_TRUE(source.ReadOutline(b));
   ASSERT_EQ(b.count, 2 * 4 + 2 * 3 - 4);
   const std::vector<double> outline = {1000, 5000, 1002, 5000, 1004, 5000,  // top
                                        1008, 5000, 1008, 4998, 1008, 4996,  // right
                                        1004, 4994, 1006, 4994,              // bottom
                                        1000, 4994, 1000, 4996};             // left
   EXPECT_EQ(b.coords, outline);
+  ASSERT_TRUE(source.ReadPoint(0, b, true));
+  EXPECT_EQ(b.coords, (std::vector<double>{1000, 5000, 1002, 5000, 1004, 5000, 1006, 5000}));
   ASSERT_TRUE(source.ReadPoint(2, b, true));
   EXPECT_EQ(b.coords, (std::vector<double>{1000, 4996, 1002, 4996, 1004, 4996, 1006, 4996}));
   EXPECT_FALSE(source.ReadPoint(3, b, true));
@@ -340,7 +344,7 @@ TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
     ASSERT_TRUE(source.IsValid());
     ASSERT_TRUE(target.OpenTarget(source, nullptr));
     PointBlock b;
-    ASSERT_TRUE(source.ReadPoint(0, b, true));
+    ASSERT_TRUE(source.ReadOutline(b));
     ASSERT_TRUE(target.StartTarget(source, b));
     ASSERT_TRUE(source.ReadPoint(1, b, true));
     b.coords[0] = 900;

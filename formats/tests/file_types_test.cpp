@@ -1,0 +1,140 @@
+// The file type table: names, targets and the handlers its factories make.
+#include "formats/file_types.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "formats/myfile_image.h"
+#include "formats/myfile_spring.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DataPath(const std::string& name) {
+  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
+  const fs::path base =
+      root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  return (base / "formats" / "tests" / "data" / name).string();
+}
+
+BinGridSettings RawGrid() {
+  BinGridSettings s;
+  s.rows = s.columns = 2;
+  s.cellX = s.cellY = 1;
+  s.preset = kGridSrtm;
+  return s;
+}
+
+// Each readable type with the setup its source takes.
+struct TypeCase {
+  FileType type;
+  const char* name;
+  const char* optionName;
+  FileType target;
+  HandlerSetup setup;
+};
+
+class FileTypeRow : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(FileTypeRow, NamesTargetAndSourceHandler) {
+  const TypeCase& c = GetParam();
+  EXPECT_EQ(FileTypeName(c.type), c.name);
+  EXPECT_EQ(FileTypeFromName(c.name), c.type);
+  EXPECT_EQ(FileTypeFromOptionName(c.optionName), c.type);
+  EXPECT_EQ(TargetTypeFor(c.type), c.target);
+  EXPECT_TRUE(CanWrite(c.target));
+
+  const auto source = MakeSourceHandler(c.type, "in.dat", c.setup);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->Type(), c.type);
+  EXPECT_FALSE(source->IsTarget());
+  EXPECT_EQ(source->Path(), "in.dat");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileTypeRow,
+    ::testing::Values(
+        TypeCase{kFileAsciiTable, "ASCII Table file", "ascii", kFileAsciiTable, TableSetup{}},
+        TypeCase{kFileAsciiGrid, "ASCII Grid file", "grid", kFileAsciiTable, ArcGridSettings{}},
+        TypeCase{kFileImage, "Bitmap/Image", "image", kFileImage, ImageSetup{}},
+        TypeCase{kFileDbase, "dBase file", "dbf", kFileDbase, DbfSettings{}},
+        TypeCase{kFileShape, "ESRI Shape file", "shp", kFileShape, NoSetup{}},
+        TypeCase{kFileBinaryGrid, "GeoTIFF/Special binary grids", "bingrid", kFileAsciiTable,
+                 RawGrid()},
+        TypeCase{kFileSpring, "SPRING files", "spring", kFileSpring, NoSetup{}}));
+
+TEST(FileTypeTable, WhatIsNotInItOrNotWritten) {
+  EXPECT_EQ(FileTypeName(kFileSinglePoint), "Single Point");
+  EXPECT_EQ(TargetTypeFor(kFileSinglePoint), -1);
+  EXPECT_EQ(MakeSourceHandler(kFileSinglePoint, "x", NoSetup{}), nullptr);
+  for (FileType outside : {-1, kFileTypeCount}) {
+    EXPECT_EQ(TraitsOf(outside), nullptr);
+    EXPECT_EQ(FileTypeName(outside), "");
+    EXPECT_EQ(TargetTypeFor(outside), -1);
+    EXPECT_FALSE(CanWrite(outside));
+  }
+  EXPECT_EQ(FileTypeFromName("no such type"), kFileAsciiTable);
+  EXPECT_EQ(FileTypeFromOptionName(""), -1);
+  EXPECT_EQ(FileTypeFromOptionName("txt"), -1);
+  // Grids are only read.
+  for (FileType readOnly : {kFileAsciiGrid, kFileBinaryGrid, kFileSinglePoint}) {
+    EXPECT_FALSE(CanWrite(readOnly)) << readOnly;
+  }
+  // A setup that is not the type's own makes no handler.
+  EXPECT_EQ(MakeSourceHandler(kFileDbase, "a.dbf", NoSetup{}), nullptr);
+  EXPECT_EQ(MakeSourceHandler(kFileBinaryGrid, "a.hgt", TableSetup{}), nullptr);
+  const auto shape = MakeSourceHandler(kFileShape, "a.shp", NoSetup{});
+  EXPECT_EQ(MakeTargetHandler(kFileAsciiGrid, "b.asc", NoSetup{}, *shape), nullptr);
+  EXPECT_EQ(MakeTargetHandler(kFileAsciiTable, "b.txt", NoSetup{}, *shape), nullptr);
+  const auto target = MakeTargetHandler(kFileShape, "b.shp", NoSetup{}, *shape);
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->IsTarget());
+}
+
+TEST(FileTypeTable, TargetsTakeWhatTheirSourceSays) {
+  // An image target's background: the no-data grey of a GeoTIFF source
+  // unless the colour is fixed.
+  const auto nodata = MakeSourceHandler(kFileImage, DataPath("geotiff_nodata.tif"),
+                                        ImageSetup{kImageTiff, {}, false});
+  const struct {
+    bool fixed;
+    int red;
+  } backgrounds[] = {{false, 0}, {true, 10}};
+  for (const auto& b : backgrounds) {
+    const auto target = MakeTargetHandler(kFileImage, "out.png",
+                                          ImageSetup{kImagePng, {10, 20, 30}, b.fixed}, *nodata);
+    ASSERT_NE(target, nullptr);
+    const auto& image = static_cast<const MyFileImage&>(*target);
+    EXPECT_EQ(image.Background().red, b.red) << b.fixed;
+    EXPECT_EQ(image.Format(), kImagePng);
+  }
+
+  // A SPRING target takes the structure variant of its source.
+  char dir[] = "/tmp/quarn_file_types_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string xml = std::string(dir) + "/x.str";
+  const std::string plain = std::string(dir) + "/p.str";
+  std::ofstream(xml) << "<?xml version=\"1.0\"?>\n1,2\n";
+  std::ofstream(plain) << "LINES\n1 2\n";
+  const struct {
+    std::string path;
+    int variant;
+  } springs[] = {{xml, kStrXml}, {plain, kStrPlain}, {std::string(dir) + "/m.net", kStrPlain}};
+  for (const auto& s : springs) {
+    const auto source = MakeSourceHandler(kFileSpring, s.path, NoSetup{});
+    const auto target = MakeTargetHandler(kFileSpring, s.path + ".out", NoSetup{}, *source);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(static_cast<const MyFileSPRING&>(*target).StrVariant(), s.variant) << s.path;
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quarn

@@ -201,9 +201,10 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
   tempPath_ = LibraryTempPath(path_, ".dbf");
   if (tempPath_.empty()) return false;
   committed_ = false;
-  failuresAtOpen_ = BufferedWriteFailures();
+  written_.Clear();
   dbf_.reset(DBFCreateLL(tempPath_.c_str(), "LDID/87", BufferedShapelibHooks()));
   if (!dbf_) return false;
+  written_.Watch(dbf_->fp);
   auto fail = [this]() {
     dbf_.reset();
     DiscardTemp(tempPath_);
@@ -321,7 +322,7 @@ bool MyFileDBF::CommitTarget() {
                              static_cast<long long>(dbf_->nRecords) * dbf_->nRecordLength;
   dbf_.reset();
   struct stat st {};
-  if (BufferedWriteFailures() != failuresAtOpen_ || ::stat(tempPath_.c_str(), &st) != 0 ||
+  if (written_.AnyFailed() || ::stat(tempPath_.c_str(), &st) != 0 ||
       static_cast<long long>(st.st_size) < expected) {
     DiscardTemp(tempPath_);
     return false;

@@ -8,6 +8,7 @@
 
 #include "common/handles.h"
 #include "formats/dbf_settings.h"
+#include "formats/myfile_dbf_io.h"
 #include "formats/myfile.h"
 
 namespace quarn {
@@ -66,7 +67,7 @@ class MyFileDBF : public MyFile {
   std::string tempPath_;
   bool committed_ = false;
   int sourceRecords_ = 0;
-  long failuresAtOpen_ = 0;
+  WriteWatch written_;  // the target's file
   // Where the target's coordinates go, and their types.
   int outField_[3] = {-1, -1, -1};
   int outType_[3] = {0, 0, 0};

@@ -19,8 +19,6 @@ namespace {
 constexpr std::size_t kReadWindow = std::size_t{1} << 18;
 constexpr std::size_t kWriteRun = std::size_t{1} << 20;
 
-std::atomic<long> g_writeFailures{0};
-
 struct BufferedFile {
   int fd = -1;
   std::uint64_t pos = 0;
@@ -31,6 +29,12 @@ struct BufferedFile {
   std::vector<char> write;  // pending run [writeStart, writeStart + write.size())
   std::uint64_t writeStart = 0;
   bool failed = false;
+  std::shared_ptr<WriteStatus> status = std::make_shared<WriteStatus>();
+
+  void Fail() {
+    failed = true;
+    status->failed = true;
+  }
 
   bool FlushWrites() {
     std::size_t done = 0;
@@ -39,8 +43,7 @@ struct BufferedFile {
                                  static_cast<off_t>(writeStart + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        failed = true;
-        ++g_writeFailures;
+        Fail();
         break;
       }
       done += static_cast<std::size_t>(n);
@@ -160,7 +163,7 @@ int Close(SAFile file) {
   BufferedFile* f = AsFile(file);
   const bool flushed = f->FlushWrites();
   const bool closed = ::close(f->fd) == 0;
-  if (!closed) ++g_writeFailures;
+  if (!closed) f->Fail();
   delete f;
   return flushed && closed ? 0 : EOF;
 }
@@ -189,6 +192,15 @@ SAHooks* BufferedShapelibHooks() {
   return &hooks;
 }
 
-long BufferedWriteFailures() { return g_writeFailures.load(); }
+void WriteWatch::Watch(SAFile file) {
+  if (file) files_.push_back(AsFile(file)->status);
+}
+
+bool WriteWatch::AnyFailed() const {
+  for (const auto& f : files_) {
+    if (f->failed) return true;
+  }
+  return false;
+}
 
 }  // namespace quarn

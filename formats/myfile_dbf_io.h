@@ -5,14 +5,36 @@
 // window and a pending write run in memory and touch the disk in large blocks.
 #include <shapefil.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 namespace quarn {
 
 // Hooks for DBFOpenLL, DBFCreateLL, SHPOpenLL and SHPCreateLL. Library error
 // messages are dropped: every failure reaches the caller as a result.
 SAHooks* BufferedShapelibHooks();
 
-// How many buffered writes have failed so far in this process. Shapelib
-// cannot report an error on close, so a writer compares this before and after.
-long BufferedWriteFailures();
+// Whether a write to one file opened through these hooks, or its close,
+// has failed. The file keeps it up to date until it is closed.
+struct WriteStatus {
+  std::atomic<bool> failed{false};
+};
+
+// What a writer learns of its own files: Shapelib reports no error on close,
+// so the writer watches the files of its handle from the moment it creates
+// it and asks after closing it.
+class WriteWatch {
+ public:
+  // `file` must come from these hooks (the fp, fpSHP and fpSHX of a handle
+  // opened with them).
+  void Watch(SAFile file);
+  void Clear() { files_.clear(); }
+  // True when a watched file failed a write or its close.
+  bool AnyFailed() const;
+
+ private:
+  std::vector<std::shared_ptr<const WriteStatus>> files_;
+};
 
 }  // namespace quarn

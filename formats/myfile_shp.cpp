@@ -203,10 +203,15 @@ bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
       return false;
     }
   }
-  failuresAtOpen_ = BufferedWriteFailures();
+  written_.Clear();
   shp_.reset(SHPCreateLL(tempShp_.c_str(), type, BufferedShapelibHooks()));
-  if (!shp_) RemoveTemporaries();
-  return shp_ != nullptr;
+  if (!shp_) {
+    RemoveTemporaries();
+    return false;
+  }
+  written_.Watch(shp_->fpSHP);
+  written_.Watch(shp_->fpSHX);
+  return true;
 }
 
 bool MyFileSHP::WritePoints(SHPObject& shape, const PointBlock& block) {
@@ -246,7 +251,7 @@ bool MyFileSHP::CommitTarget() {
   shp_.reset();
   const std::string shx = CompanionPath(path_, "shx");
   const std::string prj = CompanionPath(path_, "prj");
-  committed_ = BufferedWriteFailures() == failuresAtOpen_ && CommitReplace(tempShp_, path_) &&
+  committed_ = !written_.AnyFailed() && CommitReplace(tempShp_, path_) &&
                CommitReplace(tempShx_, shx) && (tempPrj_.empty() || CommitReplace(tempPrj_, prj));
   if (!committed_) {
     RemoveTemporaries();

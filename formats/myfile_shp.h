@@ -6,6 +6,7 @@
 
 #include "common/handles.h"
 #include "formats/myfile.h"
+#include "formats/myfile_dbf_io.h"
 
 namespace quarn {
 
@@ -61,7 +62,7 @@ class MyFileSHP : public MyFile {
   std::string tempShx_;
   std::string tempPrj_;  // empty when the target gets no .prj
   bool committed_ = false;
-  long failuresAtOpen_ = 0;
+  WriteWatch written_;  // the target's .shp and .shx
 };
 
 // `path` with its last three characters replaced by `ext` (the companion

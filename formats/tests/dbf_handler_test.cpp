@@ -9,8 +9,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include "common/progress.h"
+#include "formats/myfile_shp.h"
 #include "testsupport/dbf_writer.h"
 #include "testsupport/files.h"
 
@@ -345,6 +348,80 @@ TEST_F(DbfFileTest, ValueTooWideForItsFieldFailsTheWrite) {
   EXPECT_FALSE(target.WritePoints(0, b));  // 6 digits in a 4-wide field
   target.Close(false);
   EXPECT_FALSE(fs::exists(Path("out.dbf")));
+}
+
+// Files may not grow past `bytes` while it lives: a longer write fails as on
+// a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+// Each writer answers for its own files: a table that fails to reach the
+// disk fails only its own run, not those of other targets open at the time.
+TEST_F(DbfFileTest, OneWriterFailingLeavesTheOthersComplete) {
+  const std::string bigIn = Path("big.dbf");
+  std::vector<std::vector<std::string>> rows(4000, {"1234567.125", "7654321.5"});
+  ASSERT_TRUE(WriteDbf(bigIn, {{"X", 'N', 20, 3}, {"Y", 'N', 20, 3}}, rows, kFormatted));
+  fs::copy_file(Fixture("pts.shp"), Path("pts.shp"));
+  fs::copy_file(Fixture("pts.shx"), Path("pts.shx"));
+  DbfSettings newFields;
+  ASSERT_TRUE(MakeNewFieldSettings(kDbfExportNew, "E", "N", "", false, {}, newFields));
+
+  MyFileDBF smallSource(false, CopyPoints());
+  smallSource.SetSettings(Import(2, 3));
+  MyFileDBF smallTarget(true, Path("small_out.dbf"));
+  smallTarget.SetSettings(newFields);
+  MyFileSHP shapeSource(false, Path("pts.shp"));
+  MyFileSHP shapeTarget(true, Path("shape_out.shp"));
+  MyFileDBF bigSource(false, bigIn);
+  bigSource.SetSettings(Import(0, 1));
+  MyFileDBF bigTarget(true, Path("big_out.dbf"));
+  bigTarget.SetSettings(newFields);
+  ASSERT_TRUE(shapeSource.IsValid());
+
+  {
+    // 4000 records of two 30-character fields do not fit; the small ones do.
+    FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(smallTarget.OpenTarget(smallSource, nullptr));
+    ASSERT_TRUE(shapeTarget.OpenTarget(shapeSource, nullptr));
+    EXPECT_FALSE(RunTable(bigSource, bigTarget));
+    bigTarget.Close(false);
+
+    PointBlock b;
+    for (int step = 0; step < smallSource.GetPointCount(); ++step) {
+      ASSERT_TRUE(smallSource.ReadPoint(step, b, true));
+      ASSERT_TRUE(smallTarget.WritePoints(step, b));
+    }
+    for (int step = 0; step < shapeSource.GetPointCount(); ++step) {
+      ASSERT_TRUE(shapeSource.ReadPoint(step, b, true));
+      ASSERT_TRUE(shapeTarget.WritePoints(*shapeSource.CurrentShape(), b));
+    }
+    EXPECT_TRUE(smallTarget.CommitTarget());
+    EXPECT_TRUE(shapeTarget.CommitTarget());
+  }
+  EXPECT_FALSE(fs::exists(Path("big_out.dbf")));
+  DbfHandle dbf(DBFOpen(Path("small_out.dbf").c_str(), "rb"));
+  ASSERT_TRUE(dbf);
+  EXPECT_EQ(DBFGetRecordCount(dbf.get()), 3);
+  EXPECT_TRUE(fs::exists(Path("shape_out.shp")));
+  EXPECT_TRUE(fs::exists(Path("shape_out.shx")));
 }
 
 TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {

@@ -16,6 +16,7 @@
 #include "common/bounded_lines.h"
 #include "cli/run_settings.h"
 #include "cli/transform_file.h"
+#include "common/blank.h"
 #include "engine/pipeline.h"
 #include "engine/settings.h"
 
@@ -133,13 +134,11 @@ int ParseOptions(int argc, char** argv, TransformOptions& o, bool& helpShown) {
   return kAllTransformed;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
 // Next whitespace-separated token of `line` from `pos`; empty at the end.
 std::string_view NextToken(std::string_view line, size_t& pos) {
-  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && IsWhiteSpace(line[pos])) ++pos;
   const size_t start = pos;
-  while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && !IsWhiteSpace(line[pos])) ++pos;
   return line.substr(start, pos - start);
 }
 

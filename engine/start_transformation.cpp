@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/blank.h"
 #include "engine/pipeline.h"
 
 namespace quarn {
@@ -33,10 +34,6 @@ bool ReadDecimal(std::string_view text, double& value) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value, std::chars_format::general);
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
-bool IsBlank(std::string_view text) {
-  return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 std::unique_ptr<TransformationRun> BuildRun(const TransformationSettings& settings,
@@ -87,7 +84,7 @@ RunResult RunSinglePoint(const PointPipeline& pipeline, bool transformHeights, i
 
   double point[3] = {0.0, 0.0, 0.0};
   const bool heightOk =
-      IsBlank(fields.input[2]) || ReadDecimal(fields.input[2], point[2]);
+      IsBlankText(fields.input[2]) || ReadDecimal(fields.input[2], point[2]);
   if (!ReadDecimal(fields.input[0], point[0]) || !ReadDecimal(fields.input[1], point[1]) ||
       !heightOk) {
     reporter.Log("Error during transformation of file settings for transformation (#TRANS-5845).");

@@ -8,21 +8,20 @@
 #include <limits>
 #include <string_view>
 
+#include "common/blank.h"
 #include "formats/text_stream.h"
 
 namespace quarn {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // Splits "keyword number ..." into its first two words.
 bool TwoWords(std::string_view line, std::string& first, std::string& second) {
   std::size_t i = 0;
   auto word = [&](std::string& out) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
+    while (i < line.size() && IsWhiteSpace(line[i])) ++i;
     const std::size_t start = i;
-    while (i < line.size() && !IsBlank(line[i]) && line[i] != '\0') ++i;
+    while (i < line.size() && !IsWhiteSpace(line[i]) && line[i] != '\0') ++i;
     out.assign(line.substr(start, i - start));
     return !out.empty();
   };

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/blank.h"
+
 namespace quarn {
 
 namespace {
@@ -13,9 +15,8 @@ constexpr std::size_t kChunk = 1 << 16;
 // Longer tokens cannot be numbers a grid writer made; they are skipped whole.
 constexpr std::size_t kTokenMax = 64;
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\0';
-}
+// Zero bytes separate the values of a grid body as white space does.
+bool IsSeparator(char c) { return IsWhiteSpace(c) || c == '\0'; }
 
 bool CellValue(const std::string& token, double& value) {
   if (token.empty() || token.size() > kTokenMax) return false;
@@ -102,12 +103,12 @@ bool MyFileArcGrid::NextToken(std::string& token) {
   bool tooLong = false;
   // Skip blanks.
   for (;;) {
-    while (begin_ < end_ && IsBlank(buffer_[begin_])) ++begin_;
+    while (begin_ < end_ && IsSeparator(buffer_[begin_])) ++begin_;
     if (begin_ < end_) break;
     if (!Fill()) return false;
   }
   for (;;) {
-    while (begin_ < end_ && !IsBlank(buffer_[begin_])) {
+    while (begin_ < end_ && !IsSeparator(buffer_[begin_])) {
       if (token.size() <= kTokenMax) {
         token.push_back(buffer_[begin_]);
       } else {

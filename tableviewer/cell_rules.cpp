@@ -7,11 +7,12 @@
 #include <cmath>
 #include <limits>
 
+#include "common/blank.h"
+
 namespace quarn {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string PadLeft(std::string text, int width) {
   if (width > 0 && static_cast<int>(text.size()) < width) {
@@ -31,7 +32,7 @@ struct NumberSpan {
 NumberSpan ScanNumber(std::string_view s, bool integer) {
   NumberSpan span;
   std::size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
+  while (i < s.size() && IsSpaceOrTab(s[i])) ++i;
   span.begin = i;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   std::size_t digits = 0;

@@ -14,6 +14,7 @@
 
 #include <shapefil.h>
 
+#include "common/blank.h"
 #include "common/dbf_records.h"
 #include "common/handles.h"
 #include "common/safe_replace.h"
@@ -63,11 +64,6 @@ std::string CutToWidth(std::string text, int width, bool utf8) {
   }
   text.resize(cut);
   return text;
-}
-
-// An empty numeric cell is written as a missing value (NULL), not as 0.
-bool IsBlank(const std::string& text) {
-  return text.find_first_not_of(' ') == std::string::npos;
 }
 
 void RemoveQuietly(const std::string& path) { std::remove(path.c_str()); }
@@ -389,7 +385,8 @@ int WriteDbf(const TableModel& table, const std::string& file, const std::string
           ok = DBFWriteStringAttribute(dbf.get(), r, c, text.c_str());
           break;
         case kTypeInteger:
-          if (IsBlank(cell)) {
+          // An empty numeric cell is written as a missing value (NULL), not as 0.
+          if (IsBlankText(cell)) {
             ok = DBFWriteNULLAttribute(dbf.get(), r, c);
             break;
           }
@@ -397,7 +394,8 @@ int WriteDbf(const TableModel& table, const std::string& file, const std::string
           ok = DBFWriteAttributeDirectly(dbf.get(), r, c, text.data());
           break;
         case kTypeDouble:
-          if (IsBlank(cell)) {
+          // An empty numeric cell is written as a missing value (NULL), not as 0.
+          if (IsBlankText(cell)) {
             ok = DBFWriteNULLAttribute(dbf.get(), r, c);
             break;
           }

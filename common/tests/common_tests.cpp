@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/blank.h"
 #include "common/bounded_lines.h"
 #include "common/dbf_records.h"
 #include "common/handles.h"
@@ -23,6 +24,21 @@
 #include "common/tests/hostile_fixtures.h"
 
 namespace {
+
+TEST(Blank, TwoKindsOfBlankCharacters) {
+  const struct {
+    char c;
+    bool spaceOrTab, whiteSpace;
+  } cases[] = {{' ', true, true},    {'\t', true, true},   {'\n', false, true},
+               {'\r', false, true},  {'\v', false, true},  {'\f', false, true},
+               {'\0', false, false}, {'x', false, false}, {'\xA0', false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(quarn::IsSpaceOrTab(c.c), c.spaceOrTab) << int(c.c);
+    EXPECT_EQ(quarn::IsWhiteSpace(c.c), c.whiteSpace) << int(c.c);
+  }
+  for (const char* blank : {"", " ", "\t \t"}) EXPECT_TRUE(quarn::IsBlankText(blank)) << blank;
+  for (const char* text : {" 1", "\r", "0 "}) EXPECT_FALSE(quarn::IsBlankText(text)) << text;
+}
 
 TEST(TextCodec, DegreeSignIsOneByteInFiles) {
   EXPECT_EQ(quarn::Cp1252ToUtf8("50\xB0"), "50\xC2\xB0");

@@ -36,7 +36,7 @@
 #include "engine/selftest.h"
 #include "engine/start_transformation.h"
 #include "formats/gui/dialog_arcgrid.h"
-#include "formats/gui/dialog_bingrid2.h"
+#include "formats/gui/binary_grid_dialog.h"
 #include "formats/gui/dialog_dbf.h"
 #include "formats/gui/dialog_prn.h"
 #include "formats/gui/preview_frame.h"
@@ -692,7 +692,7 @@ std::optional<ArcGridSettings> MainFrame::AskArcGrid(const std::string& path, bo
 }
 
 std::optional<BinGridSettings> MainFrame::AskBinGrid(int preset, const std::string& path) {
-  DialogBinGrid2 dialog(this, preset, path);
+  BinaryGridDialog dialog(this, preset, path);
   PlaceDialog(kPlaceCentred, dialog);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return dialog.Settings();

@@ -54,8 +54,8 @@ struct BinGridSettings {
   double originY = 0.0;
   bool swapBytes = true;  // samples are big-endian
   int unit = kGridUnitNone;
-  int channelR = 0, channelG = 0, channelB = 0, channelO = 0;
-  int accuracyR = 0, accuracyG = 0, accuracyB = 0, accuracyO = 0;
+  int channelR = 0, channelG = 0, channelB = 0;
+  int accuracyR = 0, accuracyG = 0, accuracyB = 0;
   int evaluation = kGridEvalNoData;
   int value = 0;
   double cellX = 0.0;

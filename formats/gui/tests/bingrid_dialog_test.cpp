@@ -8,7 +8,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-#include "formats/gui/dialog_bingrid2.h"
+#include "formats/gui/binary_grid_dialog.h"
 #include "testsupport/files.h"
 #include "testsupport/gui_test.h"
 
@@ -19,8 +19,8 @@ std::string Fixture(const std::string& name) {
   return testing::SourceFile("formats/tests/data/" + name);
 }
 
-TEST(DialogBinGrid2, SrtmPresetIsFilledAndLocked) {
-  DialogBinGrid2 dlg(nullptr, kGridSrtm, "/dem/N47E011.hgt");
+TEST(BinaryGridDialog, SrtmPresetIsFilledAndLocked) {
+  BinaryGridDialog dlg(nullptr, kGridSrtm, "/dem/N47E011.hgt");
   EXPECT_EQ(dlg.GetTitle(), "SRTM 3\" DEM (Shuttle Radar Topography Mission by NGA/NASA)");
   EXPECT_EQ(dlg.InsertField(0)->GetValue(), wxString::FromUTF8("11\xC2\xB0 0' 0.0\""));
   EXPECT_FALSE(dlg.InsertField(0)->IsEnabled());
@@ -40,8 +40,8 @@ TEST(DialogBinGrid2, SrtmPresetIsFilledAndLocked) {
   EXPECT_NEAR(dlg.Settings().clipTop, 48, 1e-9);
 }
 
-TEST(DialogBinGrid2, UserGridNeedsEveryFieldAndRefusesColourModes) {
-  DialogBinGrid2 dlg(nullptr, kGridUser, "grid.raw");
+TEST(BinaryGridDialog, UserGridNeedsEveryFieldAndRefusesColourModes) {
+  BinaryGridDialog dlg(nullptr, kGridUser, "grid.raw");
   EXPECT_EQ(dlg.GetTitle(), "User defined binary grid");
   EXPECT_TRUE(dlg.InsertField(0)->IsEnabled());
   EXPECT_FALSE(dlg.Accept());  // all empty
@@ -66,9 +66,9 @@ TEST(DialogBinGrid2, UserGridNeedsEveryFieldAndRefusesColourModes) {
   EXPECT_FALSE(dlg.Accept());
 }
 
-TEST(DialogBinGrid2, GeoTiffPresetFromTheFileAndWarningForOtherImages) {
+TEST(BinaryGridDialog, GeoTiffPresetFromTheFileAndWarningForOtherImages) {
   {
-    DialogBinGrid2 dlg(nullptr, kGridGeoTiff, Fixture("geotiff_nodata.tif"));
+    BinaryGridDialog dlg(nullptr, kGridGeoTiff, Fixture("geotiff_nodata.tif"));
     EXPECT_EQ(dlg.GetTitle(), "GeoTIFF");
     EXPECT_EQ(dlg.InsertField(0)->GetValue(), "500000.000000");
     EXPECT_EQ(dlg.ValueField()->GetValue(), "-9999");
@@ -78,14 +78,14 @@ TEST(DialogBinGrid2, GeoTiffPresetFromTheFileAndWarningForOtherImages) {
   }
   wxTEST_DIALOG(
       {
-        DialogBinGrid2 dlg(nullptr, kGridGeoTiff, Fixture("world.png"));
+        BinaryGridDialog dlg(nullptr, kGridGeoTiff, Fixture("world.png"));
         EXPECT_EQ(dlg.CellField(2)->GetValue(), "3");
       },
       wxExpectModal<wxMessageDialog>(wxID_OK));
 }
 
-TEST(DialogBinGrid2, ExpandHidesTheDetails) {
-  DialogBinGrid2 dlg(nullptr, kGridEgm96, "WW15MGH.DAC");
+TEST(BinaryGridDialog, ExpandHidesTheDetails) {
+  BinaryGridDialog dlg(nullptr, kGridEgm96, "WW15MGH.DAC");
   dlg.Show();
   testing::FlushEvents();
   EXPECT_TRUE(dlg.BitsField()->IsShown());

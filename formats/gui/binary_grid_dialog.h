@@ -16,11 +16,11 @@ class wxTextCtrl;
 
 namespace quarn {
 
-class DialogBinGrid2 : public wxDialog {
+class BinaryGridDialog : public wxDialog {
  public:
   // `preset`: the filter index picked in the open dialog. The GeoTIFF preset
   // scans the image first and warns when it has no GeoTIFF tags.
-  DialogBinGrid2(wxWindow* parent, int preset, const std::string& path);
+  BinaryGridDialog(wxWindow* parent, int preset, const std::string& path);
 
   // The record after OK (the caller copies it into the handler).
   const BinGridSettings& Settings() const { return settings_; }

@@ -1,4 +1,4 @@
-#include "formats/gui/dialog_bingrid2.h"
+#include "formats/gui/binary_grid_dialog.h"
 
 #include <wx/busyinfo.h>
 #include <wx/button.h>
@@ -36,7 +36,7 @@ std::string Text(const wxTextCtrl* field) { return ToFileBytes(field->GetValue()
 
 }  // namespace
 
-DialogBinGrid2::DialogBinGrid2(wxWindow* parent, int preset, const std::string& path)
+BinaryGridDialog::BinaryGridDialog(wxWindow* parent, int preset, const std::string& path)
     : wxDialog(parent, wxID_ANY, "Connect standard binary grid data") {
   SetIcon(MapIcon());
   GeoTiffScan scan;
@@ -233,7 +233,7 @@ DialogBinGrid2::DialogBinGrid2(wxWindow* parent, int preset, const std::string& 
   }
 }
 
-void DialogBinGrid2::ShowForm(const BinGridForm& f) {
+void BinaryGridDialog::ShowForm(const BinGridForm& f) {
   insert_[0]->ChangeValue(FromFileBytes(f.insertX));
   insert_[1]->ChangeValue(FromFileBytes(f.insertY));
   const std::string* cells[4] = {&f.cellX, &f.cellY, &f.rows, &f.columns};
@@ -267,7 +267,7 @@ void DialogBinGrid2::ShowForm(const BinGridForm& f) {
   UpdateEnabled();
 }
 
-BinGridForm DialogBinGrid2::Form() const {
+BinGridForm BinaryGridDialog::Form() const {
   BinGridForm f;
   f.preset = preset_;
   f.insertX = Text(insert_[0]);
@@ -300,7 +300,7 @@ BinGridForm DialogBinGrid2::Form() const {
   return f;
 }
 
-void DialogBinGrid2::UpdateEnabled() {
+void BinaryGridDialog::UpdateEnabled() {
   for (wxTextCtrl* t : insert_) SetEditable(t, layoutEditable_);
   for (wxTextCtrl* t : cells_) SetEditable(t, layoutEditable_);
   SetEditable(bits_, layoutEditable_);
@@ -314,13 +314,13 @@ void DialogBinGrid2::UpdateEnabled() {
   for (wxTextCtrl* t : channelOField_) SetEditable(t, false);
 }
 
-void DialogBinGrid2::ShowDetails(bool on) {
+void BinaryGridDialog::ShowDetails(bool on) {
   details_->ShowItems(on);
   Layout();
   Fit();
 }
 
-bool DialogBinGrid2::Accept() {
+bool BinaryGridDialog::Accept() {
   if (!AcceptBinGridForm(Form(), settings_)) {
     wxBell();
     return false;

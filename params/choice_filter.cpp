@@ -2,12 +2,12 @@
 
 #include <cctype>
 
+#include "common/blank.h"
+
 namespace quarn {
 namespace {
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -25,9 +25,9 @@ std::vector<int> FilterChoiceEntries(const std::vector<std::string>& searchTexts
                                      std::string_view filter, int keep) {
   std::vector<std::string_view> words;
   for (size_t i = 0; i < filter.size();) {
-    while (i < filter.size() && IsBlank(filter[i])) ++i;
+    while (i < filter.size() && IsSpaceOrTab(filter[i])) ++i;
     const size_t start = i;
-    while (i < filter.size() && !IsBlank(filter[i])) ++i;
+    while (i < filter.size() && !IsSpaceOrTab(filter[i])) ++i;
     if (i > start) words.push_back(filter.substr(start, i - start));
   }
   std::vector<int> kept;

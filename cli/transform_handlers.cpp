@@ -92,6 +92,17 @@ int PresetByExtension(const std::string& path) {
   return kGridUser;
 }
 
+// --clip on an ASCII or binary grid's settings.
+template <typename GridSettings>
+void ApplyClip(const HandlerOptions& o, GridSettings& s) {
+  if (!o.clip) return;
+  s.clip = true;
+  s.clipLeft = o.clipLimits[0];
+  s.clipBottom = o.clipLimits[1];
+  s.clipRight = o.clipLimits[2];
+  s.clipTop = o.clipLimits[3];
+}
+
 // The grid dialog as the options fill it.
 bool MakeGridSettings(const HandlerOptions& o, const std::string& source, BinGridSettings& s) {
   const int preset = o.gridPreset >= 0 ? o.gridPreset : PresetByExtension(source);
@@ -131,13 +142,7 @@ bool MakeGridSettings(const HandlerOptions& o, const std::string& source, BinGri
                 "and bits of whole bytes, positive cell sizes, a whole --grid-value)",
                 source);
   }
-  if (o.clip) {
-    s.clip = true;
-    s.clipLeft = o.clipLimits[0];
-    s.clipBottom = o.clipLimits[1];
-    s.clipRight = o.clipLimits[2];
-    s.clipTop = o.clipLimits[3];
-  }
+  ApplyClip(o, s);
   return true;
 }
 
@@ -383,13 +388,7 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
   } else if (type == kFileAsciiGrid) {
     ArcGridSettings s;
     if (!ReadArcGridHeader(source, s)) return Fail("'%s' is not a readable ASCII grid", source);
-    if (o.clip) {
-      s.clip = true;
-      s.clipLeft = o.clipLimits[0];
-      s.clipBottom = o.clipLimits[1];
-      s.clipRight = o.clipLimits[2];
-      s.clipTop = o.clipLimits[3];
-    }
+    ApplyClip(o, s);
     sourceSetup = s;
   } else if (type == kFileDbase) {
     if (!DbaseSetups(o, source, sourceSetup, targetSetup)) return false;

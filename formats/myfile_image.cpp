@@ -518,7 +518,7 @@ bool MyFileImage::WriteRow(MyFileImage& source, int step, const PointBlock& poin
     return false;
   }
   if (!src) return false;
-  auto* dst = static_cast<Magick::PixelPacket*>(targetPixels_);
+  Magick::PixelPacket* dst = targetPixels_;
   const int n = std::min(points.count, source.width_);
   const double* c = points.coords.data();
   const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);

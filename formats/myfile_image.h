@@ -14,6 +14,9 @@
 namespace Magick {
 class Image;
 }
+namespace MagickCore {
+struct _PixelPacket;  // Magick::PixelPacket
+}
 
 namespace quarn {
 
@@ -142,7 +145,7 @@ class MyFileImage : public MyFile {
   int rowsWritten_ = 0;
   PixelLattice lattice_;
   std::unique_ptr<Magick::Image> image_;
-  void* targetPixels_ = nullptr;  // the target's whole pixel area while it is written
+  MagickCore::_PixelPacket* targetPixels_ = nullptr;  // the target's pixels while it is written
   bool committed_ = false;
 };
 

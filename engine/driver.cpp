@@ -154,6 +154,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       // A target that cannot take the points cannot be completed.
       StepHandOver handOver{source, step, block};
       const StepWrite wrote = target.WriteStep(handOver);
+      written += handOver.written;
       if (wrote == StepWrite::kNoTargetExtent) {
         reporter.Log("Error: Invalid transformation parameters!");
         progress.reset();
@@ -166,7 +167,6 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
         reporter.MessageBox(std::to_string(step) + "," + std::to_string(handOver.written),
                             "Message", false);
       }
-      written += handOver.written;
       advance = handOver.advance;
       if (step + 1 == stepCount) {
         if (const char* message = target.LastStepMessage()) progress->SetMessage(message);

@@ -218,5 +218,84 @@ TEST_F(DriverTest, TargetEqualToSourceIsRefused) {
   EXPECT_EQ(testing::ReadFile(path), content);
 }
 
+// A source with an outline: two points at step 0, when asked for it.
+class OutlinedSource : public ScriptedSource {
+ public:
+  using ScriptedSource::ScriptedSource;
+  bool ReadOutline(PointBlock& block) override {
+    block.Clear();
+    block.coords = {-1, -1, -2, -2};
+    block.count = 2;
+    return true;
+  }
+};
+
+// A target that records the steps it is given and answers as scripted.
+class RecordingTarget : public MyFile {
+ public:
+  RecordingTarget() : MyFile(kFileAsciiTable, true, "recorded") {}
+  bool OpenTarget(MyFile&, Progress*) override { return true; }
+  bool SizedFromOutline() const override { return outline; }
+  bool TakesEmptySteps() const override { return emptySteps; }
+  StepWrite WriteStep(StepHandOver& step) override {
+    steps.push_back(step.step);
+    firstX.push_back(step.block.count > 0 ? step.block.coords[0] : 0.0);
+    if (step.step == noExtentAt) return StepWrite::kNoTargetExtent;
+    step.written = step.block.count;
+    step.advance = advance;
+    return step.step == missAt ? StepWrite::kPointsMissed : StepWrite::kOk;
+  }
+
+  bool outline = false;
+  bool emptySteps = false;
+  int advance = 1;
+  int missAt = -1;
+  int noExtentAt = -1;
+  std::vector<int> steps;
+  std::vector<double> firstX;  // transformed: 2x + 1
+};
+
+TEST_F(DriverTest, TargetStepsAsTheTargetAsksForThem) {
+  const struct {
+    const char* what;
+    bool outline, emptySteps;
+    int advance, missAt, noExtentAt;
+    std::vector<int> steps;
+    std::vector<double> firstX;
+    long written;
+    std::vector<std::string> boxes;
+    RunOutcome outcome;
+  } cases[] = {
+      {"plain", false, false, 1, -1, -1, {0, 2}, {1, 5}, 3, {}, RunOutcome::kComplete},
+      {"empty steps too", false, true, 1, -1, -1, {0, 1, 2}, {1, 0, 5}, 3, {},
+       RunOutcome::kComplete},
+      {"outline first", true, false, 1, -1, -1, {0, 2}, {-1, 5}, 4, {}, RunOutcome::kComplete},
+      {"advance by two", false, true, 2, -1, -1, {0, 2}, {1, 5}, 3, {}, RunOutcome::kComplete},
+      {"points missed", false, false, 1, 2, -1, {0, 2}, {1, 5}, 3, {"Message: 2,2"},
+       RunOutcome::kComplete},
+      {"no extent", true, false, 1, -1, 0, {0}, {-1}, 0,
+       {"Error!: Invalid transformation parameters!"}, RunOutcome::kFailed},
+  };
+  for (const auto& c : cases) {
+    OutlinedSource source({1, 0, 2});
+    RecordingTarget target;
+    target.outline = c.outline;
+    target.emptySteps = c.emptySteps;
+    target.advance = c.advance;
+    target.missAt = c.missAt;
+    target.noExtentAt = c.noExtentAt;
+    RecordingReporter reporter;
+    DriverOptions options;
+    options.finishPause = std::chrono::milliseconds(0);
+    const RunResult r = RunFileTransformation(source, kFileAsciiTable, target, kFileAsciiTable,
+                                              pipeline_, reporter, options);
+    EXPECT_EQ(r.outcome, c.outcome) << c.what;
+    EXPECT_EQ(target.steps, c.steps) << c.what;
+    EXPECT_EQ(target.firstX, c.firstX) << c.what;
+    EXPECT_EQ(r.written, c.written) << c.what;
+    EXPECT_EQ(reporter.boxes, c.boxes) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quarn

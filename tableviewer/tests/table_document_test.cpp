@@ -399,6 +399,17 @@ TEST(SaveTable, FileModeUtf8CodePageAndEmptyFields) {
   EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 4").c_str()), 0);
 }
 
+// Copies a fixture table (and its .cpg, where it has one) into `dir`.
+bool CopyRealFixture(const std::string& name, const std::string& dir) {
+  const std::string src = testing::SourceFile("tableviewer/tests/data/" + name);
+  const std::string dbf = testing::ReadFile(src + ".dbf");
+  if (dbf.empty()) return false;
+  testing::WriteFile(dir + name + ".dbf", dbf);
+  const std::string cpg = testing::ReadFile(src + ".cpg");
+  if (!cpg.empty()) testing::WriteFile(dir + name + ".cpg", cpg);
+  return true;
+}
+
 // Tables written by another program (GDAL's ogr2ogr, see data/make_fixtures.sh):
 // one with Windows degree signs and the language byte of ANSI, one in the DOS
 // code page 850 with a .cpg file. Saved back, every value stays as it was;
@@ -408,9 +419,7 @@ class RealFiles : public ::testing::TestWithParam<const char*> {};
 TEST_P(RealFiles, SavedBackUnchangedInContent) {
   const std::string name = GetParam();
   const std::string dir = testing::FreshDir("real_" + name);
-  const std::string src = testing::SourceFile("tableviewer/tests/data/" + name);
-  ASSERT_EQ(std::system(("cp '" + src + ".dbf' '" + dir + "' && { cp '" + src + ".cpg' '" + dir +
-                         "' 2>/dev/null || true; }").c_str()), 0);
+  ASSERT_TRUE(CopyRealFixture(name, dir));
   const std::string path = dir + name + ".dbf";
   const std::string original = testing::ReadFile(path);
   const std::string cpg = testing::ReadFile(dir + name + ".cpg");
@@ -469,9 +478,7 @@ class OtherPrograms : public ::testing::TestWithParam<const char*> {};
 TEST_P(OtherPrograms, SavedWithoutEditsByteForByte) {
   const std::string name = GetParam();
   const std::string dir = testing::FreshDir("same_" + name);
-  const std::string src = testing::SourceFile("tableviewer/tests/data/" + name);
-  ASSERT_EQ(std::system(("cp '" + src + ".dbf' '" + dir + "' && { cp '" + src + ".cpg' '" + dir +
-                         "' 2>/dev/null || true; }").c_str()), 0);
+  ASSERT_TRUE(CopyRealFixture(name, dir));
   const std::string path = dir + name + ".dbf";
   const std::string original = testing::ReadFile(path);
   const std::string cpg = testing::ReadFile(dir + name + ".cpg");

@@ -8,11 +8,11 @@ namespace quarn::testing {
 
 namespace {
 
-Ntv2Node NodeAt(const Ntv2SubGridSpec& g, int k) {
+Ntv2Node NodeAt(const Ntv2SubGridData& g, int k) {
   return g.node ? g.node(k) : Ntv2Node{0, 0, 0, 0};
 }
 
-int NumFile(const Ntv2FileSpec& grid) {
+int NumFile(const Ntv2FileData& grid) {
   return grid.numFile >= 0 ? grid.numFile : static_cast<int>(grid.subGrids.size());
 }
 
@@ -53,7 +53,7 @@ class BinaryWriter {
 
 }  // namespace
 
-std::string Ntv2Binary(const Ntv2FileSpec& grid, bool bigEndian) {
+std::string Ntv2Binary(const Ntv2FileData& grid, bool bigEndian) {
   BinaryWriter w(bigEndian);
   w.Int("NUM_OREC", 11);
   w.Int("NUM_SREC", 11);
@@ -66,7 +66,7 @@ std::string Ntv2Binary(const Ntv2FileSpec& grid, bool bigEndian) {
   w.Double("MINOR_F", grid.minorF);
   w.Double("MAJOR_T", grid.majorT);
   w.Double("MINOR_T", grid.minorT);
-  for (const Ntv2SubGridSpec& g : grid.subGrids) {
+  for (const Ntv2SubGridData& g : grid.subGrids) {
     w.Text("SUB_NAME", g.name);
     w.Text("PARENT", g.parent);
     w.Text("CREATED", g.created);
@@ -89,7 +89,7 @@ std::string Ntv2Binary(const Ntv2FileSpec& grid, bool bigEndian) {
   return w.Take();
 }
 
-std::string Ntv2Text(const Ntv2FileSpec& grid, const char* countFormat) {
+std::string Ntv2Text(const Ntv2FileData& grid, const char* countFormat) {
   std::string s;
   char buf[128];
   auto count = [&](const char* keyword, int v) {
@@ -116,7 +116,7 @@ std::string Ntv2Text(const Ntv2FileSpec& grid, const char* countFormat) {
   real("MINOR_F", grid.minorF, 15);
   real("MAJOR_T", grid.majorT, 15);
   real("MINOR_T", grid.minorT, 15);
-  for (const Ntv2SubGridSpec& g : grid.subGrids) {
+  for (const Ntv2SubGridData& g : grid.subGrids) {
     text("SUB_NAME", g.name);
     text("PARENT", g.parent);
     text("CREATED", g.created);

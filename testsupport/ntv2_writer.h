@@ -11,7 +11,7 @@ struct Ntv2Node {
   float latShift, lonShift, latAccuracy, lonAccuracy;
 };
 
-struct Ntv2SubGridSpec {
+struct Ntv2SubGridData {
   std::string name, parent = "NONE";
   double sLat, nLat, eLong, wLong, latInc, longInc;
   // Node k in file order: rows from the south, within a row from the east.
@@ -25,16 +25,16 @@ struct Ntv2SubGridSpec {
   int Count() const { return gsCount >= 0 ? gsCount : Rows() * Columns(); }
 };
 
-struct Ntv2FileSpec {
-  std::vector<Ntv2SubGridSpec> subGrids;
+struct Ntv2FileData {
+  std::vector<Ntv2SubGridData> subGrids;
   std::string gsType = "SECONDS", version = "NTv2.0", systemF = "FROM", systemT = "TO";
   double majorF = 6377397.155, minorF = 6356078.963, majorT = 6378137.0, minorT = 6356752.314;
   int numFile = -1;  // the NUM_FILE written; -1: the number of sub-grids
 };
 
 // The binary form: 16-byte records, numbers in the chosen byte order.
-std::string Ntv2Binary(const Ntv2FileSpec& grid, bool bigEndian = false);
+std::string Ntv2Binary(const Ntv2FileData& grid, bool bigEndian = false);
 // The text form; `countFormat` prints the header's record counts.
-std::string Ntv2Text(const Ntv2FileSpec& grid, const char* countFormat = "%3d");
+std::string Ntv2Text(const Ntv2FileData& grid, const char* countFormat = "%3d");
 
 }  // namespace quarn::testing

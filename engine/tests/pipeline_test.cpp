@@ -192,7 +192,7 @@ TEST(PipelineTest, IncompleteSettingsDoNotStart) {
 // One sub-grid over latitudes 10..11 degrees and longitudes 0..2 degrees WEST,
 // in arc-seconds, with a constant shift of 1.8" north and 3.6" west.
 std::string WriteGrid(const TempFolder& dir) {
-  testing::Ntv2SubGridSpec g;
+  testing::Ntv2SubGridData g;
   g.name = "TEST";
   g.created = g.updated = "20261213";
   g.sLat = 36000.0;
@@ -201,7 +201,7 @@ std::string WriteGrid(const TempFolder& dir) {
   g.wLong = 7200.0;
   g.latInc = g.longInc = 1800.0;
   g.node = [](int) { return testing::Ntv2Node{1.8f, 3.6f, 0.01f, 0.01f}; };
-  testing::Ntv2FileSpec grid;
+  testing::Ntv2FileData grid;
   grid.systemF = "DHDN90";
   grid.systemT = "ETRS89";
   grid.minorF = 6356078.962818189;

@@ -28,7 +28,7 @@ namespace {
 
 // ---- fixture writer ----
 
-struct GridSpec {
+struct TestSubGrid {
   std::string name, parent;
   double sLat, nLat, eLong, wLong, latInc, longInc;
   float base;        // distinguishes the grids' shift values
@@ -48,19 +48,19 @@ struct GridSpec {
   }
 };
 
-struct FileSpec {
-  std::vector<GridSpec> grids;
+struct TestFile {
+  std::vector<TestSubGrid> grids;
   std::string systemF = "FROM", systemT = "TO";
   int numFile = -1;  // -1: grids.size()
 };
 
-testing::Ntv2FileSpec ToSpec(const FileSpec& f) {
-  testing::Ntv2FileSpec spec;
-  spec.systemF = f.systemF;
-  spec.systemT = f.systemT;
-  spec.numFile = f.numFile;
-  for (const GridSpec& g : f.grids) {
-    testing::Ntv2SubGridSpec sub;
+testing::Ntv2FileData ToFileData(const TestFile& f) {
+  testing::Ntv2FileData data;
+  data.systemF = f.systemF;
+  data.systemT = f.systemT;
+  data.numFile = f.numFile;
+  for (const TestSubGrid& g : f.grids) {
+    testing::Ntv2SubGridData sub;
     sub.name = g.name;
     sub.parent = g.parent;
     sub.sLat = g.sLat;
@@ -73,17 +73,17 @@ testing::Ntv2FileSpec ToSpec(const FileSpec& f) {
     sub.node = [g](int k) {
       return testing::Ntv2Node{g.LatShift(k), g.LonShift(k), 0.01f, 0.02f};
     };
-    spec.subGrids.push_back(sub);
+    data.subGrids.push_back(sub);
   }
-  return spec;
+  return data;
 }
 
-std::string MakeGsb(const FileSpec& f, bool bigEndian = false) {
-  return testing::Ntv2Binary(ToSpec(f), bigEndian);
+std::string MakeGsb(const TestFile& f, bool bigEndian = false) {
+  return testing::Ntv2Binary(ToFileData(f), bigEndian);
 }
 
-std::string MakeGsa(const FileSpec& f, const char* countFormat = "%3d") {
-  return testing::Ntv2Text(ToSpec(f), countFormat);
+std::string MakeGsa(const TestFile& f, const char* countFormat = "%3d") {
+  return testing::Ntv2Text(ToFileData(f), countFormat);
 }
 
 std::optional<Ntv2Grid> LoadBytes(const std::string& bytes, bool binary,
@@ -93,18 +93,18 @@ std::optional<Ntv2Grid> LoadBytes(const std::string& bytes, bool binary,
 
 // A parent 0..3600 x 0..3600 (arc-seconds) at 600 spacing, a child covering
 // 1200..2400 at 300, and a grandchild 1500..1800 at 150.
-const GridSpec kParent{"PARENT", "NONE", 0, 3600, 0, 3600, 600, 600, 0.1f};
-const GridSpec kChild{"CHILD", "PARENT", 1200, 2400, 1200, 2400, 300, 300, 0.2f};
-const GridSpec kGrandchild{"GRAND", "CHILD", 1500, 1800, 1500, 1800, 150, 150, 0.3f};
+const TestSubGrid kParent{"PARENT", "NONE", 0, 3600, 0, 3600, 600, 600, 0.1f};
+const TestSubGrid kChild{"CHILD", "PARENT", 1200, 2400, 1200, 2400, 300, 300, 0.2f};
+const TestSubGrid kGrandchild{"GRAND", "CHILD", 1500, 1800, 1500, 1800, 150, 150, 0.3f};
 // A second top-level grid east of the first (smaller west longitudes), of
 // another size.
-const GridSpec kEast{"EAST", "NONE", 0, 1800, -5400, -1800, 300, 450, 0.4f};
+const TestSubGrid kEast{"EAST", "NONE", 0, 1800, -5400, -1800, 300, 450, 0.4f};
 
 // ---- sub-grid choice ----
 
 struct NestingCase {
   std::string name;
-  std::vector<GridSpec> grids;
+  std::vector<TestSubGrid> grids;
   double lonW, lat;
   std::string expected;  // SUB_NAME of the grid whose shift applies
   // The fixture's grids do not agree along their borders (real nested grids
@@ -113,8 +113,8 @@ struct NestingCase {
 };
 std::ostream& operator<<(std::ostream& os, const NestingCase& c) { return os << c.name; }
 
-const GridSpec& ByName(const std::vector<GridSpec>& grids, const std::string& name) {
-  for (const GridSpec& g : grids)
+const TestSubGrid& ByName(const std::vector<TestSubGrid>& grids, const std::string& name) {
+  for (const TestSubGrid& g : grids)
     if (g.name == name) return g;
   throw std::logic_error("no grid " + name);
 }
@@ -123,7 +123,7 @@ class Ntv2Nesting : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(Ntv2Nesting, MostDetailedHoldingSubGridApplies) {
   const NestingCase& c = GetParam();
-  const GridSpec& g = ByName(c.grids, c.expected);
+  const TestSubGrid& g = ByName(c.grids, c.expected);
   for (bool binary : {true, false}) {
     SCOPED_TRACE(binary ? "gsb" : "gsa");
     const std::string bytes = binary ? MakeGsb({c.grids}) : MakeGsa({c.grids});
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"ChildOutsideGrandchild", {kParent, kGrandchild, kChild}, 2000, 2000, "CHILD"},
         // Without nesting the first holding sub-grid in file order applies.
         NestingCase{"OverlapWithoutNesting",
-                    {kParent, GridSpec{"OTHER", "NONE", 1200, 2400, 1200, 2400, 300, 300, 0.7f}},
+                    {kParent, TestSubGrid{"OTHER", "NONE", 1200, 2400, 1200, 2400, 300, 300, 0.7f}},
                     1650, 1650, "PARENT"},
         // Each grid interpolates with its own column count, whichever is looked up first.
         NestingCase{"SecondTopLevelGrid", {kParent, kEast}, -3000, 1000, "EAST"},
@@ -184,7 +184,7 @@ TEST(Ntv2, PointOutsideEverySubGridIsNotShifted) {
 TEST(Ntv2, LimitsInterpolateAlongTheEdge) {
   // 1800 is not a whole number of spacings away from 0 in longitude for this
   // grid: nodes sit at 0, 700, 1400 and the last column is taken as 1400..1800.
-  const GridSpec g{"G", "NONE", 0, 1200, 0, 1400, 400, 700, 3.0f};
+  const TestSubGrid g{"G", "NONE", 0, 1200, 0, 1400, 400, 700, 3.0f};
   const auto f = LoadBytes(MakeGsb({{g}}), true);
   ASSERT_TRUE(f);
   const Ntv2SubGrid& s = f->SubGrid(0);
@@ -208,7 +208,7 @@ TEST(Ntv2, LimitsInterpolateAlongTheEdge) {
 }
 
 TEST(Ntv2, TextAndBinaryFormsAgree) {
-  const FileSpec layout{{kParent, kChild, kEast}};
+  const TestFile layout{{kParent, kChild, kEast}};
   const auto b = LoadBytes(MakeGsb(layout), true);
   const auto t = LoadBytes(MakeGsa(layout), false);
   ASSERT_TRUE(b);
@@ -275,7 +275,7 @@ TEST(Ntv2, TextCrLfLinesAreRead) {
 }
 
 TEST(Ntv2, BigEndianFileReadsLikeLittleEndian) {
-  const FileSpec layout{{kParent, kChild}};
+  const TestFile layout{{kParent, kChild}};
   const auto le = LoadBytes(MakeGsb(layout, false), true);
   const auto be = LoadBytes(MakeGsb(layout, true), true);
   ASSERT_TRUE(le);
@@ -512,7 +512,7 @@ TEST(Ntv2Hostile, SizeClaimsCostNoMoreMemoryThanTheData) {
   gsaHead += "GS_COUNT    49\n";
   std::string newlines = gsaHead + std::string(size - gsaHead.size(), '\n');
   // An honest grid of one sub-grid with a million nodes (16 MiB).
-  const GridSpec big{"BIG", "NONE", 0, 999 * 36.0, 0, 999 * 36.0, 36, 36, 0.5f};
+  const TestSubGrid big{"BIG", "NONE", 0, 999 * 36.0, 0, 999 * 36.0, 36, 36, 0.5f};
   const std::string honest = MakeGsb({{big}});
   const struct {
     std::string name;
@@ -571,7 +571,7 @@ TEST(Ntv2Run, DirectionComparesTheWholeSourceDatum) {
 
 TEST(Ntv2Run, ApplyShiftsInDegreesWithLongitudeEastPositive) {
   // A grid west of Greenwich: 0.1°..0.9° W is 360..3240 arc-seconds.
-  const GridSpec g{"W", "NONE", 180000, 183600, 0, 3600, 600, 600, 2.0f};
+  const TestSubGrid g{"W", "NONE", 180000, 183600, 0, 3600, 600, 600, 2.0f};
   const auto f = LoadBytes(MakeGsb({{g}}), true);
   ASSERT_TRUE(f);
   double lat = 50.25, lon = -0.5;

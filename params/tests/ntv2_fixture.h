@@ -12,9 +12,9 @@ namespace quarn::testing {
 
 // SYSTEM_F "DHDN90", SYSTEM_T "ETRS89"; sub-grid "GERMANY" (3 x 3 nodes,
 // 3600" spacing) and its child "BERLIN" (2 x 2 nodes).
-inline Ntv2FileSpec TestGrid() {
+inline Ntv2FileData TestGrid() {
   auto sub = [](const char* name, const char* parent, double s0, double w, int n) {
-    Ntv2SubGridSpec g;
+    Ntv2SubGridData g;
     g.name = name;
     g.parent = parent;
     g.created = "20010101";
@@ -27,7 +27,7 @@ inline Ntv2FileSpec TestGrid() {
     g.node = [](int) { return Ntv2Node{0.5f, -1.5f, 0.01f, 0.02f}; };
     return g;
   };
-  Ntv2FileSpec grid;
+  Ntv2FileData grid;
   grid.version = "BETA02";
   grid.systemF = "DHDN90";
   grid.systemT = "ETRS89";

@@ -81,16 +81,6 @@ void FillUserEllipsoids(DatumDialogModel& model, const TransformationSettings& s
   }
 }
 
-void FillUserValues(DatumFields& f, const DatumShift& d) {
-  const double values[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
-  for (int i = 0; i < kDatumValueCount; ++i) f.values[i] = FormatNumberField(values[i]);
-  f.method = d.smallAngles ? 0 : 1;
-  f.sign = d.positionVector ? 0 : 1;
-  f.rotationUnit = d.rotationUnit == RotationUnit::kDecimalDegrees ? 1 : 0;
-  f.scaleUnit = d.scaleInPpm ? 0 : 1;
-  f.scaleMethod = d.singleScale ? 0 : 1;
-}
-
 bool Accept(DatumDialogModel& model, TransformationSettings& settings, std::string& error) {
   DatumDialogResult result;
   if (!model.Accept(result)) {
@@ -169,7 +159,7 @@ bool UseShift(const CatalogShift& shift, const CatalogSystem& from, const Catalo
   f.userRegion = shift.area;
   f.userSourceDatum = inverse.sourceDatum;
   f.userTargetDatum = inverse.targetDatum;
-  FillUserValues(f, inverse);
+  FillHelmertFields(f, inverse);
   FillUserEllipsoids(model, settings);
   return true;
 }

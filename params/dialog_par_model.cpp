@@ -131,6 +131,16 @@ int DatumDialogModel::EllipsoidChoiceCount() const {
   return static_cast<int>(ellipsoids_.size()) - 2;
 }
 
+void FillHelmertFields(DatumFields& fields, const DatumShift& d) {
+  const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
+  for (int i = 0; i < kDatumValueCount; ++i) fields.values[i] = FormatNumberField(nums[i]);
+  fields.method = d.smallAngles ? 0 : 1;
+  fields.sign = d.positionVector ? 0 : 1;
+  fields.rotationUnit = d.rotationUnit == RotationUnit::kDecimalDegrees ? 1 : 0;
+  fields.scaleUnit = d.scaleInPpm ? 0 : 1;
+  fields.scaleMethod = d.singleScale ? 0 : 1;
+}
+
 void DatumDialogModel::FillUserFields() {
   DatumFields& u = userFields_;
   const DatumShift& d = datums_.back();
@@ -150,13 +160,7 @@ void DatumDialogModel::FillUserFields() {
   u.userRegion = d.name;
   u.userSourceDatum = d.sourceDatum;
   u.userTargetDatum = d.targetDatum;
-  const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
-  for (int i = 0; i < kDatumValueCount; ++i) u.values[i] = FormatNumberField(nums[i]);
-  u.method = d.smallAngles ? 0 : 1;
-  u.sign = d.positionVector ? 0 : 1;
-  u.rotationUnit = d.rotationUnit == RotationUnit::kDecimalDegrees ? 1 : 0;
-  u.scaleUnit = d.scaleInPpm ? 0 : 1;
-  u.scaleMethod = d.singleScale ? 0 : 1;
+  FillHelmertFields(u, d);
 }
 
 void DatumDialogModel::FillGridFields(const Ntv2Grid& grid, bool swap) {

@@ -85,6 +85,9 @@ struct DatumFields {
   int scaleMethod = 0;    // 0 "7 parameter transformation", 1 "9 parameter transformation"
 };
 
+// The nine numbers and the radio boxes of a Helmert entry, as user mode shows them.
+void FillHelmertFields(DatumFields& fields, const DatumShift& shift);
+
 class DatumDialogModel {
  public:
   explicit DatumDialogModel(DatumDialogInput input);

@@ -31,9 +31,9 @@
 #include "app/options_dialogs.h"
 #include "app/update_check.h"
 #include "app/update_check_dialog.h"
+#include "app/window_selftest.h"
 #include "common/gui/map_icon.h"
 #include "common/gui/wxtext.h"
-#include "engine/selftest.h"
 #include "engine/start_transformation.h"
 #include "formats/gui/dialog_arcgrid.h"
 #include "formats/gui/binary_grid_dialog.h"
@@ -461,29 +461,23 @@ void MainFrame::OnLogText() {
   if (line) CallAfter([this, command = *line] { RunCommand(command); });
 }
 
-namespace {
+void MainFrame::SelectSinglePointSource() {
+  sourceType_->SetSelection(kFileSinglePoint);
+  ChooseSourceFileType(kFileSinglePoint);
+}
 
-// "Command:test_all" in the window: the window's own source type change and
-// single point fields around the shared self-test.
-class FrameSelfTestHost : public SelfTestHost {
- public:
-  using RunFn = std::function<RunResult(TransformationSettings&, SinglePointFields&)>;
-  FrameSelfTestHost(std::string databaseFolder, std::function<void()> selectSinglePoint, RunFn run)
-      : SelfTestHost(std::move(databaseFolder)),
-        selectSinglePoint_(std::move(selectSinglePoint)),
-        run_(std::move(run)) {}
-  void SelectSinglePointSource() override { selectSinglePoint_(); }
-  RunResult RunPoint(TransformationSettings& settings, SinglePointFields& fields,
-                     RunReporter&) override {
-    return run_(settings, fields);
+void MainFrame::ShowPointInput(const std::array<std::string, 3>& input) {
+  for (int i = 0; i < 3; ++i) {
+    points_[i] = input[i];
+    pointIn_[i]->ChangeValue(wxString::FromUTF8(input[i]));
   }
+}
 
- private:
-  std::function<void()> selectSinglePoint_;
-  RunFn run_;
-};
-
-}  // namespace
+void MainFrame::ShowPointOutput(const SinglePointFields& fields) {
+  for (int i = 0; i < 3; ++i) {
+    if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
+  }
+}
 
 void MainFrame::RunCommand(const std::string& line) {
   switch (ParseLogCommand(line)) {
@@ -498,23 +492,7 @@ void MainFrame::RunCommand(const std::string& line) {
       break;
     case LogCommand::kTestAll: {
       GuiReporter reporter(*this);
-      FrameSelfTestHost host(
-          databaseFolder_,
-          [this] {
-            sourceType_->SetSelection(kFileSinglePoint);
-            ChooseSourceFileType(kFileSinglePoint);
-          },
-          [this, &reporter](TransformationSettings& settings, SinglePointFields& fields) {
-            for (int i = 0; i < 3; ++i) {
-              points_[i] = fields.input[i];
-              pointIn_[i]->ChangeValue(wxString::FromUTF8(fields.input[i]));
-            }
-            const RunResult result = StartSinglePointTransformation(settings, fields, reporter);
-            for (int i = 0; i < 3; ++i) {
-              if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
-            }
-            return result;
-          });
+      WindowSelfTestHost host(databaseFolder_, *this);
       RunSelfTest(settings_, SelfTestFolder(), host, reporter);
       ShowSettingsSummary();
       RefreshProjectionButtons();

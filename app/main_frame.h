@@ -16,6 +16,7 @@
 #include "app/app_model.h"
 #include "app/file_side_presenter.h"
 #include "app/panel_state.h"
+#include "app/window_selftest.h"
 #include "engine/settings.h"
 #include "formats/myfile.h"
 
@@ -33,7 +34,7 @@ class wxMenuItem;
 
 namespace quarn {
 
-class MainFrame : public wxFrame, private FileSideView {
+class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel {
  public:
   enum MenuId {
     kIdLoadSettings = wxID_HIGHEST + 1,
@@ -157,6 +158,11 @@ class MainFrame : public wxFrame, private FileSideView {
   std::optional<BinGridSettings> AskBinGrid(int preset, const std::string& path) override;
   bool Scan(MyFile& file) override;
   void Refuse(const std::string& message) override;
+
+  // The self-test's view of the single point section.
+  void SelectSinglePointSource() override;
+  void ShowPointInput(const std::array<std::string, 3>& input) override;
+  void ShowPointOutput(const SinglePointFields& fields) override;
 
   FileChooser fileChooser_;
   wxConfigBase* store_ = nullptr;

@@ -4,7 +4,8 @@
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_bingrid.h"
 #include "formats/myfile_dbf.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_image_source.h"
+#include "formats/myfile_image_target.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
 
@@ -108,26 +109,14 @@ std::unique_ptr<MyFile> SourceFilePresenter::MakeHandler(FileSideView& view,
         refused = true;
         return nullptr;
       }
-      auto image = std::make_unique<MyFileImage>(false, path);
-      image->SetFormat(format);
-      return image;
+      return std::make_unique<MyFileImageSource>(path, format);
     }
     case kFileBinaryGrid: {
       const int preset = filterIndex_[kFileBinaryGrid];
       const std::optional<BinGridSettings> s = view.AskBinGrid(preset, path);
       if (!s) return nullptr;
-      if (preset == kGridGeoTiff) {
-        // A GeoTIFF grid is read through the image handler.
-        const int v = s->value;
-        const ImageColour background{v, v, v};
-        auto image = std::make_unique<MyFileImage>(false, path, &background);
-        image->SetFormat(kImageTiff);
-        image->SetGridSettings(*s);
-        return image;
-      }
-      auto grid = std::make_unique<MyFileBinGrid>(false, path);
-      grid->SetSettings(*s);
-      return grid;
+      // Raw or GeoTIFF, the table picks the handler of the record.
+      return MakeSourceHandler(kFileBinaryGrid, path, *s);
     }
     default:
       return nullptr;
@@ -183,7 +172,9 @@ bool TargetFilePresenter::Select(FileSideView& view) {
   std::string path;
   // The save dialog offers the source image's format first.
   int imageFilter = -1;
-  if (auto* image = dynamic_cast<const MyFileImage*>(source)) imageFilter = image->Format() - 1;
+  if (auto* image = dynamic_cast<const MyFileImageSource*>(source)) {
+    imageFilter = image->Format() - 1;
+  }
   if (!ChooseSideFile(view, type, false, source, start, type == kFileImage ? &imageFilter : nullptr,
                       path)) {
     return false;
@@ -211,10 +202,10 @@ bool TargetFilePresenter::Select(FileSideView& view) {
       const ImageColour configured{config_.bitmapBackground[0], config_.bitmapBackground[1],
                                    config_.bitmapBackground[2]};
       // Reading the source's no-data value may open it.
-      auto* sourceImage = dynamic_cast<MyFileImage*>(source_.File());
+      auto* sourceImage = dynamic_cast<MyFileImageSource*>(source_.File());
       const ImageColour background =
           sourceImage ? ImageTargetBackground(configured, *sourceImage) : configured;
-      auto image = std::make_unique<MyFileImage>(true, path, &background);
+      auto image = std::make_unique<MyFileImageTarget>(path, background);
       const int format = ImageFormatFromPath(path);
       image->SetFormat(format > 0 ? format : (imageFilter >= 0 ? imageFilter + 1 : kImageTiff));
       file = std::move(image);

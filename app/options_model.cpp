@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "formats/myfile_ascii.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_image_target.h"
 
 namespace quarn {
 namespace {
@@ -103,7 +103,7 @@ void ApplyFileOptionsToTarget(const FileOptions& options, bool colourChanged, My
   if (!target) return;
   if (auto* ascii = dynamic_cast<MyFileASCII*>(target)) {
     ascii->SetDecimals(PrecisionFromItem(ItemFromPrecision(options.outputPrecision)));
-  } else if (auto* image = dynamic_cast<MyFileImage*>(target); image && colourChanged) {
+  } else if (auto* image = dynamic_cast<MyFileImageTarget*>(target); image && colourChanged) {
     image->SetBackground(ImageColour{options.bitmapBackground[0], options.bitmapBackground[1],
                                      options.bitmapBackground[2]});
   }

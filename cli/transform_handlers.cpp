@@ -12,7 +12,7 @@
 #include "formats/bingrid_settings.h"
 #include "formats/dbf_settings.h"
 #include "formats/file_types.h"
-#include "formats/myfile_image.h"
+#include "formats/geo_image.h"
 #include "formats/myfile_shp.h"
 
 namespace quarn::cli {
@@ -407,8 +407,6 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
 
   out.source = MakeSourceHandler(type, source, sourceSetup);
   if (!out.source) return Fail("this source type cannot be transformed from the command line");
-  // A GeoTIFF grid is read by the image handler; the driver goes by the handler.
-  out.sourceType = out.source->Type();
   out.geographicSource = out.source->FixesGeographicSource();
   out.target = MakeTargetHandler(out.targetType, target, targetSetup, *out.source);
   if (!out.target) return Fail("this source type cannot be transformed from the command line");

@@ -86,36 +86,70 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
   bool canceled = false;
   bool extentStarted = false;
   Extent& e = result.extent;
+  const auto widenExtent = [&](double x, double y) {
+    if (!extentStarted) {
+      e = {x, y, x, y};
+      extentStarted = true;
+      return;
+    }
+    if (x < e.minFirst) {
+      e.minFirst = x;
+    } else if (x > e.maxFirst) {
+      e.maxFirst = x;
+    }
+    if (y < e.minSecond) {
+      e.minSecond = y;
+    } else if (y > e.maxSecond) {
+      e.maxSecond = y;
+    }
+  };
   long processed = 0;
   const auto countOne = [&](int step) {
     if (++processed % kProgressEvery == 0) {
       UpdateProgress(*progress, step, stepCount, options.twoStepDbase);
     }
   };
+  // A block that does not hold what it claims is a failed read, not a crash.
+  const auto holdsItsPoints = [](const PointBlock& b) {
+    const auto count = static_cast<std::size_t>(b.count);
+    return b.count >= 0 && b.coords.size() >= 2 * count &&
+           (!b.HasValues() || b.values.size() >= count);
+  };
 
-  const bool outlineFirst = target.SizedFromOutline();
   const bool smooth = pipeline.IsSmooth();
   std::unique_ptr<ImageRowTransformer> rows;
   PointBlock block;
+
+  // A target sized from the source's outline gets it before the first step;
+  // the outline's edges belong to the transformed extent.
+  if (target.SizedFromOutline()) {
+    if (!source.ReadOutline(block) || !holdsItsPoints(block)) return fail(DriverError::kRead);
+    for (int j = 0; j < block.count; ++j) {
+      double& x = block.coords[2 * static_cast<std::size_t>(j)];
+      double& y = block.coords[2 * static_cast<std::size_t>(j) + 1];
+      pipeline.Transform(x, y, nullptr);
+      widenExtent(x, y);
+    }
+    if (!target.SizeFromOutline(source, block)) {
+      reporter.Log("Error: Invalid transformation parameters!");
+      progress.reset();
+      reporter.MessageBox("Invalid transformation parameters!", "Error", true);
+      return stop(RunOutcome::kFailed);
+    }
+  }
 
   for (int step = 0; step < stepCount;) {
     if (!progress->IsRunning()) {
       canceled = true;
       break;
     }
-    const bool outline = outlineFirst && step == 0;
-    const bool read = outline ? source.ReadOutline(block) : source.ReadPoint(step, block, true);
-    if (!read) return fail(DriverError::kRead);
-    // A block that does not hold what it claims is a failed read, not a crash.
-    const auto count = static_cast<std::size_t>(block.count);
-    if (block.count < 0 || block.coords.size() < 2 * count ||
-        (block.HasValues() && block.values.size() < count)) {
+    if (!source.ReadPoint(step, block, true) || !holdsItsPoints(block)) {
       return fail(DriverError::kRead);
     }
     double* third = block.HasValues() ? block.values.data() : nullptr;
-    // Pixel rows after the outline: the target is sized, so the rows can be
-    // interpolated where that puts every pixel where it belongs.
-    const PixelLattice* lattice = smooth && !outline ? target.RowLattice() : nullptr;
+    // Pixel rows of a sized target can be interpolated where that puts every
+    // pixel where it belongs.
+    const PixelLattice* lattice = smooth ? target.RowLattice() : nullptr;
     const bool wholeRow = lattice != nullptr;
     if (wholeRow) {
       if (!rows) rows = std::make_unique<ImageRowTransformer>(pipeline, *lattice);
@@ -130,21 +164,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       double& x = block.coords[2 * static_cast<std::size_t>(j)];
       double& y = block.coords[2 * static_cast<std::size_t>(j) + 1];
       if (!wholeRow) pipeline.Transform(x, y, third ? third + j : nullptr);
-      if (!extentStarted) {
-        e = {x, y, x, y};
-        extentStarted = true;
-      } else {
-        if (x < e.minFirst) {
-          e.minFirst = x;
-        } else if (x > e.maxFirst) {
-          e.maxFirst = x;
-        }
-        if (y < e.minSecond) {
-          e.minSecond = y;
-        } else if (y > e.maxSecond) {
-          e.maxSecond = y;
-        }
-      }
+      widenExtent(x, y);
       countOne(step);
     }
     if (block.count == 0) countOne(step);
@@ -155,12 +175,6 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       StepHandOver handOver{source, step, block};
       const StepWrite wrote = target.WriteStep(handOver);
       written += handOver.written;
-      if (wrote == StepWrite::kNoTargetExtent) {
-        reporter.Log("Error: Invalid transformation parameters!");
-        progress.reset();
-        reporter.MessageBox("Invalid transformation parameters!", "Error", true);
-        return stop(RunOutcome::kFailed);
-      }
       if (wrote == StepWrite::kFailed) return fail(DriverError::kFinish);
       // Points that miss the target are reported and the run goes on.
       if (wrote == StepWrite::kPointsMissed) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/driver.h"
-#include "formats/myfile_image.h"
 
 namespace quarn {
 

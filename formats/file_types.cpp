@@ -7,7 +7,9 @@
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_bingrid.h"
 #include "formats/myfile_dbf.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_geotiff_grid.h"
+#include "formats/myfile_image_source.h"
+#include "formats/myfile_image_target.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
 
@@ -44,22 +46,19 @@ std::unique_ptr<MyFile> ArcGridSource(const std::string& path, const HandlerSetu
 std::unique_ptr<MyFile> ImageSource(const std::string& path, const HandlerSetup& setup) {
   const auto* s = std::get_if<ImageSetup>(&setup);
   if (!s) return nullptr;
-  auto image = std::make_unique<MyFileImage>(false, path);
-  image->SetFormat(s->format);
-  return image;
+  return std::make_unique<MyFileImageSource>(path, s->format);
 }
 
 std::unique_ptr<MyFile> ImageTarget(const std::string& path, const HandlerSetup& setup,
                                     MyFile& source) {
   const auto* s = std::get_if<ImageSetup>(&setup);
   if (!s) return nullptr;
+  auto* image = dynamic_cast<MyFileImageSource*>(&source);
   const ImageColour background =
-      !s->fixedBackground && source.Type() == kFileImage
-          ? ImageTargetBackground(s->background, static_cast<MyFileImage&>(source))
-          : s->background;
-  auto image = std::make_unique<MyFileImage>(true, path, &background);
-  image->SetFormat(s->format);
-  return image;
+      !s->fixedBackground && image ? ImageTargetBackground(s->background, *image) : s->background;
+  auto target = std::make_unique<MyFileImageTarget>(path, background);
+  target->SetFormat(s->format);
+  return target;
 }
 
 std::unique_ptr<MyFile> DbaseHandler(bool isTarget, const std::string& path,
@@ -95,14 +94,7 @@ std::unique_ptr<MyFile> BinaryGridSource(const std::string& path, const HandlerS
     grid->SetSettings(*s);
     return grid;
   }
-  // A GeoTIFF grid is read through its pixels; what no pixel reaches reads
-  // as the no-data value again.
-  const int grey = std::clamp(s->value, 0, 255);
-  const ImageColour background{grey, grey, grey};
-  auto image = std::make_unique<MyFileImage>(false, path, &background);
-  image->SetFormat(kImageTiff);
-  image->SetGridSettings(*s);
-  return image;
+  return std::make_unique<MyFileGeoTiffGrid>(path, *s);
 }
 
 std::unique_ptr<MyFile> SpringSource(const std::string& path, const HandlerSetup&) {

@@ -89,8 +89,7 @@ FileType TargetTypeFor(FileType source);
 bool CanWrite(FileType type);
 
 // The source handler of `type` for `path`. Binary grids: a GeoTIFF is read
-// through its pixels with the no-data value's grey (within 0 to 255) as
-// background, a raw grid sample by sample.
+// through its pixels, a raw grid sample by sample.
 std::unique_ptr<MyFile> MakeSourceHandler(FileType type, const std::string& path,
                                           const HandlerSetup& setup);
 

@@ -39,6 +39,7 @@ bool MyFile::ReadOutline(PointBlock& block) {
   block.Clear();
   return false;
 }
+bool MyFile::SizeFromOutline(MyFile&, const PointBlock&) { return false; }
 StepWrite MyFile::WriteStep(StepHandOver&) { return StepWrite::kFailed; }
 bool MyFile::CompleteFromSource(MyFile&) { return true; }
 bool MyFile::CommitTarget() { return true; }

@@ -42,7 +42,6 @@ struct PointBlock {
 enum class StepWrite {
   kOk,
   kFailed,           // the target cannot take the points: the run fails
-  kNoTargetExtent,   // the outline leaves the target no usable size
   kPointsMissed,     // some points fell outside the target; the run goes on
 };
 
@@ -138,12 +137,15 @@ class MyFile {
   // Reads step `index` of a source into `block` (third values only when
   // `wantValues` and the file has them). count 0 means the step has no point.
   virtual bool ReadPoint(int index, PointBlock& block, bool wantValues);
-  // A target sized from its source's transformed outline (images): the run
-  // reads the outline in place of step 0, and its first points serve as the
-  // positions of step 0.
+  // A target sized from its source's transformed outline (images): before
+  // the first step the run reads the source's outline, transforms it and
+  // hands it to SizeFromOutline.
   virtual bool SizedFromOutline() const { return false; }
   // The source's outline for such a target; false for types without one.
   virtual bool ReadOutline(PointBlock& block);
+  // Sizes the target from `outline`, transformed; false when it leaves the
+  // target no usable extent.
+  virtual bool SizeFromOutline(MyFile& source, const PointBlock& outline);
   // Whether a step without points still goes to the target (records and
   // lines are rewritten one for one).
   virtual bool TakesEmptySteps() const { return false; }

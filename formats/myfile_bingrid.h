@@ -2,7 +2,7 @@
 // Headerless ("raw") binary grids: SRTM, GTOPO30, EGM96 and user-defined
 // layouts. Every sample is one read step, a point at the sample's position
 // with its value as third value. Grids are only read; a run writes them to
-// an ASCII table. GeoTIFF grids are read by MyFileImage.
+// an ASCII table. GeoTIFF grids are read by MyFileGeoTiffGrid.
 #include <memory>
 #include <string>
 #include <vector>

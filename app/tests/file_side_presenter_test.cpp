@@ -12,7 +12,8 @@
 
 #include "app/panel_state.h"
 #include "formats/myfile_ascii.h"
-#include "formats/myfile_image.h"
+#include "formats/geo_image.h"
+#include "formats/myfile_image_target.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
 
@@ -34,6 +35,7 @@ class ScriptedView : public FileSideView {
  public:
   std::string file;
   std::optional<PrnSettings> layout;
+  std::optional<BinGridSettings> binGrid;
   std::vector<std::string> wildcards;
   std::vector<int> filters;
   std::vector<std::string> log;
@@ -60,9 +62,7 @@ class ScriptedView : public FileSideView {
   std::optional<ArcGridSettings> AskArcGrid(const std::string&, bool, const double*) override {
     return std::nullopt;
   }
-  std::optional<BinGridSettings> AskBinGrid(int, const std::string&) override {
-    return std::nullopt;
-  }
+  std::optional<BinGridSettings> AskBinGrid(int, const std::string&) override { return binGrid; }
   bool Scan(MyFile& f) override {
     ++scans;
     return f.IsValid();
@@ -202,6 +202,22 @@ TEST_F(FileSidesTest, SpringTargetTakesTheSourceVariant) {
   EXPECT_EQ(target->StrVariant(), kStrXml);
 }
 
+// A run checks that the handler is of the type chosen: a GeoTIFF read as a
+// grid is a binary grid source, not an image.
+TEST_F(FileSidesTest, GeoTiffGridHandlerHasTheChosenType) {
+  const std::string path = DataFile("geotiff_nodata.tif");
+  GeoTiffScan scan;
+  ASSERT_TRUE(ScanGeoTiff(path, scan));
+  BinGridSettings grid;
+  ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, path, &scan), grid));
+  view_.binGrid = grid;
+  view_.file = path;
+  source_.SetType(kFileBinaryGrid);
+  ASSERT_EQ(source_.Select(view_), SourceFilePresenter::Outcome::kValid);
+  EXPECT_EQ(source_.File()->Type(), kFileBinaryGrid);
+  EXPECT_EQ(target_.Type(), kFileAsciiTable);
+}
+
 // The save dialog preselects the source image's format; the target's
 // background is the configured colour, or a GeoTIFF's no-data grey.
 TEST_F(FileSidesTest, ImageTargetFormatAndBackground) {
@@ -225,7 +241,7 @@ TEST_F(FileSidesTest, ImageTargetFormatAndBackground) {
     view_.file = dir_ + c.target;
     ASSERT_TRUE(target_.Select(view_));
     EXPECT_EQ(view_.filters.back(), c.filter);
-    auto& image = dynamic_cast<MyFileImage&>(*target_.File());
+    auto& image = dynamic_cast<MyFileImageTarget&>(*target_.File());
     EXPECT_EQ(image.Format(), c.format);
     EXPECT_EQ(image.Background().green, c.green);
   }

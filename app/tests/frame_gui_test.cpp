@@ -27,7 +27,7 @@
 #include "params/gui/dialog_par.h"
 #include "params/gui/dialog_projection.h"
 #include "formats/gui/dialog_prn.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_image_target.h"
 #include "formats/myfile_spring.h"
 
 namespace quarn {
@@ -549,7 +549,7 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   Choose(dst);
   f.SelectTarget();
   ASSERT_NE(f.TargetFile(), nullptr);
-  EXPECT_EQ(dynamic_cast<MyFileImage&>(*f.TargetFile()).Background().green, 255);
+  EXPECT_EQ(dynamic_cast<MyFileImageTarget&>(*f.TargetFile()).Background().green, 255);
   ChooseSourceToUtm32(10, "UTM zone 32N");
   ASSERT_TRUE(f.StartButton()->IsEnabled()) << LogText();
   f.StartTransformation();
@@ -574,7 +574,7 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   Choose(dir_ + "/grid.tif");
   f.SelectTarget();
   ASSERT_NE(f.TargetFile(), nullptr);
-  EXPECT_EQ(dynamic_cast<MyFileImage&>(*f.TargetFile()).Background().green, 0);
+  EXPECT_EQ(dynamic_cast<MyFileImageTarget&>(*f.TargetFile()).Background().green, 0);
 }
 
 // A structure file as source: the save dialog offers structure files and the

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formats/myfile_ascii.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_image_target.h"
 
 namespace quarn {
 namespace {
@@ -88,7 +88,7 @@ TEST(FileOptionsTest, PrecisionItemsAndTakeOver) {
 
   // Targets chosen before take the new precision and colour.
   MyFileASCII ascii(true, "out.txt", &layout, 6);
-  MyFileImage image(true, "out.tif");
+  MyFileImageTarget image("out.tif");
   ApplyFileOptionsToTarget(o, true, &ascii);
   ApplyFileOptionsToTarget(o, false, &image);
   EXPECT_EQ(image.Background().red, 255);  // colour not changed: the target's own stays

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/tests/recording_reporter.h"
+#include "formats/bingrid_settings.h"
+#include "formats/geo_image.h"
 #include "formats/myfile_ascii.h"
 #include "testsupport/files.h"
 
@@ -113,6 +115,31 @@ TEST_F(DriverTest, TransformsATableAndStoresTheTargetExtent) {
   EXPECT_EQ(e.minSecond, -3.0);
   EXPECT_EQ(e.maxSecond, -1.0);
   EXPECT_EQ(reporter_.updates.back(), std::make_pair(100, 100));
+}
+
+// The window and the command line pass the type chosen in the table; the
+// GeoTIFF grid handler must say the same type or the run is refused.
+TEST_F(DriverTest, GeoTiffGridRunsAsTheBinaryGridItWasChosenAs) {
+  const std::string path = testing::SourceFile("formats/tests/data/geotiff_nodata.tif");
+  GeoTiffScan scan;
+  ASSERT_TRUE(ScanGeoTiff(path, scan));
+  BinGridSettings grid;
+  ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, path, &scan), grid));
+  const std::unique_ptr<MyFile> source = MakeSourceHandler(kFileBinaryGrid, path, grid);
+  ASSERT_NE(source, nullptr);
+  const PrnSettings layout = Layout(true);
+  const FileType targetType = TargetTypeFor(kFileBinaryGrid);
+  const std::unique_ptr<MyFile> target =
+      MakeTargetHandler(targetType, targetPath_, TableSetup{layout, 2}, *source);
+  ASSERT_NE(target, nullptr);
+  DriverOptions options;
+  options.finishPause = std::chrono::milliseconds(0);
+  const RunResult r = RunFileTransformation(*source, kFileBinaryGrid, *target, targetType,
+                                            pipeline_, reporter_, options);
+  EXPECT_EQ(r.outcome, RunOutcome::kComplete);
+  EXPECT_TRUE(reporter_.boxes.empty());
+  EXPECT_GT(r.written, 0);
+  EXPECT_TRUE(fs::exists(targetPath_));
 }
 
 struct CountCase {
@@ -237,10 +264,13 @@ class RecordingTarget : public MyFile {
   bool OpenTarget(MyFile&, Progress*) override { return true; }
   bool SizedFromOutline() const override { return outline; }
   bool TakesEmptySteps() const override { return emptySteps; }
+  bool SizeFromOutline(MyFile&, const PointBlock& block) override {
+    outlineX = block.coords[2];
+    return sizes;
+  }
   StepWrite WriteStep(StepHandOver& step) override {
     steps.push_back(step.step);
     firstX.push_back(step.block.count > 0 ? step.block.coords[0] : 0.0);
-    if (step.step == noExtentAt) return StepWrite::kNoTargetExtent;
     step.written = step.block.count;
     step.advance = advance;
     return step.step == missAt ? StepWrite::kPointsMissed : StepWrite::kOk;
@@ -250,7 +280,8 @@ class RecordingTarget : public MyFile {
   bool emptySteps = false;
   int advance = 1;
   int missAt = -1;
-  int noExtentAt = -1;
+  bool sizes = true;
+  double outlineX = 0.0;  // the outline's second point, transformed
   std::vector<int> steps;
   std::vector<double> firstX;  // transformed: 2x + 1
 };
@@ -258,32 +289,36 @@ class RecordingTarget : public MyFile {
 TEST_F(DriverTest, TargetStepsAsTheTargetAsksForThem) {
   const struct {
     const char* what;
-    bool outline, emptySteps;
-    int advance, missAt, noExtentAt;
+    bool outline, sizes, emptySteps;
+    int advance, missAt;
     std::vector<int> steps;
     std::vector<double> firstX;
+    double outlineX;
     long written;
     std::vector<std::string> boxes;
     RunOutcome outcome;
   } cases[] = {
-      {"plain", false, false, 1, -1, -1, {0, 2}, {1, 5}, 3, {}, RunOutcome::kComplete},
-      {"empty steps too", false, true, 1, -1, -1, {0, 1, 2}, {1, 0, 5}, 3, {},
+      {"plain", false, true, false, 1, -1, {0, 2}, {1, 5}, 0, 3, {}, RunOutcome::kComplete},
+      {"empty steps too", false, true, true, 1, -1, {0, 1, 2}, {1, 0, 5}, 0, 3, {},
        RunOutcome::kComplete},
-      {"outline first", true, false, 1, -1, -1, {0, 2}, {-1, 5}, 4, {}, RunOutcome::kComplete},
-      {"advance by two", false, true, 2, -1, -1, {0, 2}, {1, 5}, 3, {}, RunOutcome::kComplete},
-      {"points missed", false, false, 1, 2, -1, {0, 2}, {1, 5}, 3, {"Message: 2,2"},
+      // The outline sizes the target; the steps are the source's own.
+      {"outline first", true, true, false, 1, -1, {0, 2}, {1, 5}, -3, 3, {},
        RunOutcome::kComplete},
-      {"no extent", true, false, 1, -1, 0, {0}, {-1}, 0,
+      {"advance by two", false, true, true, 2, -1, {0, 2}, {1, 5}, 0, 3, {},
+       RunOutcome::kComplete},
+      {"points missed", false, true, false, 1, 2, {0, 2}, {1, 5}, 0, 3, {"Message: 2,2"},
+       RunOutcome::kComplete},
+      {"no extent", true, false, false, 1, -1, {}, {}, -3, 0,
        {"Error!: Invalid transformation parameters!"}, RunOutcome::kFailed},
   };
   for (const auto& c : cases) {
     OutlinedSource source({1, 0, 2});
     RecordingTarget target;
     target.outline = c.outline;
+    target.sizes = c.sizes;
     target.emptySteps = c.emptySteps;
     target.advance = c.advance;
     target.missAt = c.missAt;
-    target.noExtentAt = c.noExtentAt;
     RecordingReporter reporter;
     DriverOptions options;
     options.finishPause = std::chrono::milliseconds(0);
@@ -292,6 +327,7 @@ TEST_F(DriverTest, TargetStepsAsTheTargetAsksForThem) {
     EXPECT_EQ(r.outcome, c.outcome) << c.what;
     EXPECT_EQ(target.steps, c.steps) << c.what;
     EXPECT_EQ(target.firstX, c.firstX) << c.what;
+    EXPECT_EQ(target.outlineX, c.outlineX) << c.what;
     EXPECT_EQ(r.written, c.written) << c.what;
     EXPECT_EQ(reporter.boxes, c.boxes) << c.what;
   }

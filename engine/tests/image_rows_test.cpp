@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/tests/recording_reporter.h"
+#include "formats/myfile_image_source.h"
+#include "formats/myfile_image_target.h"
 #include "formats/world_file.h"
 #include "geodesy/ellipsoid.h"
 #include "geodesy/helmert.h"
@@ -239,8 +241,8 @@ TEST(ImageRowTransformer, DriverWritesTheSameImageAsPointByPoint) {
   for (const PointPipeline* pipeline : {static_cast<const PointPipeline*>(&smooth),
                                         static_cast<const PointPipeline*>(&exact)}) {
     const std::string dst = dir.File("out" + std::to_string(outputs.size()) + ".png");
-    MyFileImage source(false, src);
-    MyFileImage target(true, dst);
+    MyFileImageSource source(src);
+    MyFileImageTarget target(dst);
     ASSERT_TRUE(source.IsValid());
     RecordingReporter reporter;
     DriverOptions options;

@@ -14,7 +14,7 @@
 
 #include "common/gui/map_icon.h"
 #include "common/gui/wxtext.h"
-#include "formats/myfile_image.h"
+#include "formats/geo_image.h"
 
 namespace quarn {
 

@@ -17,7 +17,7 @@
 #include "common/gui/map_icon.h"
 #include "common/gui/wxtext.h"
 #include "common/handles.h"
-#include "formats/myfile_image.h"
+#include "formats/geo_image.h"
 #include "formats/myfile_shp.h"
 
 namespace quarn {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/bingrid_settings.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_geotiff_grid.h"
 #include "testsupport/files.h"
 
 namespace quarn {
@@ -209,21 +209,16 @@ TEST(GridSelection, HandlerAndGeographicSource) {
   scan.right = scan.top = 2;
   scan.depth = 16;
   scan.hasNoData = true;
-  const struct {
-    double noData;
-    int grey;
-  } greys[] = {{-9999, 0}, {128, 128}, {70000, 255}};
-  for (const auto& g : greys) {
-    scan.noData = g.noData;
-    BinGridSettings geotiff;
-    ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, "g.tif", &scan), geotiff));
-    const auto image = MakeSourceHandler(kFileBinaryGrid, "g.tif", geotiff);
-    ASSERT_EQ(image->Type(), kFileImage);
-    EXPECT_FALSE(image->FixesGeographicSource());
-    const auto& handler = static_cast<const MyFileImage&>(*image);
-    ASSERT_NE(handler.GridSettings(), nullptr);
-    EXPECT_EQ(handler.Background().green, g.grey) << g.noData;
-  }
+  scan.noData = -9999;
+  BinGridSettings geotiff;
+  ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, "g.tif", &scan), geotiff));
+  const auto image = MakeSourceHandler(kFileBinaryGrid, "g.tif", geotiff);
+  // The handler says the type it was chosen for: a run checks the two agree.
+  ASSERT_EQ(image->Type(), kFileBinaryGrid);
+  EXPECT_FALSE(image->FixesGeographicSource());
+  const auto* handler = dynamic_cast<const MyFileGeoTiffGrid*>(image.get());
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->Settings().value, -9999);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "formats/myfile_image.h"
+#include "formats/myfile_image_target.h"
 #include "formats/myfile_spring.h"
 
 namespace quarn {
@@ -111,7 +111,7 @@ TEST(FileTypeTable, TargetsTakeWhatTheirSourceSays) {
     const auto target = MakeTargetHandler(kFileImage, "out.png",
                                           ImageSetup{kImagePng, {10, 20, 30}, b.fixed}, *nodata);
     ASSERT_NE(target, nullptr);
-    const auto& image = static_cast<const MyFileImage&>(*target);
+    const auto& image = dynamic_cast<const MyFileImageTarget&>(*target);
     EXPECT_EQ(image.Background().red, b.red) << b.fixed;
     EXPECT_EQ(image.Format(), kImagePng);
   }

@@ -1,4 +1,6 @@
-#include "formats/myfile_image.h"
+#include "formats/myfile_geotiff_grid.h"
+#include "formats/myfile_image_source.h"
+#include "formats/myfile_image_target.h"
 
 #include <Magick++.h>
 
@@ -38,16 +40,19 @@ class ImageGeoReference : public ::testing::TestWithParam<GeoCase> {};
 
 TEST_P(ImageGeoReference, FromTagsOrWorldFile) {
   const GeoCase& c = GetParam();
-  MyFileImage image(false, DataPath(c.file));
+  MyFileImageSource image(DataPath(c.file));
   ASSERT_TRUE(image.IsValid());
-  EXPECT_EQ(image.Width(), 4);
-  EXPECT_EQ(image.Height(), 3);
+  const ImagePlacement& p = image.Placement();
+  EXPECT_EQ(p.width, 4);
+  EXPECT_EQ(p.height, 3);
   EXPECT_EQ(image.GetPointCount(), 3);
-  EXPECT_EQ(image.IsGeoTiff(), c.isGeoTiff);
-  EXPECT_EQ(image.HasNoData(), c.hasNoData);
-  if (c.hasNoData) EXPECT_EQ(image.NoData(), -9999);
+  EXPECT_EQ(p.isGeoTiff, c.isGeoTiff);
+  EXPECT_EQ(p.hasNoData, c.hasNoData);
+  if (c.hasNoData) {
+    EXPECT_EQ(p.noData, -9999);
+  }
   // The tag's pixel scale is positive; rows still run south.
-  EXPECT_EQ(image.PixelSizeY(), -10);
+  EXPECT_EQ(p.pixelSizeY, -10);
   Extent e;
   ASSERT_TRUE(image.GetBoundingBox(e, nullptr));
   EXPECT_DOUBLE_EQ(e.minFirst, c.left);
@@ -114,7 +119,7 @@ std::ostream& operator<<(std::ostream& os, const Kept& k) {
   return os << "(" << k.x << ", " << k.y << ", " << k.value << ")";
 }
 
-std::vector<Kept> GridRow(MyFileImage& image, int row) {
+std::vector<Kept> GridRow(MyFileGeoTiffGrid& image, int row) {
   PointBlock block;
   EXPECT_TRUE(image.ReadPoint(row, block, true));
   std::vector<Kept> kept;
@@ -132,8 +137,7 @@ TEST(GeoTiffGrid, SignedValuesWithoutNoDataCells) {
     BinGridSettings s;
     ASSERT_TRUE(AcceptBinGridForm(MakeBinGridForm(kGridGeoTiff, path, &scan), s));
     EXPECT_EQ(s.value, -9999);
-    MyFileImage image(false, path);
-    image.SetGridSettings(s);
+    MyFileGeoTiffGrid image(path, s);
     ASSERT_TRUE(image.IsValid());
     EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500000, 5300030, 1},
                                                     {500010, 5300030, 2},
@@ -151,7 +155,7 @@ TEST(GeoTiffGrid, SignedValuesWithoutNoDataCells) {
     s.clipRight = 1e9;
     s.clipBottom = -1e9;
     s.clipTop = 1e9;
-    image.SetGridSettings(s);
+    image.SetSettings(s);
     EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, -9999}})) << file;
     EXPECT_TRUE(GridRow(image, 1).empty()) << file;
   }
@@ -160,28 +164,27 @@ TEST(GeoTiffGrid, SignedValuesWithoutNoDataCells) {
 TEST(GeoTiffGrid, ColourFilterAndIgnore) {
   // geotiff_rgb.tif holds grey levels (r = g = b); row 0 is 240, 240, 240, 0.
   const std::string path = DataPath("geotiff_rgb.tif");
-  MyFileImage image(false, path);
-  ASSERT_TRUE(image.IsValid());
   BinGridSettings s;
   s.preset = kGridGeoTiff;
   s.evaluation = kGridEvalFilter;
   s.channelR = s.channelG = s.channelB = 235;
   s.accuracyR = s.accuracyG = s.accuracyB = 5;
-  image.SetGridSettings(s);
+  MyFileGeoTiffGrid image(path, s);
+  ASSERT_TRUE(image.IsValid());
   const double grey = 240.0 * 65536 + 240 * 256 + 240;
   EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500000, 5300030, grey},
                                                   {500010, 5300030, grey},
                                                   {500020, 5300030, grey}}));
   s.evaluation = kGridEvalIgnore;
-  image.SetGridSettings(s);
+  image.SetSettings(s);
   EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
   // 8-bit samples keep their stored values: 240 is the no-data value here.
   s.evaluation = kGridEvalNoData;
   s.value = 240;
-  image.SetGridSettings(s);
+  image.SetSettings(s);
   EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
   s.evaluation = kGridEvalThisValue;
-  image.SetGridSettings(s);
+  image.SetSettings(s);
   EXPECT_EQ(GridRow(image, 0).size(), 3u);
   EXPECT_EQ(GridRow(image, 0)[0].value, 240);
 }
@@ -218,17 +221,18 @@ class ImageWarpTest : public ::testing::Test {
   }
 
   // Runs the steps as the driver does, with `f` as the transformation.
-  static bool Warp(MyFileImage& source, MyFileImage& target,
+  static bool Warp(MyFileImageSource& source, MyFileImageTarget& target,
                    const std::function<void(double&, double&)>& f) {
     if (!source.IsValid() || !target.OpenTarget(source, nullptr)) return false;
     PointBlock block;
+    // The target is sized from the transformed outline first.
+    if (!source.ReadOutline(block)) return false;
+    for (int i = 0; i < block.count; ++i) f(block.coords[2 * i], block.coords[2 * i + 1]);
+    if (!target.SizeFromOutline(source, block)) return false;
     for (int step = 0; step < source.GetPointCount(); ++step) {
-      // The outline stands in for row 0: the target is sized from it.
-      const bool read = step == 0 ? source.ReadOutline(block) : source.ReadPoint(step, block, true);
-      if (!read) return false;
+      if (!source.ReadPoint(step, block, true)) return false;
       EXPECT_FALSE(block.HasValues());
       for (int i = 0; i < block.count; ++i) f(block.coords[2 * i], block.coords[2 * i + 1]);
-      if (step == 0 && !target.StartTarget(source, block)) return false;
       if (!target.WriteRow(source, step, block)) return false;
     }
     return target.CommitTarget();
@@ -238,7 +242,7 @@ class ImageWarpTest : public ::testing::Test {
 };
 
 TEST_F(ImageWarpTest, OutlineThenRows) {
-  MyFileImage source(false, MakeSource(4, 3));
+  MyFileImageSource source(MakeSource(4, 3));
   ASSERT_TRUE(source.IsValid());
   PointBlock b;
   ASSERT_TRUE(source.ReadOutline(b));
@@ -258,8 +262,8 @@ TEST_F(ImageWarpTest, OutlineThenRows) {
 TEST_F(ImageWarpTest, TranslationKeepsEveryPixel) {
   const std::string src = MakeSource(100, 50);
   const std::string dst = (dir_ / "out.tif").string();
-  MyFileImage source(false, src);
-  MyFileImage target(true, dst);
+  MyFileImageSource source(src);
+  MyFileImageTarget target(dst);
   ASSERT_TRUE(Warp(source, target, [](double& x, double& y) {
     x += 12345.6;
     y -= 789.1;
@@ -291,8 +295,8 @@ TEST_F(ImageWarpTest, ScaledSizesAndJpegWorldFile) {
   const std::string src = MakeSource(100, 50);
   for (const auto& c : cases) {
     const std::string dst = (dir_ / "out.jpeg").string();
-    MyFileImage source(false, src);
-    MyFileImage target(true, dst);
+    MyFileImageSource source(src);
+    MyFileImageTarget target(dst);
     ASSERT_TRUE(Warp(source, target, [&](double& x, double& y) {
       x *= c.sx;
       y *= c.sy;
@@ -310,9 +314,9 @@ TEST_F(ImageWarpTest, ScaledSizesAndJpegWorldFile) {
 TEST_F(ImageWarpTest, BackgroundFillsWhatNoPixelReaches) {
   const std::string src = MakeSource(20, 20);
   const std::string dst = (dir_ / "rot.png").string();
-  MyFileImage source(false, src);
+  MyFileImageSource source(src);
   const ImageColour blue{0, 0, 255};
-  MyFileImage target(true, dst, &blue);
+  MyFileImageTarget target(dst, blue);
   // 45 degrees about the first pixel: the corners of the square target stay empty.
   ASSERT_TRUE(Warp(source, target, [](double& x, double& y) {
     const double dx = x - 1000, dy = y - 5000, k = std::sqrt(0.5);
@@ -331,21 +335,21 @@ TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
   const std::string dst = (dir_ / "out.png").string();
   {
     // Every point to one place: no extent for the target.
-    MyFileImage source(false, src);
-    MyFileImage target(true, dst);
+    MyFileImageSource source(src);
+    MyFileImageTarget target(dst);
     EXPECT_FALSE(Warp(source, target, [](double& x, double& y) { x = y = 7; }));
     target.Close(false);
   }
   EXPECT_FALSE(fs::exists(dst));
   {
     // A row reaching left of the target fails, the rest is still written.
-    MyFileImage source(false, src);
-    MyFileImage target(true, dst);
+    MyFileImageSource source(src);
+    MyFileImageTarget target(dst);
     ASSERT_TRUE(source.IsValid());
     ASSERT_TRUE(target.OpenTarget(source, nullptr));
     PointBlock b;
     ASSERT_TRUE(source.ReadOutline(b));
-    ASSERT_TRUE(target.StartTarget(source, b));
+    ASSERT_TRUE(target.SizeFromOutline(source, b));
     ASSERT_TRUE(source.ReadPoint(1, b, true));
     b.coords[0] = 900;
     EXPECT_FALSE(target.WriteRow(source, 1, b));
@@ -354,10 +358,10 @@ TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
   EXPECT_FALSE(fs::exists(dst));
   // Files that are no image, or an image without geo-reference.
   std::ofstream(dir_ / "junk.png") << "not an image";
-  MyFileImage junk(false, (dir_ / "junk.png").string());
+  MyFileImageSource junk((dir_ / "junk.png").string());
   EXPECT_FALSE(junk.IsValid());
   fs::remove(WorldFilePath(src));
-  MyFileImage bare(false, src);
+  MyFileImageSource bare(src);
   EXPECT_FALSE(bare.IsValid());
 }
 

@@ -12,7 +12,7 @@
 #include "formats/gui/preview_frame.h"
 #include "formats/gui/preview_geometry.h"
 #include "formats/myfile_ascii.h"
-#include "formats/myfile_image.h"
+#include "formats/myfile_image_source.h"
 #include "formats/myfile_shp.h"
 #include "testsupport/files.h"
 #include "testsupport/gui_test.h"
@@ -207,7 +207,7 @@ TEST_F(PreviewDrawTest, AnImageIsScaledToTheLimitsInItsOwnColours) {
     picture.write(path);
   }
   std::ofstream(Path("halves.pgw")) << "1\n0\n0\n-1\n0.5\n99.5\n";
-  MyFileImage handler(false, path);
+  MyFileImageSource handler(path);
   const wxImage image = Render(handler, 400, 400);
   ASSERT_TRUE(image.IsOk());
   ASSERT_EQ(image.GetWidth(), 400);
@@ -221,7 +221,7 @@ TEST_F(PreviewDrawTest, AFileThatCannotBeOpenedLeavesNoPreview) {
   MyFileASCII ascii(false, Path("missing.txt"), &columns, 3);
   MyFileSHP shape(false, Path("missing.shp"));
   std::ofstream(Path("broken.png")) << "not a picture";
-  MyFileImage image(false, Path("broken.png"));
+  MyFileImageSource image(Path("broken.png"));
   WxPreviewFactory factory;
   for (MyFile* handler : std::vector<MyFile*>{&ascii, &shape, &image}) {
     EXPECT_FALSE(handler->ShowMap(factory, nullptr, 400, 400));

@@ -1,0 +1,275 @@
+#include "formats/geo_image.h"
+
+// Magick++ pulls in the whole of ImageMagick; keep it out of the headers.
+#include <Magick++.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "common/handles.h"
+#include "formats/pixel_memory.h"
+#include "formats/world_file.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr ttag_t kTagPixelScale = 33550;
+constexpr ttag_t kTagTiepoint = 33922;
+constexpr ttag_t kTagGdalNoData = 42113;
+
+struct TiffCloser {
+  void operator()(TIFF* t) const noexcept {
+    if (t) TIFFClose(t);
+  }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// libtiff complains about every tag it does not know; the geo-reference
+// reader decides itself what is usable.
+class QuietTiff {
+ public:
+  QuietTiff()
+      : warning_(TIFFSetWarningHandler(nullptr)), error_(TIFFSetErrorHandler(nullptr)) {}
+  ~QuietTiff() {
+    TIFFSetWarningHandler(warning_);
+    TIFFSetErrorHandler(error_);
+  }
+  QuietTiff(const QuietTiff&) = delete;
+  QuietTiff& operator=(const QuietTiff&) = delete;
+
+ private:
+  TIFFErrorHandler warning_;
+  TIFFErrorHandler error_;
+};
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Extension(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return Lower(path.substr(dot + 1));
+}
+
+// The first bytes of a TIFF: "II*\0" or "MM\0*" (BigTIFF has 43).
+bool TiffByteOrder(const std::string& path, bool& isTiff, bool& bigEndian) {
+  isTiff = bigEndian = false;
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return false;
+  unsigned char b[4] = {0, 0, 0, 0};
+  const std::size_t n = std::fread(b, 1, 4, f.get());
+  bigEndian = n >= 2 && b[0] == 'M' && b[1] == 'M';
+  isTiff = n == 4 && ((b[0] == 'I' && b[1] == 'I' && b[3] == 0 && (b[2] == 42 || b[2] == 43)) ||
+                      (bigEndian && b[2] == 0 && (b[3] == 42 || b[3] == 43)));
+  return true;
+}
+
+// A tag's values whatever way libtiff registered the tag (known tags and
+// anonymous ones pass their counts differently).
+bool TagValues(TIFF* t, ttag_t tag, TIFFDataType type, uint32_t& count, const void*& data) {
+  const TIFFField* field = TIFFFindField(t, tag, TIFF_ANY);
+  if (!field || TIFFFieldDataType(field) != type) return false;
+  void* p = nullptr;
+  if (TIFFFieldPassCount(field)) {
+    if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+      uint32_t n = 0;
+      if (!TIFFGetField(t, tag, &n, &p)) return false;
+      count = n;
+    } else {
+      uint16_t n = 0;
+      if (!TIFFGetField(t, tag, &n, &p)) return false;
+      count = n;
+    }
+  } else {
+    if (type != TIFF_ASCII || !TIFFGetField(t, tag, &p)) return false;
+    count = p ? static_cast<uint32_t>(std::strlen(static_cast<const char*>(p))) : 0;
+  }
+  data = p;
+  return p != nullptr;
+}
+
+// The GeoTIFF tags of `path` into `g`; false when they do not place it.
+bool ReadGeoTags(const std::string& path, ImagePlacement& g) {
+  QuietTiff quiet;
+  TiffHandle t(TIFFOpen(path.c_str(), "rm"));
+  if (!t) return false;
+  uint32_t n = 0;
+  const void* p = nullptr;
+  if (!TagValues(t.get(), kTagPixelScale, TIFF_DOUBLE, n, p) || n < 2) return false;
+  const double* scale = static_cast<const double*>(p);
+  const double sx = scale[0], sy = -std::fabs(scale[1]);
+  if (!TagValues(t.get(), kTagTiepoint, TIFF_DOUBLE, n, p) || n < 6) return false;
+  const double* tie = static_cast<const double*>(p);
+  const double left = tie[3] - tie[0] * sx;
+  const double top = tie[4] - tie[1] * sy;
+  if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(sx) && sx != 0.0 &&
+        std::isfinite(sy) && sy != 0.0)) {
+    return false;
+  }
+  g.pixelSizeX = sx;
+  g.pixelSizeY = sy;
+  g.left = left;
+  g.top = top;
+  if (TagValues(t.get(), kTagGdalNoData, TIFF_ASCII, n, p)) {
+    // Not necessarily zero-terminated within its count.
+    std::string text(static_cast<const char*>(p), std::min<uint32_t>(n, 64));
+    text = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && errno != ERANGE && std::isfinite(v)) {
+      g.hasNoData = true;
+      g.noData = v;
+    }
+  }
+  uint16_t format = SAMPLEFORMAT_UINT;
+  if (TIFFGetField(t.get(), TIFFTAG_SAMPLEFORMAT, &format)) {
+    g.signedSamples = format == SAMPLEFORMAT_INT;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ImageFormatFromPath(const std::string& path) {
+  const std::string ext = Extension(path);
+  if (ext == "tif") return kImageTiff;
+  if (ext == "jpg") return kImageJpeg;
+  if (ext == "png") return kImagePng;
+  if (ext == "bmp") return kImageBmp;
+  return -1;
+}
+
+int ImageFormatForSelection(int filterIndex, const std::string& path) {
+  if (filterIndex >= kImageTiff && filterIndex <= kImageBmp) return filterIndex;
+  return ImageFormatFromPath(path);
+}
+
+const char* MagickFormatName(int format) {
+  switch (format) {
+    case kImageTiff:
+      return "TIFF";
+    case kImageJpeg:
+      return "JPEG";
+    case kImagePng:
+      return "PNG";
+    case kImageBmp:
+      return "BMP";
+    default:
+      return "";
+  }
+}
+
+void InitImageLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    UseHugePagesForPixelAreas();
+    Magick::InitializeMagick(nullptr);
+  });
+}
+
+bool ReadImagePlacement(const std::string& path, ImagePlacement& out) {
+  InitImageLibrary();
+  out = ImagePlacement();
+  try {
+    Magick::Image img;
+    img.quiet(true);
+    img.ping(path);
+    if (img.columns() == 0 || img.rows() == 0 || img.columns() > INT_MAX ||
+        img.rows() > INT_MAX) {
+      return false;
+    }
+    out.width = static_cast<int>(img.columns());
+    out.height = static_cast<int>(img.rows());
+    out.depth = static_cast<unsigned>(img.depth());
+  } catch (const std::exception&) {
+    return false;
+  }
+  bool isTiff = false, bigEndian = false;
+  if (TiffByteOrder(path, isTiff, bigEndian) && isTiff && ReadGeoTags(path, out)) {
+    out.isGeoTiff = true;
+  } else {
+    WorldFile w;
+    if (!ReadWorldFile(WorldFilePath(path), w)) return false;
+    out.pixelSizeX = w.pixelSizeX;
+    out.pixelSizeY = w.pixelSizeY;
+    out.left = w.left;
+    out.top = w.top;
+  }
+  return std::isfinite(out.Right()) && std::isfinite(out.Bottom());
+}
+
+std::unique_ptr<Magick::Image> LoadImagePixels(const std::string& path, int width, int height) {
+  InitImageLibrary();
+  try {
+    auto img = std::make_unique<Magick::Image>();
+    img->quiet(true);
+    img->read(path);
+    if (static_cast<long>(img->columns()) != width || static_cast<long>(img->rows()) != height) {
+      return nullptr;
+    }
+    return img;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool ScanGeoTiff(const std::string& path, GeoTiffScan& out) {
+  out = GeoTiffScan();
+  ImagePlacement p;
+  const bool valid = ReadImagePlacement(path, p);
+  out.loaded = p.width > 0;
+  out.isGeoTiff = p.isGeoTiff;
+  out.width = p.width;
+  out.height = p.height;
+  out.depth = static_cast<int>(p.depth);
+  if (valid) {
+    out.left = p.left;
+    out.right = p.Right();
+    out.top = p.top;
+    out.bottom = p.Bottom();
+  }
+  out.hasNoData = p.hasNoData;
+  out.noData = p.noData;
+  bool isTiff = false;
+  TiffByteOrder(path, isTiff, out.bigEndian);
+  return out.loaded;
+}
+
+PlacedImageSource::PlacedImageSource(FileType type, std::string path)
+    : MyFile(type, false, std::move(path)) {
+  InitImageLibrary();
+}
+
+bool PlacedImageSource::IsValid() {
+  if (!placementRead_) placementRead_ = ReadImagePlacement(path_, placement_);
+  return placementRead_;
+}
+
+bool PlacedImageSource::GetBoundingBox(Extent& extent, Progress*) {
+  if (!IsValid()) return false;
+  const ImagePlacement& p = placement_;
+  const double right = p.Right(), bottom = p.Bottom();
+  extent = {std::fmin(p.left, right), std::fmin(bottom, p.top), std::fmax(p.left, right),
+            std::fmax(bottom, p.top)};
+  return true;
+}
+
+bool PlacedImageSource::GetFirstCoordinates(double[2], double[2]) { return false; }
+
+int PlacedImageSource::GetPointCount() { return IsValid() ? placement_.height : 0; }
+
+}  // namespace quarn

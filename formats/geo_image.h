@@ -1,0 +1,91 @@
+#pragma once
+// What the image handlers share: the image formats, the library set-up, and
+// an image's size and placement, read from its GeoTIFF tags (libtiff) or its
+// world file.
+#include <memory>
+#include <string>
+
+#include "formats/bingrid_settings.h"
+#include "formats/myfile.h"
+
+namespace Magick {
+class Image;
+}
+
+namespace quarn {
+
+// Image formats of the open and save dialogs.
+enum ImageFormatCode : int { kImageTiff = 1, kImageJpeg = 2, kImagePng = 3, kImageBmp = 4 };
+
+// The format of an extension, case ignored ("tif", "jpg", "png", "bmp");
+// -1 for any other.
+int ImageFormatFromPath(const std::string& path);
+
+// The file-selection step of an image source: the filter index picked in the
+// open dialog (0 "Common Graphic Files", 1 TIFF ... 4 BMP) or, for the first
+// entry, the extension. -1 means refuse with kInvalidImageExtension.
+int ImageFormatForSelection(int filterIndex, const std::string& path);
+constexpr const char* kInvalidImageExtension =
+    "Warning: Invalid file extension for common graphic files!";
+
+// ImageMagick's name of a format ("TIFF", ...); empty for other codes.
+const char* MagickFormatName(int format);
+
+// Magick++ must be initialised once before the first image; cheap to call again.
+void InitImageLibrary();
+
+// An image's size and where it lies: column c, row r of its pixels is at
+// (left + c * pixelSizeX, top + r * pixelSizeY).
+struct ImagePlacement {
+  int width = 0;
+  int height = 0;
+  unsigned depth = 0;  // bits per sample
+  double left = 0.0, top = 0.0;
+  double pixelSizeX = 0.0;
+  double pixelSizeY = 0.0;  // negative when rows run south
+  bool isGeoTiff = false;   // placed by GeoTIFF tags rather than a world file
+  bool hasNoData = false;   // a GeoTIFF's no-data value
+  double noData = 0.0;
+  bool signedSamples = false;
+
+  double Right() const { return left + width * pixelSizeX; }
+  double Bottom() const { return top + height * pixelSizeY; }
+};
+
+// Reads the size of the image at `path` and then its placement. False when
+// the file is no readable image (then width is 0) or has no usable placement.
+bool ReadImagePlacement(const std::string& path, ImagePlacement& out);
+
+// Reads the pixels of the image at `path`; null when it cannot be read or
+// its size is not `width` x `height`.
+std::unique_ptr<Magick::Image> LoadImagePixels(const std::string& path, int width, int height);
+
+// Reads the size and geo-reference of an image for the grid dialog.
+bool ScanGeoTiff(const std::string& path, GeoTiffScan& out);
+
+// A placed image read row by row, as pixels or as values: one step per
+// pixel row, its extent from the placement.
+class PlacedImageSource : public MyFile {
+ public:
+  // Reads the size and the placement (GeoTIFF tags, else the world file);
+  // valid when it has one.
+  bool IsValid() override;
+  bool HasHeaderExtent() const override { return true; }
+  bool CanShowMap() const override { return true; }
+  bool GetBoundingBox(Extent& extent, Progress* progress) override;
+  // Images have no first coordinates to show.
+  bool GetFirstCoordinates(double first[2], double second[2]) override;
+  int GetPointCount() override;
+
+  // Valid once IsValid said so.
+  const ImagePlacement& Placement() const { return placement_; }
+
+ protected:
+  PlacedImageSource(FileType type, std::string path);
+
+ private:
+  bool placementRead_ = false;
+  ImagePlacement placement_;
+};
+
+}  // namespace quarn

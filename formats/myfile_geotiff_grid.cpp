@@ -1,0 +1,106 @@
+#include "formats/myfile_geotiff_grid.h"
+
+#include <Magick++.h>
+
+#include <cmath>
+#include <utility>
+
+namespace quarn {
+
+namespace {
+
+// A channel as a 16-bit quantity, whatever quantum depth the library has.
+unsigned Sample16(Magick::Quantum q) {
+  using MagickCore::Quantum;  // QuantumRange names it unqualified
+  return static_cast<unsigned>(
+      std::lround(static_cast<double>(q) * 65535.0 / static_cast<double>(QuantumRange)));
+}
+
+bool InRange(int sample8, int channel, int accuracy) {
+  return sample8 >= channel - accuracy && sample8 <= channel + accuracy;
+}
+
+}  // namespace
+
+MyFileGeoTiffGrid::MyFileGeoTiffGrid(std::string path, const BinGridSettings& settings)
+    : PlacedImageSource(kFileBinaryGrid, std::move(path)), settings_(settings) {}
+
+MyFileGeoTiffGrid::~MyFileGeoTiffGrid() = default;
+
+void MyFileGeoTiffGrid::Close(bool) { image_.reset(); }
+
+std::unique_ptr<MyFile> MyFileGeoTiffGrid::MakeReader() const {
+  return std::make_unique<MyFileGeoTiffGrid>(path_, settings_);
+}
+
+bool MyFileGeoTiffGrid::ReadPoint(int row, PointBlock& block, bool wantValues) {
+  block.Clear();
+  if (!IsValid() || row < 0 || row >= Placement().height) return false;
+  const ImagePlacement& g = Placement();
+  if (!image_) image_ = LoadImagePixels(path_, g.width, g.height);
+  if (!image_) return false;
+  const Magick::PixelPacket* p = nullptr;
+  try {
+    p = image_->getConstPixels(0, row, static_cast<std::size_t>(g.width), 1);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (!p) return false;
+  const BinGridSettings& s = settings_;
+  const double y = row * g.pixelSizeY + g.top;
+  const bool bilevel = g.depth == 1;
+  for (int c = 0; c < g.width; ++c) {
+    const double x = c * g.pixelSizeX + g.left;
+    if (s.clip && !(s.clipLeft <= x && x <= s.clipRight && s.clipBottom <= y && y <= s.clipTop)) {
+      continue;
+    }
+    const Magick::PixelPacket& px = p[c];
+    const unsigned red16 = Sample16(px.red);
+    // The library stores signed 16-bit samples shifted by 32768; shift them
+    // back so negative heights and no-data values compare as written.
+    // Samples of 8 bits or fewer are compared and written as stored, not as
+    // the library's 16-bit scaling of them (255 would read 65535).
+    const int v = g.signedSamples && g.depth == 16 ? static_cast<int>(red16) - 32768
+                  : g.depth <= 8                   ? static_cast<int>(red16 / 257)
+                                                   : static_cast<int>(red16);
+    const int r8 = static_cast<int>(red16 >> 8);
+    const int g8 = static_cast<int>(Sample16(px.green) >> 8);
+    const int b8 = static_cast<int>(Sample16(px.blue) >> 8);
+    double third = 0.0;
+    bool keep = false;
+    switch (s.evaluation) {
+      case kGridEvalThisValue:
+        keep = v == s.value;
+        third = v;
+        break;
+      case kGridEvalFilter:
+      case kGridEvalIgnore: {
+        const bool filter = s.evaluation == kGridEvalFilter;
+        if (bilevel) {
+          const bool match = (v == 0) != InRange(r8, s.channelR, s.accuracyR);
+          keep = filter ? match : !match;
+          third = v != 0 ? 1.0 : 0.0;
+        } else {
+          const bool inside = InRange(r8, s.channelR, s.accuracyR) &&
+                              InRange(g8, s.channelG, s.accuracyG) &&
+                              InRange(b8, s.channelB, s.accuracyB);
+          keep = filter ? inside : !inside;
+          third = r8 * 65536.0 + g8 * 256.0 + b8;
+        }
+        break;
+      }
+      default:
+        keep = v != s.value;
+        third = v;
+        break;
+    }
+    if (!keep) continue;
+    block.coords.push_back(x);
+    block.coords.push_back(y);
+    if (wantValues) block.values.push_back(third);
+    ++block.count;
+  }
+  return true;
+}
+
+}  // namespace quarn

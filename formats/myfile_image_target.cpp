@@ -1,0 +1,181 @@
+#include "formats/myfile_image_target.h"
+
+#include <Magick++.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "common/safe_replace.h"
+#include "formats/myfile_image_source.h"
+#include "formats/world_file.h"
+
+namespace quarn {
+
+MyFileImageTarget::MyFileImageTarget(std::string path, const ImageColour& background)
+    : MyFile(kFileImage, true, std::move(path)), background_(background) {
+  InitImageLibrary();
+}
+
+MyFileImageTarget::~MyFileImageTarget() { Close(true); }
+
+bool MyFileImageTarget::GetBoundingBox(Extent& extent, Progress*) {
+  if (!extentKnown_) return false;
+  extent = extent_;
+  return true;
+}
+
+bool MyFileImageTarget::GetFirstCoordinates(double[2], double[2]) { return false; }
+
+void MyFileImageTarget::ReleaseImage() {
+  pixels_ = nullptr;
+  image_.reset();
+}
+
+void MyFileImageTarget::Close(bool keep) {
+  if (image_ && keep) CommitTarget();
+  if (!keep && committed_) {
+    std::remove(path_.c_str());
+    const std::string world = WorldFilePath(path_);
+    if (!world.empty()) std::remove(world.c_str());
+    committed_ = false;
+  }
+  ReleaseImage();
+}
+
+bool MyFileImageTarget::OpenTarget(MyFile& source, Progress*) {
+  if (!dynamic_cast<MyFileImageSource*>(&source)) return false;
+  ReleaseImage();
+  committed_ = false;
+  return true;
+}
+
+bool MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBlock& outline) {
+  auto* source = dynamic_cast<MyFileImageSource*>(&sourceFile);
+  if (!source || outline.count < 1 || !source->Pixels()) return false;
+  const Magick::Image& sourceImage = *source->Pixels();
+  const ImagePlacement& from = source->Placement();
+  const double* c = outline.coords.data();
+  double minX = c[0], maxX = c[0], minY = c[1], maxY = c[1];
+  for (int i = 0; i < outline.count; ++i) {
+    const double x = c[2 * static_cast<std::size_t>(i)];
+    const double y = c[2 * static_cast<std::size_t>(i) + 1];
+    if (!(std::isfinite(x) && std::isfinite(y))) return false;
+    minX = std::fmin(minX, x);
+    maxX = std::fmax(maxX, x);
+    minY = std::fmin(minY, y);
+    maxY = std::fmax(maxY, y);
+  }
+  const double rx = (maxX - minX) / (from.Right() - from.left);
+  const double ry = (maxY - minY) / (from.top - from.Bottom());
+  if (!(std::isfinite(rx) && std::isfinite(ry) && rx > 0.0 && ry > 0.0)) return false;
+  double w = from.width, h = from.height;
+  if (ry < rx) {
+    h = std::trunc(h * ry / rx + 0.5);
+  } else {
+    w = std::trunc(w * rx / ry + 0.5);
+  }
+  if (!(w >= 1.0 && h >= 1.0)) return false;
+  width_ = static_cast<int>(w);
+  height_ = static_cast<int>(h);
+  left_ = minX;
+  right_ = maxX;
+  top_ = maxY;
+  bottom_ = minY;
+  try {
+    const Magick::ColorRGB fill(background_.red / 255.0, background_.green / 255.0,
+                                background_.blue / 255.0);
+    auto img = std::make_unique<Magick::Image>(
+        Magick::Geometry(static_cast<std::size_t>(width_), static_cast<std::size_t>(height_)),
+        fill);
+    img->quiet(true);
+    const int format = ImageFormatFromPath(path_);
+    if (format > 0) img->magick(MagickFormatName(format));
+    img->density(sourceImage.density());
+    img->quality(100);
+    img->compressType(format > 0 && sourceImage.magick() == MagickFormatName(format)
+                          ? sourceImage.compressType()
+                          : MagickCore::NoCompression);
+    if (sourceImage.matte()) img->matte(true);
+    Magick::PixelPacket* pixels =
+        img->getPixels(0, 0, static_cast<std::size_t>(width_), static_cast<std::size_t>(height_));
+    if (!pixels) return false;
+    pixels_ = pixels;
+    image_ = std::move(img);
+  } catch (const std::exception&) {
+    ReleaseImage();
+    return false;
+  }
+  lattice_ = {left_, top_, width_ / (right_ - left_), height_ / (top_ - bottom_)};
+  return true;
+}
+
+bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const PointBlock& points) {
+  if (!image_ || !pixels_) return false;
+  const Magick::PixelPacket* src = source.RowPixels(row);
+  if (!src) return false;
+  Magick::PixelPacket* dst = pixels_;
+  const int n = std::min(points.count, source.Placement().width);
+  const double* c = points.coords.data();
+  const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
+  const double wd = width_, hd = height_;
+  bool ok = true;
+  for (int i = 0; i < n; ++i) {
+    const double tx = (c[2 * static_cast<std::size_t>(i)] - left_) * lattice_.scaleX + 0.5;
+    const double ty = (top_ - c[2 * static_cast<std::size_t>(i) + 1]) * lattice_.scaleY + 0.5;
+    if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
+      ok = false;
+      continue;
+    }
+    // Truncated and clamped to the last column and row; compared before the
+    // conversion, which is only defined in range.
+    const std::size_t ix = tx < wd ? static_cast<std::size_t>(tx) : w - 1;
+    const std::size_t iy = ty < hd ? static_cast<std::size_t>(ty) : h - 1;
+    dst[iy * w + ix] = src[i];
+  }
+  // The source's pixels are done with; give their memory back before the
+  // target is encoded (it loads again on demand).
+  if (row == source.Placement().height - 1) source.ReleasePixels();
+  return ok;
+}
+
+StepWrite MyFileImageTarget::WriteStep(StepHandOver& step) {
+  auto* source = dynamic_cast<MyFileImageSource*>(&step.source);
+  if (!source || !image_) return StepWrite::kFailed;
+  step.written = std::min(step.block.count, source->Placement().width);
+  return WriteRow(*source, step.step, step.block) ? StepWrite::kOk : StepWrite::kPointsMissed;
+}
+
+bool MyFileImageTarget::CommitTarget() {
+  if (!image_) return committed_;
+  const std::string temp = TempSiblingPath(path_);
+  if (temp.empty()) {
+    ReleaseImage();
+    return false;
+  }
+  try {
+    image_->syncPixels();
+    pixels_ = nullptr;
+    image_->write(temp);
+  } catch (const std::exception&) {
+    DiscardTemp(temp);
+    ReleaseImage();
+    return false;
+  }
+  ReleaseImage();
+  if (!CommitReplace(temp, path_)) return false;
+  committed_ = true;
+  const std::string worldPath = WorldFilePath(path_);
+  if (!worldPath.empty()) {
+    WorldFile w;
+    w.pixelSizeX = (right_ - left_) / width_;
+    w.pixelSizeY = (bottom_ - top_) / height_;
+    w.left = left_;
+    w.top = top_;
+    if (!WriteWorldFile(worldPath, w)) return false;
+  }
+  return true;
+}
+
+}  // namespace quarn

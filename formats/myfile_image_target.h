@@ -1,0 +1,77 @@
+#pragma once
+// The target of an image warp: sized from the source's transformed outline,
+// each transformed source row is copied to the nearest target pixels, and
+// the image and its world file are written when the run completes.
+#include <memory>
+#include <string>
+
+#include "formats/geo_image.h"
+#include "formats/myfile.h"
+
+namespace MagickCore {
+struct _PixelPacket;  // Magick::PixelPacket
+}
+
+namespace quarn {
+
+class MyFileImageSource;
+
+class MyFileImageTarget : public MyFile {
+ public:
+  explicit MyFileImageTarget(std::string path, const ImageColour& background = {});
+  ~MyFileImageTarget() override;
+
+  // -1 until the file selection set it.
+  int Format() const { return format_; }
+  void SetFormat(int code) { format_ = code; }
+
+  const ImageColour& Background() const { return background_; }
+  void SetBackground(const ImageColour& c) { background_ = c; }
+
+  bool IsValid() override { return true; }
+  bool HasHeaderExtent() const override { return true; }
+  bool CanShowMap() const override { return true; }
+  bool GetBoundingBox(Extent& extent, Progress* progress) override;
+  bool GetFirstCoordinates(double first[2], double second[2]) override;
+  int GetPointCount() override { return pointCount_; }
+  void Close(bool keep) override;
+  PreviewDrawing Drawing() const override { return PreviewDrawing::kPicture; }
+
+  // Takes only an image source; nothing is written until the run completes.
+  bool OpenTarget(MyFile& source, Progress* progress) override;
+  bool SizedFromOutline() const override { return true; }
+  // The target geometry from the source's transformed outline; false when
+  // the transformation leaves no usable extent or the pixels cannot be made.
+  bool SizeFromOutline(MyFile& source, const PointBlock& outline) override;
+  // Copies source row `row` to the target pixels nearest to its transformed
+  // positions. False when a position lies left of or above the target (the
+  // rest of the row is still copied) or the pixels cannot be accessed.
+  bool WriteRow(MyFileImageSource& source, int row, const PointBlock& points);
+  // A row that misses the target is still counted.
+  StepWrite WriteStep(StepHandOver& step) override;
+  const char* LastStepMessage() const override { return "Writing bitmap..."; }
+  const PixelLattice* RowLattice() const override { return image_ ? &lattice_ : nullptr; }
+  // Writes the image and then its world file, each through a temporary file.
+  bool CommitTarget() override;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool HasImage() const { return image_ != nullptr; }
+  // The target's placement rule, once it is sized.
+  PixelLattice Lattice() const { return lattice_; }
+
+ private:
+  void ReleaseImage();
+
+  int format_ = -1;
+  ImageColour background_;
+  int width_ = 0;
+  int height_ = 0;
+  double left_ = 0.0, right_ = 0.0, top_ = 0.0, bottom_ = 0.0;
+  PixelLattice lattice_;
+  std::unique_ptr<Magick::Image> image_;
+  MagickCore::_PixelPacket* pixels_ = nullptr;  // the target's pixels while it is written
+  bool committed_ = false;
+};
+
+}  // namespace quarn

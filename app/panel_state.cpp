@@ -27,9 +27,10 @@ void SystemSummary::ShowDatumDialogResult(const DatumDialogResult& r,
 void SystemSummary::ShowSettings(const TransformationSettings& settings) {
   const DatumShift* selected = settings.SelectedDatum();
   if (selected) {
-    datumIsPath = selected->IsGrid();
-    datum = selected->name;
-    if (!selected->IsGrid() && selected->description == "User") datum += " [User]";
+    const GridShift* grid = selected->Grid();
+    datumIsPath = grid != nullptr;
+    datum = grid ? grid->path : selected->name;
+    if (!grid && selected->description == "User") datum += " [User]";
     datumNames = {selected->sourceDatum, selected->targetDatum};
   }
   for (bool target : {false, true}) {

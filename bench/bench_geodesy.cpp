@@ -42,8 +42,8 @@ const EllipsoidConstants& Bessel() {
 const double kUtm32[5] = {500000, 0, 0, 9, 0.9996};
 const double kGk3[5] = {3500000, 0, 0, 9, 1.0};
 
-DatumShift Etrs89ToDhdn() {
-  DatumShift d;
+Helmert7 Etrs89ToDhdn() {
+  Helmert7 d;
   d.dx = -598.1;
   d.dy = -73.7;
   d.dz = -418.2;
@@ -105,7 +105,7 @@ BENCHMARK(BM_CartesianToGeographic);
 void BM_Helmert(benchmark::State& state) {
   const Points in = Cartesian();
   Points out = in;
-  DatumShift d = Etrs89ToDhdn();
+  Helmert7 d = Etrs89ToDhdn();
   d.smallAngles = state.range(0) != 0;
   const HelmertTransform h = MakeHelmert(d);
   for (auto _ : state) {

@@ -159,7 +159,7 @@ bool UseShift(const CatalogShift& shift, const CatalogSystem& from, const Catalo
   f.userRegion = shift.area;
   f.userSourceDatum = inverse.sourceDatum;
   f.userTargetDatum = inverse.targetDatum;
-  FillHelmertFields(f, inverse);
+  if (const Helmert7* h = inverse.Helmert()) FillHelmertFields(f, *h);
   FillUserEllipsoids(model, settings);
   return true;
 }
@@ -226,9 +226,13 @@ const CatalogShift* MostAccurateShift(const CrsCatalog& catalog, int from, int t
   return best;
 }
 
-DatumShift InverseHelmertEntry(const DatumShift& d) {
-  DatumShift inv = d;
-  inv.Reverse();  // names, ellipsoid ids and the signs of the rotations
+DatumShift InverseHelmertEntry(const DatumShift& entry) {
+  DatumShift inverse = entry;
+  inverse.Reverse();  // names, ellipsoid ids and the signs of the rotations
+  const Helmert7* forwardSet = entry.Helmert();
+  if (!forwardSet) return inverse;  // a grid runs backwards by its names alone
+  const Helmert7& d = *forwardSet;
+  Helmert7& inv = *inverse.Helmert();
   const double m[3] = {ScaleFactorOf(d.sx, d.scaleInPpm), ScaleFactorOf(d.sy, d.scaleInPpm),
                        ScaleFactorOf(d.sz, d.scaleInPpm)};
   const HelmertTransform forward(0, 0, 0, RotationRadOf(d.rx, d.rotationUnit),
@@ -246,7 +250,7 @@ DatumShift InverseHelmertEntry(const DatumShift& d) {
   inv.dz = out[2];
   double* scales[3] = {&inv.sx, &inv.sy, &inv.sz};
   for (int i = 0; i < 3; ++i) *scales[i] = d.scaleInPpm ? (1.0 / m[i] - 1.0) * 1e6 : 1.0 / m[i];
-  return inv;
+  return inverse;
 }
 
 bool BuildSettingsFromSystems(const std::string& folder, const SystemChoice& choice,

@@ -39,17 +39,17 @@ std::unique_ptr<TransformationRun> TransformationRun::Create(
   const SystemSide& tgt = settings.target;
 
   // 1. Grid mode: load the grid.
-  if (datum->IsGrid()) {
-    Ntv2ReadResult read = ReadNtv2File(datum->name, datum->positionVector, false);
+  if (const GridShift* grid = datum->Grid()) {
+    Ntv2ReadResult read = ReadNtv2File(grid->path, grid->binary, false);
     if (!read.grid) {
       error = read.status == Ntv2ReadStatus::kCannotOpen ? "Unable to open NTV grid file!"
                                                          : "Invalid NTV grid file!";
-      if (reason) *reason = datum->name + ": " + read.reason;
+      if (reason) *reason = grid->path + ": " + read.reason;
       return nullptr;
     }
     run->grid_ = std::move(read.grid);
     run->gridInverse_ = Ntv2IsInverse(*run->grid_, datum->sourceDatum);
-    run->gridFactor_ = datum->sx;
+    run->gridFactor_ = grid->unitsPerDegree;
   } else {
     // 2. Seven parameters.
     const HelmertInputValues v = settings.HelmertInputs();

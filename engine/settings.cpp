@@ -37,7 +37,8 @@ const Ellipsoid* TransformationSettings::SelectedEllipsoid(const SystemSide& sid
 
 HelmertInputValues TransformationSettings::HelmertInputs() const {
   HelmertInputValues v;
-  const DatumShift* d = SelectedDatum();
+  const DatumShift* entry = SelectedDatum();
+  const Helmert7* d = entry ? entry->Helmert() : nullptr;
   if (!d) return v;
   v.dx = d->dx;
   v.dy = d->dy;

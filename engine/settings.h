@@ -65,7 +65,8 @@ struct TransformationSettings {
   const DatumShift* SelectedDatum() const;
   const Ellipsoid* SelectedEllipsoid(const SystemSide& side) const;
 
-  // The selected datum entry in computing units (neutral when none is selected).
+  // The selected seven-parameter entry in computing units (neutral when none
+  // is selected or the selected entry is a grid).
   HelmertInputValues HelmertInputs() const;
 };
 

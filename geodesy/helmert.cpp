@@ -11,27 +11,34 @@
 
 namespace quarn {
 
+void Helmert7::Negate() {
+  for (double* v : {&dx, &dy, &dz, &rx, &ry, &rz, &sx, &sy, &sz}) *v = -*v;
+}
+
+bool Helmert7::operator==(const Helmert7& o) const {
+  return dx == o.dx && dy == o.dy && dz == o.dz && rx == o.rx && ry == o.ry && rz == o.rz &&
+         sx == o.sx && sy == o.sy && sz == o.sz && smallAngles == o.smallAngles &&
+         positionVector == o.positionVector && scaleInPpm == o.scaleInPpm &&
+         rotationUnit == o.rotationUnit && singleScale == o.singleScale;
+}
+
 void DatumShift::Reverse() {
   std::swap(sourceDatum, targetDatum);
   std::swap(sourceEllipsoidId, targetEllipsoidId);
-  for (double* v : {&dx, &dy, &dz, &rx, &ry, &rz, &sx, &sy, &sz}) *v = -*v;
+  if (Helmert7* h = Helmert()) h->Negate();
 }
 
 DatumShift DatumShift::User() {
   DatumShift d;
   d.sourceDatum = d.targetDatum = d.name = d.description = "User";
-  d.smallAngles = false;
+  d.Helmert()->smallAngles = false;
   return d;
 }
 
 bool DatumShift::operator==(const DatumShift& o) const {
   return sourceEllipsoidId == o.sourceEllipsoidId && targetEllipsoidId == o.targetEllipsoidId &&
          sourceDatum == o.sourceDatum && targetDatum == o.targetDatum && name == o.name &&
-         description == o.description && dx == o.dx && dy == o.dy && dz == o.dz &&
-         rx == o.rx && ry == o.ry && rz == o.rz && sx == o.sx && sy == o.sy && sz == o.sz &&
-         smallAngles == o.smallAngles && positionVector == o.positionVector &&
-         scaleInPpm == o.scaleInPpm && rotationUnit == o.rotationUnit &&
-         singleScale == o.singleScale;
+         description == o.description && method == o.method;
 }
 
 double ScaleFactorOf(double value, bool scaleInPpm) {
@@ -79,7 +86,7 @@ HelmertTransform::HelmertTransform(double tX, double tY, double tZ, double rX, d
   }
 }
 
-HelmertTransform MakeHelmert(const DatumShift& e) {
+HelmertTransform MakeHelmert(const Helmert7& e) {
   return HelmertTransform(e.dx, e.dy, e.dz, RotationRadOf(e.rx, e.rotationUnit),
                        RotationRadOf(e.ry, e.rotationUnit), RotationRadOf(e.rz, e.rotationUnit),
                        ScaleFactorOf(e.sx, e.scaleInPpm), ScaleFactorOf(e.sy, e.scaleInPpm),

@@ -3,42 +3,74 @@
 // axis) similarity transformation of geocentric cartesian coordinates.
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace quarn {
 
-// What a datum-shift entry is and, for seven parameters, the unit of its
-// rotations.
+// Unit of the rotations of a seven-parameter entry.
 enum class RotationUnit : std::int32_t {
-  kArcSeconds = 0,      // seven parameters, rotations in arc-seconds
-  kDecimalDegrees = 1,  // seven parameters, rotations in decimal degrees
-  kNtv2Grid = 2,        // NTv2 grid shift; see the grid reader
+  kArcSeconds = 0,
+  kDecimalDegrees = 1,
 };
 
+// Seven parameters of a similarity transformation (nine with one scale per
+// axis) as an entry gives them. A default-made set has every number 0,
+// smallAngles, positionVector and scaleInPpm true, rotations in arc-seconds,
+// one scale.
+struct Helmert7 {
+  double dx = 0, dy = 0, dz = 0;  // metres
+  double rx = 0, ry = 0, rz = 0;  // arc-seconds or decimal degrees (rotationUnit)
+  double sx = 0, sy = 0, sz = 0;  // ppm or factors (scaleInPpm)
+  bool smallAngles = true;     // small-angle rotation matrix instead of the exact one
+  bool positionVector = true;  // position vector (PVT) or coordinate frame (CFR) rotation
+  bool scaleInPpm = true;
+  RotationUnit rotationUnit = RotationUnit::kArcSeconds;
+  bool singleScale = true;  // sx = sy = sz, written as one value
+
+  // Negates the nine numbers (first-order inverse); twice gives the set back exactly.
+  void Negate();
+
+  bool operator==(const Helmert7& o) const;
+  bool operator!=(const Helmert7& o) const { return !(*this == o); }
+};
+
+// An NTv2 grid shift: the grid file and how to read it.
+struct GridShift {
+  std::string path;
+  bool binary = true;             // binary .gsb, else the ASCII form
+  double unitsPerDegree = 3600;   // grid shift values per degree (3600: arc-seconds)
+
+  bool operator==(const GridShift& o) const {
+    return path == o.path && binary == o.binary && unitsPerDegree == o.unitsPerDegree;
+  }
+};
+
+using ShiftMethod = std::variant<Helmert7, GridShift>;
+
 // One datum-shift entry, as the database, the dialog and the settings file keep
-// it. A default-made entry has every number 0, both ellipsoid ids -1,
-// smallAngles, positionVector and scaleInPpm true, rotations in arc-seconds, one scale.
+// it: the names, and either seven parameters or a grid. A default-made entry
+// has both ellipsoid ids -1 and a default seven-parameter set.
 struct DatumShift {
   std::int32_t sourceEllipsoidId = -1;
   std::int32_t targetEllipsoidId = -1;
   std::string sourceDatum;
   std::string targetDatum;
-  std::string name;         // region; for a grid entry the grid file path
+  std::string name;         // region; empty for a grid entry
   std::string description;  // where the values come from
-  double dx = 0, dy = 0, dz = 0;  // metres
-  double rx = 0, ry = 0, rz = 0;  // arc-seconds or decimal degrees (rotationUnit)
-  double sx = 0, sy = 0, sz = 0;  // ppm or factors (scaleInPpm); grid: unit factor in sx
-  bool smallAngles = true;     // small-angle rotation matrix instead of the exact one
-  bool positionVector = true;  // position vector (PVT) or coordinate frame (CFR); grid: binary file
-  bool scaleInPpm = true;
-  RotationUnit rotationUnit = RotationUnit::kArcSeconds;
-  bool singleScale = true;  // sx = sy = sz, written as one value
+  ShiftMethod method;
 
-  bool IsGrid() const { return rotationUnit == RotationUnit::kNtv2Grid; }
+  bool IsGrid() const { return std::holds_alternative<GridShift>(method); }
+  // Null when the entry is of the other kind.
+  const Helmert7* Helmert() const { return std::get_if<Helmert7>(&method); }
+  Helmert7* Helmert() { return std::get_if<Helmert7>(&method); }
+  const GridShift* Grid() const { return std::get_if<GridShift>(&method); }
+  GridShift* Grid() { return std::get_if<GridShift>(&method); }
 
   // The entry of the opposite direction (first-order inverse): swaps the datum
-  // names and ellipsoid ids and negates the nine numbers. Twice gives the entry
-  // back exactly. A negated scale factor (scaleInPpm false) is read by
-  // ScaleFactorOf as the reverse of its magnitude, never as a mirror.
+  // names and ellipsoid ids and negates the nine numbers of a seven-parameter
+  // entry (a grid runs by the names). Twice gives the entry back exactly. A
+  // negated scale factor (scaleInPpm false) is read by ScaleFactorOf as the
+  // reverse of its magnitude, never as a mirror.
   void Reverse();
 
   // The dialog-made entry that ends the datum list.
@@ -54,8 +86,7 @@ struct DatumShift {
 // a reversed ppm value gives, instead of turning every point through the
 // Earth's centre.
 double ScaleFactorOf(double value, bool scaleInPpm);
-// Rotation of one rotation value of an entry in radians: decimal degrees for
-// kDecimalDegrees, arc-seconds otherwise.
+// Rotation of one rotation value of an entry in radians.
 double RotationRadOf(double value, RotationUnit rotationUnit);
 
 // The run's transformation object. Everything that depends only on the
@@ -96,8 +127,8 @@ class HelmertTransform {
   double m_[9];
 };
 
-// The run's object for a seven-parameter entry (not a grid): scales
-// to factors, rotations to radians, flags as they are.
-HelmertTransform MakeHelmert(const DatumShift& entry);
+// The run's object for a seven-parameter set: scales to factors, rotations
+// to radians, flags as they are.
+HelmertTransform MakeHelmert(const Helmert7& parameters);
 
 }  // namespace quarn

@@ -111,7 +111,7 @@ int LoadDatumDatabase(const std::string& path, std::vector<DatumShift>& out) {
   std::vector<DatumShift> list;
   if (status != kDatabaseLoaded) {
     DatumShift fallback = DatumShift::User();
-    fallback.smallAngles = true;
+    fallback.Helmert()->smallAngles = true;
     list.push_back(fallback);
     out = std::move(list);
     return status;
@@ -120,9 +120,10 @@ int LoadDatumDatabase(const std::string& path, std::vector<DatumShift>& out) {
   const int rows = DBFGetRecordCount(dbf.get());
   list.reserve(static_cast<size_t>(rows) + 1);
   for (int row = 0; row < rows; ++row) {
-    DatumShift d;
-    d.sourceDatum = r.Text(row, 1);
-    d.targetDatum = r.Text(row, 2);
+    DatumShift entry;
+    entry.sourceDatum = r.Text(row, 1);
+    entry.targetDatum = r.Text(row, 2);
+    Helmert7& d = *entry.Helmert();
     d.dx = r.Number(row, 3);
     d.dy = r.Number(row, 4);
     d.dz = r.Number(row, 5);
@@ -133,13 +134,13 @@ int LoadDatumDatabase(const std::string& path, std::vector<DatumShift>& out) {
     d.positionVector = Flag(r.Text(row, 10));
     d.sx = d.sy = d.sz = r.Number(row, 11);
     d.scaleInPpm = Flag(r.Text(row, 12));
-    d.name = DosDegreeToWindows(r.Text(row, 13));
-    d.description = r.Text(row, 14);
-    d.sourceEllipsoidId = r.Integer(row, 15);
-    d.targetEllipsoidId = r.Integer(row, 16);
     d.rotationUnit = RotationUnit::kArcSeconds;
     d.singleScale = true;
-    list.push_back(std::move(d));
+    entry.name = DosDegreeToWindows(r.Text(row, 13));
+    entry.description = r.Text(row, 14);
+    entry.sourceEllipsoidId = r.Integer(row, 15);
+    entry.targetEllipsoidId = r.Integer(row, 16);
+    list.push_back(std::move(entry));
   }
   list.push_back(DatumShift::User());
   out = std::move(list);

@@ -92,7 +92,6 @@ DatumDialogModel::DatumDialogModel(DatumDialogInput in)
 
   const int last = static_cast<int>(datums_.size()) - 1;
   const DatumShift& lastEntry = datums_.back();
-  singleScale_ = lastEntry.singleScale;
   const int ec = EllipsoidChoiceCount();
   for (int side = 0; side < 2; ++side) {
     const int idx = side == 0 ? in.sourceEllipsoidIndex : in.targetEllipsoidIndex;
@@ -101,19 +100,20 @@ DatumDialogModel::DatumDialogModel(DatumDialogInput in)
   FillUserFields();
   gridFields_.gridScale = "3600";
 
-  if (in.datumIndex == last && lastEntry.IsGrid() && GridAllowed()) {
+  const GridShift* lastGrid = lastEntry.Grid();
+  if (in.datumIndex == last && lastGrid && GridAllowed()) {
     mode_ = DatumMode::kGrid;
-    gridFields_.gridPath = lastEntry.name;
-    gridFields_.gridBinary = lastEntry.positionVector;
+    gridFields_.gridPath = lastGrid->path;
+    gridFields_.gridBinary = lastGrid->binary;
     gridFields_.gridSource = lastEntry.sourceDatum;
     gridFields_.gridTarget = lastEntry.targetDatum;
-    gridFields_.gridScale = FormatNumberField(lastEntry.sx);
+    gridFields_.gridScale = FormatNumberField(lastGrid->unitsPerDegree);
     for (int side = 0; side < 2; ++side) {
       const Ellipsoid& e = ellipsoids_[ellipsoids_.size() - 2 + static_cast<size_t>(side)];
       gridFields_.ellipsoid[side][0] = FormatNumberField(e.SemiMajorAxis());
       gridFields_.ellipsoid[side][1] = FormatNumberField(e.SemiMinorAxis());
     }
-    const Ntv2ReadResult read = ReadNtv2File(lastEntry.name, lastEntry.positionVector, true);
+    const Ntv2ReadResult read = ReadNtv2File(lastGrid->path, lastGrid->binary, true);
     if (read.grid) FillGridFields(*read.grid, Ntv2IsInverse(*read.grid, lastEntry.sourceDatum));
     fields_ = gridFields_;
   } else if (in.datumIndex == last) {
@@ -131,7 +131,7 @@ int DatumDialogModel::EllipsoidChoiceCount() const {
   return static_cast<int>(ellipsoids_.size()) - 2;
 }
 
-void FillHelmertFields(DatumFields& fields, const DatumShift& d) {
+void FillHelmertFields(DatumFields& fields, const Helmert7& d) {
   const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
   for (int i = 0; i < kDatumValueCount; ++i) fields.values[i] = FormatNumberField(nums[i]);
   fields.method = d.smallAngles ? 0 : 1;
@@ -153,14 +153,15 @@ void DatumDialogModel::FillUserFields() {
     u.ellipsoid[side][0] = FormatNumberField(byGrid ? 0.0 : e.SemiMajorAxis());
     u.ellipsoid[side][1] = FormatNumberField(byGrid ? 0.0 : e.InverseFlattening());
   }
-  if (d.IsGrid()) {
+  const Helmert7* h = d.Helmert();
+  if (!h) {
     for (auto& v : u.values) v = "0.0";
     return;
   }
   u.userRegion = d.name;
   u.userSourceDatum = d.sourceDatum;
   u.userTargetDatum = d.targetDatum;
-  FillHelmertFields(u, d);
+  FillHelmertFields(u, *h);
 }
 
 void DatumDialogModel::FillGridFields(const Ntv2Grid& grid, bool swap) {
@@ -252,8 +253,9 @@ void DatumDialogModel::ShowEllipsoid(int side) {
 
 void DatumDialogModel::ShowDatabaseNumbers() {
   DatumFields shown;
-  if (datumSel_ >= 0) {
-    const DatumShift& d = datums_[static_cast<size_t>(datumSel_)];
+  const Helmert7* h = datumSel_ >= 0 ? datums_[static_cast<size_t>(datumSel_)].Helmert() : nullptr;
+  if (h) {
+    const Helmert7& d = *h;
     const double nums[kDatumValueCount] = {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz};
     for (int i = 0; i < kDatumValueCount; ++i) shown.values[i] = Printf("%lf", nums[i]);
     shown.method = d.smallAngles ? 0 : 1;
@@ -381,14 +383,8 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
     if (f.gridPath.empty() || !ReadNumberField(f.gridScale, scale) || !(scale > 0)) return false;
     d.sourceDatum = f.gridSource;
     d.targetDatum = f.gridTarget;
-    d.name = f.gridPath;
-    d.dx = d.dy = d.dz = d.rx = d.ry = d.rz = d.sy = d.sz = -1;
-    d.sx = scale;
-    d.smallAngles = true;
-    d.positionVector = f.gridBinary;
-    d.scaleInPpm = true;
-    d.rotationUnit = RotationUnit::kNtv2Grid;
-    d.singleScale = singleScale_;
+    d.name.clear();
+    d.method = GridShift{f.gridPath, f.gridBinary, scale};
     // The ellipsoid names live in the user fields, kept per mode.
     const DatumFields& u = userFields_;
     for (int side = 0; side < 2; ++side) {
@@ -416,20 +412,22 @@ bool DatumDialogModel::Accept(DatumDialogResult& out) const {
     d.name = f.userRegion;
     d.sourceDatum = f.userSourceDatum;
     d.targetDatum = f.userTargetDatum;
-    d.dx = nums[kDx];
-    d.dy = nums[kDy];
-    d.dz = nums[kDz];
-    d.rx = nums[kRx];
-    d.ry = nums[kRy];
-    d.rz = nums[kRz];
-    d.sx = nums[kSx];
-    d.sy = nums[kSy];
-    d.sz = nums[kSz];
-    d.smallAngles = f.method == 0;
-    d.positionVector = f.sign == 0;
-    d.rotationUnit = f.rotationUnit == 1 ? RotationUnit::kDecimalDegrees : RotationUnit::kArcSeconds;
-    d.scaleInPpm = f.scaleUnit == 0;
-    d.singleScale = single;
+    Helmert7 h;
+    h.dx = nums[kDx];
+    h.dy = nums[kDy];
+    h.dz = nums[kDz];
+    h.rx = nums[kRx];
+    h.ry = nums[kRy];
+    h.rz = nums[kRz];
+    h.sx = nums[kSx];
+    h.sy = nums[kSy];
+    h.sz = nums[kSz];
+    h.smallAngles = f.method == 0;
+    h.positionVector = f.sign == 0;
+    h.rotationUnit = f.rotationUnit == 1 ? RotationUnit::kDecimalDegrees : RotationUnit::kArcSeconds;
+    h.scaleInPpm = f.scaleUnit == 0;
+    h.singleScale = single;
+    d.method = h;
     for (int side = 0; side < 2; ++side) {
       if (!usesEllipsoid_[side]) continue;
       r.ellipsoids[en - 2 + static_cast<size_t>(side)] =

@@ -86,7 +86,7 @@ struct DatumFields {
 };
 
 // The nine numbers and the radio boxes of a Helmert entry, as user mode shows them.
-void FillHelmertFields(DatumFields& fields, const DatumShift& shift);
+void FillHelmertFields(DatumFields& fields, const Helmert7& shift);
 
 class DatumDialogModel {
  public:
@@ -160,7 +160,6 @@ class DatumDialogModel {
   // Per-mode memory, so that a look at another mode does not lose input.
   DatumFields userFields_;
   DatumFields gridFields_;
-  bool singleScale_ = true;  // kept through a grid entry
 };
 
 // --- The NTv2 information dialog ---------------------------------------------

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "common/handles.h"
 #include "common/bounded_lines.h"
@@ -110,18 +111,19 @@ void AppendSide(std::string& out, const SettingsFileSide& s, bool grid, const ch
   }
 }
 
-void AppendDatum(std::string& out, const DatumShift& d) {
+void AppendDatum(std::string& out, const DatumShift& entry) {
   out += "\n--- TRANSFORMATION SETTINGS ---\n";
-  if (d.rotationUnit == RotationUnit::kNtv2Grid) {
-    Appendf(out, "\"Grid file\" : \"%s\"\n", d.name.c_str());
-    Appendf(out, "\"File type\" : \"%s\"\n", d.positionVector ? "BINARY" : "ASCII");
-    Appendf(out, "\"Source datum\" : \"%s\"\n", d.sourceDatum.c_str());
-    Appendf(out, "\"Target datum\" : \"%s\"\n", d.targetDatum.c_str());
-    Appendf(out, "\"Scale\" : %20.10lf\n", d.sx);
+  if (const GridShift* g = entry.Grid()) {
+    Appendf(out, "\"Grid file\" : \"%s\"\n", g->path.c_str());
+    Appendf(out, "\"File type\" : \"%s\"\n", g->binary ? "BINARY" : "ASCII");
+    Appendf(out, "\"Source datum\" : \"%s\"\n", entry.sourceDatum.c_str());
+    Appendf(out, "\"Target datum\" : \"%s\"\n", entry.targetDatum.c_str());
+    Appendf(out, "\"Scale\" : %20.10lf\n", g->unitsPerDegree);
     return;
   }
-  Appendf(out, "\"%s\"\n", d.name.c_str());
-  Appendf(out, "\"%s\" \"%s\"\n", d.sourceDatum.c_str(), d.targetDatum.c_str());
+  const Helmert7& d = *entry.Helmert();
+  Appendf(out, "\"%s\"\n", entry.name.c_str());
+  Appendf(out, "\"%s\" \"%s\"\n", entry.sourceDatum.c_str(), entry.targetDatum.c_str());
   Appendf(out, "\"dx\" \"[m]\" : %20.10lf\n", d.dx);
   Appendf(out, "\"dy\" \"[m]\" : %20.10lf\n", d.dy);
   Appendf(out, "\"dz\" \"[m]\" : %20.10lf\n", d.dz);
@@ -141,7 +143,9 @@ void AppendDatum(std::string& out, const DatumShift& d) {
   Appendf(out, "\"Scaling Unit\" : \"%s\"\n", d.scaleInPpm ? "PPM" : "SEC");
 }
 
-bool DatumFinite(const DatumShift& d) {
+bool DatumFinite(const DatumShift& entry) {
+  if (const GridShift* g = entry.Grid()) return std::isfinite(g->unitsPerDegree);
+  const Helmert7& d = *entry.Helmert();
   for (double v : {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.sx, d.sy, d.sz}) {
     if (!std::isfinite(v)) return false;
   }
@@ -240,13 +244,14 @@ bool ReadSide(Lines& lines, SettingsFileSide& side) {
   return lines.Skip(1);
 }
 
-bool ReadSevenParameters(Lines& lines, const std::string& nameLine, DatumShift& d) {
+bool ReadSevenParameters(Lines& lines, const std::string& nameLine, DatumShift& entry) {
   std::string line;
-  d = DatumShift();
-  d.name = Quoted(nameLine, 1);
+  entry = DatumShift();
+  entry.name = Quoted(nameLine, 1);
   if (!lines.Next(line)) return false;
-  d.sourceDatum = Quoted(line, 1);
-  d.targetDatum = Quoted(line, 2);
+  entry.sourceDatum = Quoted(line, 1);
+  entry.targetDatum = Quoted(line, 2);
+  Helmert7& d = *entry.Helmert();
   for (double* v : {&d.dx, &d.dy, &d.dz, &d.rx, &d.ry, &d.rz}) {
     if (!lines.Next(line) || !NumberOf(line, *v)) return false;
   }
@@ -269,7 +274,7 @@ bool ReadSevenParameters(Lines& lines, const std::string& nameLine, DatumShift& 
   }
   if (!lines.Next(line)) return false;
   d.scaleInPpm = Quoted(line, 2) == "PPM";
-  d.description = "User";
+  entry.description = "User";
   return true;
 }
 
@@ -288,10 +293,13 @@ bool FormatSettingsText(const SettingsFileRecord& record, std::string& text, std
     error = "A datum shift parameter is not a number.";
     return false;
   }
-  for (const std::string* text : {&record.datum.name, &record.datum.sourceDatum, &record.datum.targetDatum}) {
+  const DatumShift& datum = record.datum;
+  const GridShift* gridShift = datum.Grid();
+  const std::string& datumName = gridShift ? gridShift->path : datum.name;
+  for (const std::string* text : {&datumName, &datum.sourceDatum, &datum.targetDatum}) {
     if (!WritableText(*text, error)) return false;
   }
-  const bool grid = record.datum.rotationUnit == RotationUnit::kNtv2Grid;
+  const bool grid = gridShift != nullptr;
   std::string out;
   Appendf(out, "%s\nPARAMETER FILE WRITTEN BY QUARN - ORVANDEL - GEODETIC TRANSFORMATION SETTINGS\n",
           kHyphens);
@@ -358,22 +366,20 @@ SettingsReadResult ReadSettingsStream(std::istream& in, SettingsFileRecord& out)
 
   if (gridForm) {
     DatumShift d;
-    d.name = Quoted(line, 2);
-    if (!FileExists(d.name)) {
-      return {SettingsReadStatus::kGridNotFound, "Grid file\n\"" + d.name + "\"\nnot found."};
+    GridShift g;
+    g.path = Quoted(line, 2);
+    if (!FileExists(g.path)) {
+      return {SettingsReadStatus::kGridNotFound, "Grid file\n\"" + g.path + "\"\nnot found."};
     }
     if (!lines.Next(line)) return Invalid();
-    d.positionVector = Quoted(line, 2) == "BINARY";
+    g.binary = Quoted(line, 2) == "BINARY";
     if (!lines.Next(line)) return Invalid();
     d.sourceDatum = Quoted(line, 2);
     if (!lines.Next(line)) return Invalid();
     d.targetDatum = Quoted(line, 2);
-    if (!lines.Next(line) || !NumberOf(line, d.sx)) return Invalid();
-    d.rotationUnit = RotationUnit::kNtv2Grid;
-    d.smallAngles = true;
-    d.scaleInPpm = true;
-    d.singleScale = true;
-    r.datum = d;
+    if (!lines.Next(line) || !NumberOf(line, g.unitsPerDegree)) return Invalid();
+    d.method = std::move(g);
+    r.datum = std::move(d);
     r.applyDatum = r.release >= 1.4;
   } else {
     if (!ReadSevenParameters(lines, line, r.datum)) return Invalid();

@@ -29,8 +29,8 @@ struct SettingsFileRecord {
   double release = kSettingsRelease;
   SettingsFileSide source;
   SettingsFileSide target;
-  // rotationUnit RotationUnit::kNtv2Grid selects the grid form (name = grid path,
-  // positionVector = binary file, sx = unit factor).
+  // A grid entry is written in the grid form, a seven-parameter entry in the
+  // other; both are flat lines of the file.
   DatumShift datum;
   // False for a grid form read from a file older than 1.4: the sides are
   // applied but the datum entry is not.

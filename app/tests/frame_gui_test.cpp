@@ -279,7 +279,10 @@ class RunTest : public FrameTest {
   int NeutralDatum() {
     for (int i = 0; i < Frame().Settings().DatumCount(); ++i) {
       const DatumShift& d = Frame().Settings().datums[i];
-      if (d.sourceDatum == "Hartebeesthoek94" && d.targetDatum == "WGS 84" && d.dx == 0) return i;
+      if (d.sourceDatum == "Hartebeesthoek94" && d.targetDatum == "WGS 84" && d.Helmert() &&
+          d.Helmert()->dx == 0) {
+        return i;
+      }
     }
     return -1;
   }

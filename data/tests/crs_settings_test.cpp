@@ -174,13 +174,8 @@ TEST(CrsSettings, InverseHelmertEntryUndoesEveryShippedShift) {
     SCOPED_TRACE(d.description);
     const DatumShift inv = InverseHelmertEntry(d);
     EXPECT_EQ(inv.sourceDatum, d.targetDatum);
-    const auto helmert = [](const DatumShift& e) {
-      return HelmertTransform(e.dx, e.dy, e.dz, RotationRadOf(e.rx, e.rotationUnit),
-                           RotationRadOf(e.ry, e.rotationUnit), RotationRadOf(e.rz, e.rotationUnit),
-                           ScaleFactorOf(e.sx, e.scaleInPpm), ScaleFactorOf(e.sy, e.scaleInPpm),
-                           ScaleFactorOf(e.sz, e.scaleInPpm), e.positionVector, e.smallAngles);
-    };
-    const HelmertTransform there = helmert(d), back = helmert(inv);
+    ASSERT_FALSE(d.IsGrid());
+    const HelmertTransform there = MakeHelmert(*d.Helmert()), back = MakeHelmert(*inv.Helmert());
     const double r2 = there.RotationXRad() * there.RotationXRad() +
                       there.RotationYRad() * there.RotationYRad() +
                       there.RotationZRad() * there.RotationZRad();
@@ -268,8 +263,8 @@ TEST_F(CrsSettingsGrid, RunsFromTheSideWhoseEllipsoidItNames) {
   ASSERT_TRUE(forward.ok) << forward.error;
   const DatumShift* d = forward.settings.SelectedDatum();
   ASSERT_NE(d, nullptr);
-  EXPECT_TRUE(d->IsGrid());
-  EXPECT_EQ(d->name, path_);
+  ASSERT_TRUE(d->IsGrid());
+  EXPECT_EQ(d->Grid()->path, path_);
   EXPECT_EQ(d->sourceDatum.rfind("DHDN90", 0), 0u) << d->sourceDatum;
 
   const Built inverse = Build("EPSG:4258", "EPSG:31466", path_);

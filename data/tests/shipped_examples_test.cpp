@@ -211,11 +211,8 @@ TEST(ShippedDatumShiftExamples, ApplyWithTheirSignConvention) {
       if (entry.description.rfind(c.description, 0) == 0) d = &entry;
     }
     ASSERT_NE(d, nullptr);
-    const HelmertTransform helmert(d->dx, d->dy, d->dz, RotationRadOf(d->rx, d->rotationUnit),
-                                RotationRadOf(d->ry, d->rotationUnit),
-                                RotationRadOf(d->rz, d->rotationUnit), ScaleFactorOf(d->sx, d->scaleInPpm),
-                                ScaleFactorOf(d->sy, d->scaleInPpm), ScaleFactorOf(d->sz, d->scaleInPpm),
-                                d->positionVector, d->smallAngles);
+    ASSERT_FALSE(d->IsGrid());
+    const HelmertTransform helmert = MakeHelmert(*d->Helmert());
     double out[3];
     helmert.Apply(c.in[0], c.in[1], c.in[2], out[0], out[1], out[2]);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(out[k], c.out[k], 0.001) << "axis " << k;

@@ -99,33 +99,35 @@ TEST(ShippedDatumShifts, LoadWithEveryRowAsWrittenAndLinkedToShippedEllipsoids) 
     const std::vector<std::string>& row = csv.rows[i];
     const DatumShift& d = list[i];
     SCOPED_TRACE(row[0]);
+    ASSERT_FALSE(d.IsGrid());
+    const Helmert7& h = *d.Helmert();
     EXPECT_EQ(d.sourceDatum, row[1]);
     EXPECT_EQ(d.targetDatum, row[2]);
-    EXPECT_EQ(d.dx, Number(row[3]));
-    EXPECT_EQ(d.dy, Number(row[4]));
-    EXPECT_EQ(d.dz, Number(row[5]));
-    EXPECT_EQ(d.rx, Number(row[6]));
-    EXPECT_EQ(d.ry, Number(row[7]));
-    EXPECT_EQ(d.rz, Number(row[8]));
-    EXPECT_EQ(d.smallAngles, !IsTrue(row[9]));
-    EXPECT_EQ(d.positionVector, IsTrue(row[10]));
-    EXPECT_EQ(d.sx, Number(row[11]));
-    EXPECT_EQ(d.sy, Number(row[11]));
-    EXPECT_EQ(d.sz, Number(row[11]));
-    EXPECT_EQ(d.scaleInPpm, IsTrue(row[12]));
+    EXPECT_EQ(h.dx, Number(row[3]));
+    EXPECT_EQ(h.dy, Number(row[4]));
+    EXPECT_EQ(h.dz, Number(row[5]));
+    EXPECT_EQ(h.rx, Number(row[6]));
+    EXPECT_EQ(h.ry, Number(row[7]));
+    EXPECT_EQ(h.rz, Number(row[8]));
+    EXPECT_EQ(h.smallAngles, !IsTrue(row[9]));
+    EXPECT_EQ(h.positionVector, IsTrue(row[10]));
+    EXPECT_EQ(h.sx, Number(row[11]));
+    EXPECT_EQ(h.sy, Number(row[11]));
+    EXPECT_EQ(h.sz, Number(row[11]));
+    EXPECT_EQ(h.scaleInPpm, IsTrue(row[12]));
     EXPECT_EQ(d.name, row[13]);
     EXPECT_EQ(d.description, row[14]);
-    EXPECT_EQ(d.rotationUnit, RotationUnit::kArcSeconds);
+    EXPECT_EQ(h.rotationUnit, RotationUnit::kArcSeconds);
 
     // The EPSG parameters are small-angle formulas in ppm; the sign
     // convention must be the one the cited EPSG method names.
-    EXPECT_TRUE(d.smallAngles);
-    EXPECT_TRUE(d.scaleInPpm);
+    EXPECT_TRUE(h.smallAngles);
+    EXPECT_TRUE(h.scaleInPpm);
     if (d.description.find("coordinate frame (EPSG:9607)") != std::string::npos) {
-      EXPECT_FALSE(d.positionVector);
+      EXPECT_FALSE(h.positionVector);
     } else {
       EXPECT_NE(d.description.find("(EPSG:960"), std::string::npos) << "no method cited";
-      EXPECT_TRUE(d.positionVector);
+      EXPECT_TRUE(h.positionVector);
     }
     EXPECT_EQ(d.description.rfind("EPSG:", 0), 0u) << "source must cite its EPSG code";
 
@@ -140,9 +142,9 @@ TEST(ShippedDatumShifts, LoadWithEveryRowAsWrittenAndLinkedToShippedEllipsoids) 
       EXPECT_EQ(d.targetEllipsoidId, 7019);
     }
     // Bounds no published datum shift exceeds; a slipped digit or sign does.
-    for (double t : {d.dx, d.dy, d.dz}) EXPECT_LT(std::abs(t), 1000.0);
-    for (double r : {d.rx, d.ry, d.rz}) EXPECT_LT(std::abs(r), 30.0);
-    EXPECT_LT(std::abs(d.sx), 50.0);
+    for (double t : {h.dx, h.dy, h.dz}) EXPECT_LT(std::abs(t), 1000.0);
+    for (double r : {h.rx, h.ry, h.rz}) EXPECT_LT(std::abs(r), 30.0);
+    EXPECT_LT(std::abs(h.sx), 50.0);
   }
   EXPECT_EQ(list.back(), DatumShift::User());
 }

@@ -106,9 +106,10 @@ TEST(PipelineTest, PointsThatAreNoPositionsAreReported) {
 
 TEST(PipelineTest, SevenParametersThroughCartesianCoordinates) {
   TransformationSettings s = Make(0, 0);
-  s.datums[0].dx = 100.0;
-  s.datums[0].dz = -5.0;
-  s.datums[0].sx = s.datums[0].sy = s.datums[0].sz = 1000000.0;  // ppm: scale 2
+  Helmert7& h = *s.datums[0].Helmert();
+  h.dx = 100.0;
+  h.dz = -5.0;
+  h.sx = h.sy = h.sz = 1000000.0;  // ppm: scale 2
   s.transformHeights = true;
   const Point q = RunPoint(s, {1000.0, 2000.0, 3000.0});
   EXPECT_DOUBLE_EQ(q.c1, 2100.0);
@@ -221,13 +222,8 @@ TransformationSettings GridSettings(const std::string& grid, const std::string& 
   s.source.ellipsoidIndex = 2;
   s.target.ellipsoidIndex = 3;
   DatumShift d;
-  d.rotationUnit = RotationUnit::kNtv2Grid;
-  d.name = grid;
-  d.positionVector = true;  // binary
+  d.method = GridShift{grid, true, 3600.0};
   d.sourceDatum = sourceDatum;
-  d.sx = 3600.0;
-  d.rx = 5.0;  // ignored in grid mode
-  d.dx = 1000.0;
   s.datums[0] = d;
   return s;
 }

@@ -30,7 +30,7 @@ class HelmertInputsTest : public ::testing::TestWithParam<HelmertCase> {};
 TEST_P(HelmertInputsTest, RotationAndScaleUnits) {
   const HelmertCase& c = GetParam();
   TransformationSettings s;
-  DatumShift d;
+  Helmert7 d;
   d.dx = 1;
   d.dy = 2;
   d.dz = 3;
@@ -42,7 +42,8 @@ TEST_P(HelmertInputsTest, RotationAndScaleUnits) {
   d.scaleInPpm = c.scaleInPpm;
   d.positionVector = false;
   d.smallAngles = false;
-  s.datums = {d};
+  s.datums = {DatumShift()};
+  s.datums[0].method = d;
   s.datumIndex = 0;
   const HelmertInputValues v = s.HelmertInputs();
   EXPECT_DOUBLE_EQ(v.rz, c.expectRz);
@@ -133,7 +134,7 @@ TransformationSettings Filled(const std::string& folder) {
   d.name = "Germany";
   d.sourceDatum = "DHDN";
   d.targetDatum = "WGS 84";
-  d.dx = 598.1;
+  d.Helmert()->dx = 598.1;
   d.sourceEllipsoidId = 7004;
   d.targetEllipsoidId = 7030;
   s.datums = {d, DatumShift::User()};
@@ -179,7 +180,8 @@ TEST(SettingsFileApplyTest, SavedAndLoadedSettingsSelectTheSetsRead) {
   EXPECT_EQ(loaded.datumIndex, 1);
   const DatumShift& d = loaded.datums[1];
   EXPECT_EQ(d.name, "Germany");
-  EXPECT_DOUBLE_EQ(d.dx, 598.1);
+  ASSERT_FALSE(d.IsGrid());
+  EXPECT_DOUBLE_EQ(d.Helmert()->dx, 598.1);
   EXPECT_EQ(d.sourceEllipsoidId, -1);
   EXPECT_EQ(loaded.datums[0], saved.datums[0]);
 }
@@ -193,9 +195,7 @@ TEST(SettingsFileApplyTest, GridFormKeepsTheGridAxes) {
   saved.source.ellipsoidIndex = 2;
   saved.target.ellipsoidIndex = 3;
   DatumShift& grid = saved.datums[1];
-  grid.rotationUnit = RotationUnit::kNtv2Grid;
-  grid.name = "grid.gsb";
-  grid.sx = 3600;
+  grid.method = GridShift{"grid.gsb", true, 3600};
   saved.datumIndex = 1;
   SettingsFileRecord record;
   std::string error;
@@ -219,8 +219,7 @@ TEST(SettingsFileApplyTest, EmptyListsGetTheirUserEntriesAndOldGridFormsKeepTheD
   record.target.ellipsoidName = "GRS 1980";
   record.target.semiMajorAxis = 6378137.0;
   record.target.secondAxisValue = 298.257222101;
-  record.datum.rotationUnit = RotationUnit::kNtv2Grid;
-  record.datum.name = "grid.gsb";
+  record.datum.method = GridShift{"grid.gsb", true, 3600};
   record.applyDatum = false;
   TransformationSettings s;
   ApplySettingsFileRecord(s, record, dir.Path(), nullptr);

@@ -38,7 +38,7 @@ struct Flags {
 class HelmertAllForms : public ::testing::TestWithParam<Flags> {};
 
 TEST_P(HelmertAllForms, NeutralEntryLeavesPointsUnchanged) {
-  DatumShift d;  // all numbers 0, scales 0 ppm
+  Helmert7 d;  // all numbers 0, scales 0 ppm
   d.positionVector = GetParam().positionVector;
   d.smallAngles = GetParam().smallAngles;
   const HelmertTransform h = MakeHelmert(d);
@@ -51,7 +51,7 @@ TEST_P(HelmertAllForms, NeutralEntryLeavesPointsUnchanged) {
 }
 
 TEST_P(HelmertAllForms, MillionPpmDoublesBeforeTranslating) {
-  DatumShift d;
+  Helmert7 d;
   d.positionVector = GetParam().positionVector;
   d.smallAngles = GetParam().smallAngles;
   d.dx = 10;
@@ -91,7 +91,7 @@ struct PublishedCase {
 class HelmertPublished : public ::testing::TestWithParam<PublishedCase> {};
 
 TEST_P(HelmertPublished, Wgs72ToWgs84) {
-  DatumShift d;
+  Helmert7 d;
   d.dz = 4.5;
   d.rz = GetParam().rzSec;
   d.sx = d.sy = d.sz = 0.219;
@@ -181,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(Rotations, HelmertSmallAngles,
                          ::testing::Values(AgreementCase{1, 0.0003}, AgreementCase{5, 0.007}));
 
 TEST(Helmert, RotationUnits) {
-  DatumShift deg;
+  Helmert7 deg;
   deg.rotationUnit = RotationUnit::kDecimalDegrees;
   deg.rz = 1;
-  DatumShift sec;
+  Helmert7 sec;
   sec.rz = 3600;
   EXPECT_DOUBLE_EQ(MakeHelmert(deg).RotationZRad(), kPi / 180);
   EXPECT_DOUBLE_EQ(MakeHelmert(sec).RotationZRad(), MakeHelmert(deg).RotationZRad());
@@ -221,15 +221,16 @@ DatumShift SampleEntry(bool ppm) {
   d.targetDatum = "ETRS89";
   d.name = "Germany";
   d.description = "EPSG:1777";
-  d.dx = 598.1;
-  d.dy = 73.7;
-  d.dz = 418.2;
-  d.rx = 0.202;
-  d.ry = 0.045;
-  d.rz = -2.455;
-  d.sx = d.sy = d.sz = ppm ? 6.7 : 1.0000067;
-  d.scaleInPpm = ppm;
-  d.smallAngles = false;
+  Helmert7& h = *d.Helmert();
+  h.dx = 598.1;
+  h.dy = 73.7;
+  h.dz = 418.2;
+  h.rx = 0.202;
+  h.ry = 0.045;
+  h.rz = -2.455;
+  h.sx = h.sy = h.sz = ppm ? 6.7 : 1.0000067;
+  h.scaleInPpm = ppm;
+  h.smallAngles = false;
   return d;
 }
 
@@ -242,11 +243,25 @@ TEST(DatumPara, ReverseSwapsAndNegates) {
   EXPECT_EQ(d.targetEllipsoidId, 3);
   EXPECT_EQ(d.name, "Germany");
   EXPECT_EQ(d.description, "EPSG:1777");
-  EXPECT_EQ(d.dx, -598.1);
-  EXPECT_EQ(d.rz, 2.455);
-  EXPECT_EQ(d.sz, -6.7);
-  EXPECT_FALSE(d.smallAngles);
-  EXPECT_EQ(d.rotationUnit, RotationUnit::kArcSeconds);
+  const Helmert7& h = *d.Helmert();
+  EXPECT_EQ(h.dx, -598.1);
+  EXPECT_EQ(h.rz, 2.455);
+  EXPECT_EQ(h.sz, -6.7);
+  EXPECT_FALSE(h.smallAngles);
+  EXPECT_EQ(h.rotationUnit, RotationUnit::kArcSeconds);
+}
+
+// A grid runs by its datum names: reversing swaps them and leaves the grid as it is.
+TEST(DatumPara, ReverseOfAGridSwapsOnlyTheNames) {
+  DatumShift d;
+  d.sourceDatum = "DHDN90";
+  d.targetDatum = "ETRS89";
+  d.method = GridShift{"/grids/BETA2007.gsb", true, 3600};
+  d.Reverse();
+  EXPECT_EQ(d.sourceDatum, "ETRS89");
+  EXPECT_EQ(d.targetDatum, "DHDN90");
+  ASSERT_TRUE(d.IsGrid());
+  EXPECT_EQ(*d.Grid(), (GridShift{"/grids/BETA2007.gsb", true, 3600}));
 }
 
 class DatumParaReverse : public ::testing::TestWithParam<bool> {};
@@ -267,7 +282,8 @@ TEST_P(DatumParaReverse, ReversedEntryUndoesTheShift) {
   DatumShift backward = forward;
   backward.Reverse();
   for (const Xyz& p : kSurfacePoints) {
-    const Xyz back = Apply(MakeHelmert(backward), Apply(MakeHelmert(forward), p));
+    const Xyz back =
+        Apply(MakeHelmert(*backward.Helmert()), Apply(MakeHelmert(*forward.Helmert()), p));
     EXPECT_LT(Distance(back, p), 0.01);
   }
 }
@@ -280,18 +296,20 @@ TEST(DatumPara, UserAndEmptyEntries) {
   EXPECT_EQ(user.targetDatum, "User");
   EXPECT_EQ(user.name, "User");
   EXPECT_EQ(user.description, "User");
-  EXPECT_FALSE(user.smallAngles);
-  EXPECT_TRUE(user.positionVector);
-  EXPECT_TRUE(user.scaleInPpm);
-  EXPECT_TRUE(user.singleScale);
-  EXPECT_EQ(user.rotationUnit, RotationUnit::kArcSeconds);
   EXPECT_EQ(user.sourceEllipsoidId, -1);
   EXPECT_EQ(user.targetEllipsoidId, -1);
-  EXPECT_EQ(user.dx, 0);
-  EXPECT_EQ(user.sz, 0);
+  ASSERT_FALSE(user.IsGrid());
+  const Helmert7& h = *user.Helmert();
+  EXPECT_FALSE(h.smallAngles);
+  EXPECT_TRUE(h.positionVector);
+  EXPECT_TRUE(h.scaleInPpm);
+  EXPECT_TRUE(h.singleScale);
+  EXPECT_EQ(h.rotationUnit, RotationUnit::kArcSeconds);
+  EXPECT_EQ(h.dx, 0);
+  EXPECT_EQ(h.sz, 0);
 
   const DatumShift empty;
-  EXPECT_TRUE(empty.smallAngles);
+  EXPECT_TRUE(empty.Helmert()->smallAngles);
   EXPECT_TRUE(empty.sourceDatum.empty());
 }
 

@@ -124,29 +124,32 @@ TEST(DatumDatabaseTest, RowsAreReadWithFlagsAndDegreeSigns) {
   const DatumShift& d = list[0];
   EXPECT_EQ(d.sourceDatum, "DHDN");
   EXPECT_EQ(d.targetDatum, "WGS84");
-  EXPECT_DOUBLE_EQ(d.dx, 598.1);
-  EXPECT_DOUBLE_EQ(d.rz, -2.455);
-  EXPECT_FALSE(d.smallAngles);    // ROT_EXACT "TRUE"
-  EXPECT_FALSE(d.positionVector);  // ROT_PVT "FALSE"
-  EXPECT_TRUE(d.scaleInPpm);
-  EXPECT_DOUBLE_EQ(d.sx, 6.7);
-  EXPECT_DOUBLE_EQ(d.sy, 6.7);
-  EXPECT_DOUBLE_EQ(d.sz, 6.7);
   EXPECT_EQ(d.name, "Germany 50\xB0N");
   EXPECT_EQ(d.description, "EPSG:1777");
   EXPECT_EQ(d.sourceEllipsoidId, 7004);
   EXPECT_EQ(d.targetEllipsoidId, 7030);
-  EXPECT_EQ(d.rotationUnit, RotationUnit::kArcSeconds);
-  EXPECT_TRUE(d.singleScale);
+  ASSERT_FALSE(d.IsGrid());
+  const Helmert7& h = *d.Helmert();
+  EXPECT_DOUBLE_EQ(h.dx, 598.1);
+  EXPECT_DOUBLE_EQ(h.rz, -2.455);
+  EXPECT_FALSE(h.smallAngles);    // ROT_EXACT "TRUE"
+  EXPECT_FALSE(h.positionVector);  // ROT_PVT "FALSE"
+  EXPECT_TRUE(h.scaleInPpm);
+  EXPECT_DOUBLE_EQ(h.sx, 6.7);
+  EXPECT_DOUBLE_EQ(h.sy, 6.7);
+  EXPECT_DOUBLE_EQ(h.sz, 6.7);
+  EXPECT_EQ(h.rotationUnit, RotationUnit::kArcSeconds);
+  EXPECT_TRUE(h.singleScale);
 
   const DatumShift& e = list[1];
-  EXPECT_TRUE(e.smallAngles);     // "true" is not "TRUE"
-  EXPECT_TRUE(e.positionVector);  // only the first four characters count
-  EXPECT_FALSE(e.scaleInPpm);
+  ASSERT_FALSE(e.IsGrid());
+  EXPECT_TRUE(e.Helmert()->smallAngles);     // "true" is not "TRUE"
+  EXPECT_TRUE(e.Helmert()->positionVector);  // only the first four characters count
+  EXPECT_FALSE(e.Helmert()->scaleInPpm);
   EXPECT_EQ(e.sourceEllipsoidId, -1);
 
   EXPECT_EQ(list[2], DatumShift::User());
-  EXPECT_FALSE(list[2].smallAngles);
+  EXPECT_FALSE(list[2].Helmert()->smallAngles);
 }
 
 TEST(DatumDatabaseTest, WrongFieldNameOrMissingFieldGivesTheFallbackEntry) {
@@ -164,7 +167,7 @@ TEST(DatumDatabaseTest, WrongFieldNameOrMissingFieldGivesTheFallbackEntry) {
     EXPECT_EQ(LoadDatumDatabase(path, list), kDatabaseBadField);
     ASSERT_EQ(list.size(), 1u);
     DatumShift fallback = DatumShift::User();
-    fallback.smallAngles = true;
+    fallback.Helmert()->smallAngles = true;
     EXPECT_EQ(list[0], fallback);
   }
 }

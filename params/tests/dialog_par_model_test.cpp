@@ -18,10 +18,11 @@ DatumShift Entry(const char* name, const char* from, const char* to, int srcId, 
   d.targetDatum = to;
   d.sourceEllipsoidId = srcId;
   d.targetEllipsoidId = dstId;
-  d.dx = dx;
-  d.dy = -2.5;
-  d.rx = 0.25;
-  d.sx = d.sy = d.sz = 1.5;
+  Helmert7& h = *d.Helmert();
+  h.dx = dx;
+  h.dy = -2.5;
+  h.rx = 0.25;
+  h.sx = h.sy = h.sz = 1.5;
   return d;
 }
 
@@ -84,8 +85,7 @@ TEST_P(DatumOpeningTest, ModeFollowsTheSelectedEntry) {
   const OpeningCase c = GetParam();
   DatumDialogInput in = Input(c.datumIndex);
   if (c.lastIsGrid) {
-    in.datums.back().rotationUnit = RotationUnit::kNtv2Grid;
-    in.datums.back().name = "/no/such/grid.gsb";
+    in.datums.back().method = GridShift{"/no/such/grid.gsb", true, 3600};
   }
   in.targetUsesEllipsoid = c.targetUsesEllipsoid;
   DatumDialogModel m(in);
@@ -177,13 +177,15 @@ TEST(DatumDialogModelTest, UserModeStoresTheTypedSetWithOneScaleForAllAxes) {
   EXPECT_EQ(r.targetEllipsoidIndex, 4);
   const DatumShift& d = r.datums[2];
   EXPECT_EQ(d.name, "Mine");
-  EXPECT_EQ(d.dx, 1.5);
-  EXPECT_TRUE(d.singleScale);
-  EXPECT_EQ(d.sy, 1.0000012345);
-  EXPECT_EQ(d.sz, 1.0000012345);
-  EXPECT_FALSE(d.scaleInPpm);
-  EXPECT_FALSE(d.positionVector);
-  EXPECT_TRUE(d.smallAngles);
+  ASSERT_FALSE(d.IsGrid());
+  const Helmert7& h = *d.Helmert();
+  EXPECT_EQ(h.dx, 1.5);
+  EXPECT_TRUE(h.singleScale);
+  EXPECT_EQ(h.sy, 1.0000012345);
+  EXPECT_EQ(h.sz, 1.0000012345);
+  EXPECT_FALSE(h.scaleInPpm);
+  EXPECT_FALSE(h.positionVector);
+  EXPECT_TRUE(h.smallAngles);
   EXPECT_EQ(r.ellipsoids[3], Ellipsoid(-1, "Bessel", "User", 6377397.155, 299.1528128));
   EXPECT_EQ(r.sourceEllipsoid, "Bessel");
   // The database rows are untouched.
@@ -250,12 +252,9 @@ TEST_F(GridFile, BrowsingFillsTheGridFieldsAndOkMakesAGridEntry) {
   DatumDialogResult r;
   ASSERT_TRUE(m.Accept(r));
   const DatumShift& d = r.datums.back();
-  EXPECT_EQ(d.rotationUnit, RotationUnit::kNtv2Grid);
-  EXPECT_EQ(d.name, path_);
+  ASSERT_TRUE(d.IsGrid());
+  EXPECT_EQ(*d.Grid(), (GridShift{path_, true, 3600}));
   EXPECT_EQ(d.sourceDatum, "ETRS89  ");
-  EXPECT_EQ(d.sx, 3600);
-  EXPECT_EQ(d.dx, -1);
-  EXPECT_TRUE(d.positionVector);
   EXPECT_EQ(r.ellipsoids[3].Source(), "By grid");
   EXPECT_TRUE(r.ellipsoids[3].GivenByAxes());
   EXPECT_EQ(r.ellipsoids[3].SemiMinorAxis(), 6356752.314);

@@ -39,20 +39,21 @@ SettingsFileRecord TmToGeographic() {
   d.name = "Germany";
   d.sourceDatum = "DHDN";
   d.targetDatum = "WGS 84";
-  d.dx = 598.1;
-  d.dy = 73.7;
-  d.dz = 418.2;
-  d.rx = 0.202;
-  d.ry = 0.045;
-  d.rz = -2.455;
-  d.sx = 6.7;
-  d.sy = 6.8;
-  d.sz = 6.9;
-  d.singleScale = false;
-  d.positionVector = false;
-  d.smallAngles = false;
-  d.scaleInPpm = true;
-  d.rotationUnit = RotationUnit::kArcSeconds;
+  Helmert7& h = *d.Helmert();
+  h.dx = 598.1;
+  h.dy = 73.7;
+  h.dz = 418.2;
+  h.rx = 0.202;
+  h.ry = 0.045;
+  h.rz = -2.455;
+  h.sx = 6.7;
+  h.sy = 6.8;
+  h.sz = 6.9;
+  h.singleScale = false;
+  h.positionVector = false;
+  h.smallAngles = false;
+  h.scaleInPpm = true;
+  h.rotationUnit = RotationUnit::kArcSeconds;
   return r;
 }
 
@@ -94,12 +95,13 @@ TEST(SettingsFileTest, SevenParameterRoundTripReproducesEveryField) {
 
   // One common scale, decimal degrees, the other flags.
   SettingsFileRecord single = written;
-  single.datum.singleScale = true;
-  single.datum.sy = single.datum.sz = single.datum.sx;
-  single.datum.rotationUnit = RotationUnit::kDecimalDegrees;
-  single.datum.positionVector = true;
-  single.datum.smallAngles = true;
-  single.datum.scaleInPpm = false;
+  Helmert7& h = *single.datum.Helmert();
+  h.singleScale = true;
+  h.sy = h.sz = h.sx;
+  h.rotationUnit = RotationUnit::kDecimalDegrees;
+  h.positionVector = true;
+  h.smallAngles = true;
+  h.scaleInPpm = false;
   ASSERT_EQ(Read(Text(single), read).status, SettingsReadStatus::kOk);
   expected = single.datum;
   expected.description = "User";
@@ -156,12 +158,9 @@ TEST(SettingsFileTest, GridFormRoundTripAndMissingGridFile) {
   std::ofstream(grid) << "x";
   SettingsFileRecord r = TmToGeographic();
   r.datum = DatumShift();
-  r.datum.rotationUnit = RotationUnit::kNtv2Grid;
-  r.datum.name = grid;
-  r.datum.positionVector = false;
+  r.datum.method = GridShift{grid, false, 3600.0};
   r.datum.sourceDatum = "DHDN90  ";
   r.datum.targetDatum = "ETRS89  ";
-  r.datum.sx = 3600.0;
   r.source.secondAxisValue = 6356078.962818189;  // b from the grid header
   r.target.secondAxisValue = 6356752.314140356;
   const std::string text = Text(r);
@@ -210,7 +209,8 @@ TEST(SettingsFileTest, RotationTextOtherThanSecondsMeansDecimalDegrees) {
     SettingsFileRecord read;
     ASSERT_EQ(Read(Replace(text, "\"UROT_SEC\"", std::string("\"") + unit + "\""), read).status,
               SettingsReadStatus::kOk);
-    EXPECT_EQ(read.datum.rotationUnit, RotationUnit::kDecimalDegrees) << unit;
+    ASSERT_FALSE(read.datum.IsGrid());
+    EXPECT_EQ(read.datum.Helmert()->rotationUnit, RotationUnit::kDecimalDegrees) << unit;
   }
 }
 
@@ -284,8 +284,8 @@ TEST(SettingsFileTest, OldReleasesDecideTheDatumFormByTheLineAfterTheSides) {
          "\"Scale\" : 3600\n";
   ASSERT_EQ(Read(old, read).status, SettingsReadStatus::kOk);
   EXPECT_FALSE(read.applyDatum);
-  EXPECT_EQ(read.datum.rotationUnit, RotationUnit::kNtv2Grid);
-  EXPECT_TRUE(read.datum.positionVector);
+  ASSERT_TRUE(read.datum.IsGrid());
+  EXPECT_EQ(*read.datum.Grid(), (GridShift{grid, true, 3600}));
   std::remove(grid.c_str());
   EXPECT_EQ(Read(old, read).status, SettingsReadStatus::kGridNotFound);
 }
@@ -299,12 +299,17 @@ TEST(SettingsFileTest, WriterRefusesRecordsItCouldNotReadBack) {
   SettingsFileRecord noType = TmToGeographic();
   noType.target.type = -1;
   SettingsFileRecord nan = TmToGeographic();
-  nan.datum.dz = std::nan("");
+  nan.datum.Helmert()->dz = std::nan("");
+  SettingsFileRecord nanUnit = TmToGeographic();
+  nanUnit.datum.method = GridShift{"BETA2007.gsb", true, std::nan("")};
   SettingsFileRecord quote = TmToGeographic();
   quote.source.projectionSetName = "Zone \"3\"";
   SettingsFileRecord lineBreak = TmToGeographic();
   lineBreak.datum.name = "two\nlines";
-  for (const SettingsFileRecord* r : {&noSet, &noType, &nan, &quote, &lineBreak}) {
+  SettingsFileRecord gridQuote = TmToGeographic();
+  gridQuote.datum.method = GridShift{"grids/\"BETA\".gsb", true, 3600};
+  for (const SettingsFileRecord* r :
+       {&noSet, &noType, &nan, &nanUnit, &quote, &lineBreak, &gridQuote}) {
     std::string error;
     EXPECT_EQ(WriteSettingsFile(path, *r, error), SettingsWriteStatus::kRefused);
     EXPECT_FALSE(error.empty());

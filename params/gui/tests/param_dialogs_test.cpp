@@ -49,13 +49,14 @@ DatumShift Entry(const char* name, const char* from, const char* to, int srcId, 
   d.targetDatum = to;
   d.sourceEllipsoidId = srcId;
   d.targetEllipsoidId = dstId;
-  d.dx = 598.1;
-  d.dy = 73.7;
-  d.dz = 418.2;
-  d.rx = 0.202;
-  d.ry = 0.045;
-  d.rz = -2.455;
-  d.sx = d.sy = d.sz = 6.7;
+  Helmert7& h = *d.Helmert();
+  h.dx = 598.1;
+  h.dy = 73.7;
+  h.dz = 418.2;
+  h.rx = 0.202;
+  h.ry = 0.045;
+  h.rz = -2.455;
+  h.sx = h.sy = h.sz = 6.7;
   return d;
 }
 
@@ -215,19 +216,17 @@ TEST(DialogParTest, UserModeEditsTheUserEntryWithOneScale) {
   EXPECT_EQ(s.target.ellipsoidIndex, 3);
   const DatumShift& d = s.datums[2];
   EXPECT_EQ(d.name, "Zone 5\xB0");  // single-byte, as the files keep it
-  EXPECT_EQ(d.dx, 12.5);
-  EXPECT_EQ(d.sz, 3.25);
+  ASSERT_FALSE(d.IsGrid());
+  EXPECT_EQ(d.Helmert()->dx, 12.5);
+  EXPECT_EQ(d.Helmert()->sz, 3.25);
   EXPECT_EQ(s.ellipsoids[3].SemiMajorAxis(), 6378137.0);
 }
 
 TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
   TransformationSettings s = Settings();
   DatumShift& grid = s.datums.back();
-  grid.rotationUnit = RotationUnit::kNtv2Grid;
-  grid.name = path_;
-  grid.positionVector = true;
+  grid.method = GridShift{path_, true, 3600};
   grid.sourceDatum = "ETRS89  ";  // stored in the reverse direction
-  grid.sx = 3600;
   s.datumIndex = 2;
   DialogPar dlg(nullptr, DatumDialogInputFrom(s, ""));
   EXPECT_TRUE(dlg.ModeButton(DatumMode::kGrid)->GetValue());

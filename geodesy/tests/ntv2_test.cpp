@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -28,18 +29,28 @@ namespace {
 
 // ---- fixture writer ----
 
-struct TestSubGrid {
-  std::string name, parent;
-  double sLat, nLat, eLong, wLong, latInc, longInc;
-  float base;        // distinguishes the grids' shift values
-  int gsCount = -1;  // -1: rows × columns
-  int Columns() const { return static_cast<int>((wLong - eLong) / longInc + 0.5) + 1; }
-  int Rows() const { return static_cast<int>((nLat - sLat) / latInc + 0.5) + 1; }
-  int Count() const { return gsCount >= 0 ? gsCount : Rows() * Columns(); }
-  // Linear in row and column, so bilinear interpolation reproduces it exactly
-  // only when the right neighbours are used.
-  float LatShift(int k) const { return base + 0.5f * (k / Columns()) + 0.25f * (k % Columns()); }
-  float LonShift(int k) const { return -base + 0.125f * (k / Columns()) - 0.0625f * (k % Columns()); }
+// A sub-grid whose shifts are linear in row and column, so bilinear
+// interpolation reproduces them exactly only when the right neighbours are used.
+struct TestSubGrid : testing::Ntv2SubGridData {
+  float base;  // distinguishes the grids' shift values
+
+  TestSubGrid(std::string subName, std::string parentName, double south, double north,
+              double east, double west, double latSpacing, double lonSpacing, float baseShift)
+      : base(baseShift) {
+    name = std::move(subName);
+    parent = std::move(parentName);
+    sLat = south;
+    nLat = north;
+    eLong = east;
+    wLong = west;
+    latInc = latSpacing;
+    longInc = lonSpacing;
+    node = [b = base, columns = Columns()](int k) {
+      return testing::Ntv2Node{b + 0.5f * (k / columns) + 0.25f * (k % columns),
+                               -b + 0.125f * (k / columns) - 0.0625f * (k % columns), 0.01f,
+                               0.02f};
+    };
+  }
   double LatShiftAt(double lonW, double lat) const {
     return base + 0.5 * (lat - sLat) / latInc + 0.25 * (lonW - eLong) / longInc;
   }
@@ -48,42 +59,18 @@ struct TestSubGrid {
   }
 };
 
-struct TestFile {
-  std::vector<TestSubGrid> grids;
-  std::string systemF = "FROM", systemT = "TO";
-  int numFile = -1;  // -1: grids.size()
-};
-
-testing::Ntv2FileData ToFileData(const TestFile& f) {
+testing::Ntv2FileData ToFileData(const std::vector<TestSubGrid>& grids) {
   testing::Ntv2FileData data;
-  data.systemF = f.systemF;
-  data.systemT = f.systemT;
-  data.numFile = f.numFile;
-  for (const TestSubGrid& g : f.grids) {
-    testing::Ntv2SubGridData sub;
-    sub.name = g.name;
-    sub.parent = g.parent;
-    sub.sLat = g.sLat;
-    sub.nLat = g.nLat;
-    sub.eLong = g.eLong;
-    sub.wLong = g.wLong;
-    sub.latInc = g.latInc;
-    sub.longInc = g.longInc;
-    sub.gsCount = g.gsCount;
-    sub.node = [g](int k) {
-      return testing::Ntv2Node{g.LatShift(k), g.LonShift(k), 0.01f, 0.02f};
-    };
-    data.subGrids.push_back(sub);
-  }
+  data.subGrids.assign(grids.begin(), grids.end());
   return data;
 }
 
-std::string MakeGsb(const TestFile& f, bool bigEndian = false) {
-  return testing::Ntv2Binary(ToFileData(f), bigEndian);
+std::string MakeGsb(const std::vector<TestSubGrid>& grids, bool bigEndian = false) {
+  return testing::Ntv2Binary(ToFileData(grids), bigEndian);
 }
 
-std::string MakeGsa(const TestFile& f, const char* countFormat = "%3d") {
-  return testing::Ntv2Text(ToFileData(f), countFormat);
+std::string MakeGsa(const std::vector<TestSubGrid>& grids, const char* countFormat = "%3d") {
+  return testing::Ntv2Text(ToFileData(grids), countFormat);
 }
 
 std::optional<Ntv2Grid> LoadBytes(const std::string& bytes, bool binary,
@@ -208,7 +195,7 @@ TEST(Ntv2, LimitsInterpolateAlongTheEdge) {
 }
 
 TEST(Ntv2, TextAndBinaryFormsAgree) {
-  const TestFile layout{{kParent, kChild, kEast}};
+  const std::vector<TestSubGrid> layout{kParent, kChild, kEast};
   const auto b = LoadBytes(MakeGsb(layout), true);
   const auto t = LoadBytes(MakeGsa(layout), false);
   ASSERT_TRUE(b);
@@ -275,7 +262,7 @@ TEST(Ntv2, TextCrLfLinesAreRead) {
 }
 
 TEST(Ntv2, BigEndianFileReadsLikeLittleEndian) {
-  const TestFile layout{{kParent, kChild}};
+  const std::vector<TestSubGrid> layout{kParent, kChild};
   const auto le = LoadBytes(MakeGsb(layout, false), true);
   const auto be = LoadBytes(MakeGsb(layout, true), true);
   ASSERT_TRUE(le);

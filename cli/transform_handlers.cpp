@@ -387,7 +387,11 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
     sourceSetup = TableSetup{sourceLayout, decimals};
   } else if (type == kFileAsciiGrid) {
     ArcGridSettings s;
-    if (!ReadArcGridHeader(source, s)) return Fail("'%s' is not a readable ASCII grid", source);
+    std::string why;
+    if (!ReadArcGridHeader(source, s, &why)) {
+      if (why.empty()) return Fail("'%s' is not a readable ASCII grid", source);
+      return Fail("%s", "'" + source + "' is not a readable ASCII grid. " + why);
+    }
     ApplyClip(o, s);
     sourceSetup = s;
   } else if (type == kFileDbase) {

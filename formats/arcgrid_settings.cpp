@@ -1,5 +1,6 @@
 #include "formats/arcgrid_settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -44,6 +45,14 @@ bool WholeLong(const std::string& text, long& value) {
   return end == text.c_str() + text.size() && errno != ERANGE;
 }
 
+bool EqualNoCase(const std::string& word, const char* lower) {
+  std::size_t k = 0;
+  for (; k < word.size() && lower[k] != '\0'; ++k) {
+    if (std::tolower(static_cast<unsigned char>(word[k])) != lower[k]) return false;
+  }
+  return k == word.size() && lower[k] == '\0';
+}
+
 std::string Printf(const char* format, double value) {
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, format, value);
@@ -52,41 +61,67 @@ std::string Printf(const char* format, double value) {
 
 }  // namespace
 
-bool ReadArcGridHeader(const std::string& path, ArcGridSettings& out) {
+bool ReadArcGridHeader(const std::string& path, ArcGridSettings& out, std::string* why) {
   LineReader reader;
   if (!reader.Open(path)) return false;
   std::string key;
   std::string number;
-  long counts[2] = {};
-  double values[4] = {};
-  int headerLines = 6;
-  for (int i = 0; i < 6; ++i) {
+  auto next = [&]() {
     std::string_view line;
-    if (!reader.Next(line) || !TwoWords(line, key, number)) return false;
-    if (i < 2) {
-      if (!WholeLong(number, counts[i])) return false;
-      continue;
+    return reader.Next(line) && TwoWords(line, key, number);
+  };
+  auto refuse = [&](const char* text) {
+    if (why) *why = text;
+    return false;
+  };
+  long counts[2] = {};
+  double corner[2] = {};
+  for (long& count : counts) {
+    if (!next() || !WholeLong(number, count)) return false;
+  }
+  for (double& value : corner) {
+    if (!next() || !WholeDouble(number, value)) return false;
+  }
+  // The cell size, or dx and dy. Taking a dy line for the no-data value
+  // would read the no-data line as a cell and shift every cell a column.
+  double cellX = 0.0;
+  double cellY = 0.0;
+  int headerLines = 5;
+  if (!next() || !WholeDouble(number, cellX)) return false;
+  cellY = cellX;
+  if (EqualNoCase(key, "dy")) return refuse("Error: the grid header gives dy before dx.");
+  if (EqualNoCase(key, "dx")) {
+    if (!next() || !EqualNoCase(key, "dy")) {
+      return refuse("Error: the grid header gives dx without a dy line after it.");
     }
-    double keyValue = 0.0;
-    if (i == 5 && WholeDouble(key, keyValue)) {
-      // No no-data line: this is already a row of cells.
-      values[3] = std::numeric_limits<double>::quiet_NaN();
-      headerLines = 5;
-      break;
+    if (!WholeDouble(number, cellY)) return false;
+    ++headerLines;
+  }
+  // The no-data line is optional: a line that starts with a number is
+  // already a row of cells.
+  double noData = std::numeric_limits<double>::quiet_NaN();
+  double keyValue = 0.0;
+  if (!next()) return false;
+  if (!WholeDouble(key, keyValue)) {
+    if (EqualNoCase(key, "dx") || EqualNoCase(key, "dy")) {
+      return refuse("Error: the grid header gives dx or dy after the cell size.");
     }
-    if (!WholeDouble(number, values[i - 2])) return false;
+    if (!WholeDouble(number, noData)) return false;
+    ++headerLines;
   }
   const long columns = counts[0];
   const long rows = counts[1];
-  const double cellSize = values[2];
-  if (columns < 1 || rows < 1 || columns > INT_MAX / rows || !(cellSize > 0.0)) return false;
+  if (columns < 1 || rows < 1 || columns > INT_MAX / rows || !(cellX > 0.0) || !(cellY > 0.0)) {
+    return false;
+  }
   ArcGridSettings s = out;
   s.columns = static_cast<int>(columns);
   s.rows = static_cast<int>(rows);
-  s.originX = values[0];
-  s.originY = values[1];
-  s.cellSize = cellSize;
-  s.noData = values[3];
+  s.originX = corner[0];
+  s.originY = corner[1];
+  s.cellX = cellX;
+  s.cellY = cellY;
+  s.noData = noData;
   s.headerLines = headerLines;
   s.clipLeft = s.originX;
   s.clipBottom = s.originY;
@@ -97,7 +132,7 @@ bool ReadArcGridHeader(const std::string& path, ArcGridSettings& out) {
 }
 
 int ClippedCellCount(const ArcGridSettings& s) {
-  if (!(s.cellSize > 0.0)) return 0;
+  if (!(s.cellX > 0.0 && s.cellY > 0.0)) return 0;
   const double left = std::fmax(s.clipLeft, s.originX);
   const double right = std::fmin(s.clipRight, s.FullRight());
   const double bottom = std::fmax(s.clipBottom, s.originY);
@@ -105,13 +140,16 @@ int ClippedCellCount(const ArcGridSettings& s) {
   if (!(right >= left && top >= bottom)) return 0;
   // A hair of slack so that limits lying on cell positions count those
   // cells: (2 x 0.000833...) / 0.000833... is 1.9999999999999998.
-  const double across = std::fmin(std::trunc((right - left) / s.cellSize + 1.0 + 1e-9), s.columns);
-  const double down = std::fmin(std::trunc((top - bottom) / s.cellSize + 1.0 + 1e-9), s.rows);
+  const double across = std::fmin(std::trunc((right - left) / s.cellX + 1.0 + 1e-9), s.columns);
+  const double down = std::fmin(std::trunc((top - bottom) / s.cellY + 1.0 + 1e-9), s.rows);
   const double cells = across * down;
   return cells > INT_MAX ? INT_MAX : static_cast<int>(cells);
 }
 
-std::string CellSizeText(const ArcGridSettings& s) { return Printf("%lf", s.cellSize); }
+std::string CellSizeText(const ArcGridSettings& s) {
+  if (s.cellX == s.cellY) return Printf("%lf", s.cellX);
+  return Printf("%lf", s.cellX) + " x " + Printf("%lf", s.cellY);
+}
 
 std::string CountText(int count) { return std::to_string(count); }
 

@@ -19,28 +19,32 @@ struct ArcGridSettings {
   double originX = 0.0;   // xll
   double originY = 0.0;   // yll
   double noData = 0.0;    // NaN when the file has no no-data line
-  double cellSize = 0.0;
-  // Lines before the first cell value: 6, or 5 when the no-data line is missing.
+  double cellX = 0.0;     // cell size along the first coordinate
+  double cellY = 0.0;     // and the second: equal unless the file gives dx and dy
+  // Lines before the first cell value: 6, one fewer without the no-data
+  // line, one more with dx and dy instead of the cell size.
   int headerLines = 6;
 
-  double FullRight() const { return (columns - 1) * cellSize + originX; }
-  double FullTop() const { return (rows - 1) * cellSize + originY; }
+  double FullRight() const { return (columns - 1) * cellX + originX; }
+  double FullTop() const { return (rows - 1) * cellY + originY; }
 };
 
 // Reads the header lines: each a keyword (any word) and a number, in the
-// order columns, rows, xll, yll, cell size, no-data value. A sixth line that
-// starts with a number is taken as the first body line (no no-data value).
-// Fills the grid fields and sets the limits to the full extent; `out` is
-// left alone when the header does not read, has counts below 1, a cell size
-// that is not positive, or more cells than a run can count.
-bool ReadArcGridHeader(const std::string& path, ArcGridSettings& out);
+// order columns, rows, xll, yll, cell size, no-data value. Non-square cells
+// (as GDAL writes them) give a "dx" and a "dy" line instead of the cell
+// size. A line after the cell size that starts with a number is taken as the
+// first body line (no no-data value). Fills the grid fields and sets the
+// limits to the full extent; `out` is left alone when the header does not
+// read, has counts below 1, a cell size that is not positive, more cells
+// than a run can count, or a "dx" without its "dy" (then `why` says so).
+bool ReadArcGridHeader(const std::string& path, ArcGridSettings& out, std::string* why = nullptr);
 
 // Cells inside the intersection of the full extent and the limits.
 int ClippedCellCount(const ArcGridSettings& s);
 
 // --- Dialog rules ----------------------------------------------------------------
 // The texts the dialog shows for the header values.
-std::string CellSizeText(const ArcGridSettings& s);    // "%lf"
+std::string CellSizeText(const ArcGridSettings& s);    // "%lf"; "%lf x %lf" for dx and dy
 std::string CountText(int count);                      // "%ld"
 std::string NoDataText(const ArcGridSettings& s);      // "%ld" for a whole number, else "%lf"
 std::string LimitText(double value);                   // "%lf", more decimals when it would not read back

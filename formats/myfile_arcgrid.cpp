@@ -35,7 +35,8 @@ MyFileArcGrid::~MyFileArcGrid() { Close(true); }
 
 void MyFileArcGrid::SetSettings(const ArcGridSettings& settings) {
   settings_ = std::make_unique<ArcGridSettings>(settings);
-  headerRead_ = settings.columns > 0 && settings.rows > 0 && settings.cellSize > 0.0;
+  headerRead_ = settings.columns > 0 && settings.rows > 0 && settings.cellX > 0.0 &&
+                settings.cellY > 0.0;
   extentKnown_ = false;
 }
 
@@ -70,8 +71,8 @@ bool MyFileArcGrid::GetFirstCoordinates(double first[2], double second[2]) {
   const ArcGridSettings& s = *settings_;
   first[0] = s.originX;
   first[1] = s.originY;
-  second[0] = s.originX + s.cellSize;
-  second[1] = s.originY + s.cellSize;
+  second[0] = s.originX + s.cellX;
+  second[1] = s.originY + s.cellY;
   return true;
 }
 
@@ -154,8 +155,8 @@ bool MyFileArcGrid::ReadPoint(int, PointBlock& block, bool wantValues) {
   if (!std::isnan(s.noData) && value == s.noData) return true;
   const long column = index % s.columns;
   const long row = index / s.columns;
-  const double x = column * s.cellSize + s.originX;
-  const double y = (s.rows - (row + 1)) * s.cellSize + s.originY;
+  const double x = column * s.cellX + s.originX;
+  const double y = (s.rows - (row + 1)) * s.cellY + s.originY;
   if (s.clip && !(x >= s.clipLeft && x <= s.clipRight && y >= s.clipBottom && y <= s.clipTop)) {
     return true;
   }

@@ -139,6 +139,49 @@ TEST_F(ArcGridTest, CentreKeywordsAndMissingNoDataLine) {
   EXPECT_EQ(NoDataText(*noNoData.Settings()), "");
 }
 
+// GDAL writes non-square cells as dx and dy lines; the no-data line after
+// them must not be read as a cell.
+TEST_F(ArcGridTest, DxDyHeaderGivesNonSquareCells) {
+  const struct {
+    const char* header;
+    std::vector<Cell> cells;
+  } cases[] = {
+      {"ncols 3\nnrows 2\nxllcorner 100\nyllcorner 200\ndx 10\ndy 20\nNODATA_value -9999\n",
+       {{100, 220, 1}, {110, 220, 2}, {120, 220, 3}, {100, 200, 4}, {120, 200, 6}}},
+      {"NCOLS 3\nNROWS 2\nXLLCORNER 100\nYLLCORNER 200\nDX 0.5\nDY 2\n",
+       {{100, 202, 1}, {100.5, 202, 2}, {101, 202, 3}, {100, 200, 4}, {100.5, 200, -9999},
+        {101, 200, 6}}},
+  };
+  for (const auto& c : cases) {
+    MyFileArcGrid grid(false, Write(std::string(c.header) + "1 2 3\n4 -9999 6\n"));
+    ASSERT_TRUE(grid.IsValid()) << c.header;
+    std::vector<Cell> cells;
+    ASSERT_TRUE(Cells(grid, cells)) << c.header;
+    EXPECT_EQ(cells, c.cells) << c.header;
+    Extent e;
+    ASSERT_TRUE(grid.GetBoundingBox(e, nullptr));
+    EXPECT_EQ(e.maxFirst, c.cells[2].x);
+    EXPECT_EQ(e.maxSecond, c.cells[0].y);
+  }
+  ArcGridSettings s;
+  ASSERT_TRUE(ReadArcGridHeader(
+      Write("ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndx 10\ndy 20\nnodata -1\n"), s));
+  EXPECT_EQ(CellSizeText(s), "10.000000 x 20.000000");
+  EXPECT_EQ(s.noData, -1);
+
+  // A dx without its dy, or a dy without dx, is refused with the reason.
+  const char* broken[] = {
+      "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndx 10\nnodata -1\n1 2 3\n4 5 6\n",
+      "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ndy 10\ndx 10\n1 2 3\n4 5 6\n",
+      "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 10\ndy 10\n1 2 3\n4 5 6\n",
+  };
+  for (const char* text : broken) {
+    std::string why;
+    EXPECT_FALSE(ReadArcGridHeader(Write(text), s, &why)) << text;
+    EXPECT_EQ(why.rfind("Error: the grid header gives d", 0), 0u) << why;
+  }
+}
+
 TEST_F(ArcGridTest, TokenThatIsNotANumberGivesNoPoint) {
   MyFileArcGrid grid(false, Write(std::string(kHeader) + "1 abc 3\n4 5x nan\n"));
   std::vector<Cell> cells;
@@ -184,7 +227,7 @@ TEST_F(ArcGridTest, BadHeadersAreRefused) {
 
 TEST(ArcGridDialogRules, TextsAndLimits) {
   ArcGridSettings s;
-  s.cellSize = 25;
+  s.cellX = s.cellY = 25;
   s.noData = -9999;
   EXPECT_EQ(CellSizeText(s), "25.000000");
   EXPECT_EQ(NoDataText(s), "-9999");

@@ -116,10 +116,10 @@ bool MakeGridSettings(const HandlerOptions& o, const std::string& source, BinGri
   BinGridForm form = MakeBinGridForm(preset, source, &scan);
   const bool layout = !o.gridOrigin.empty() || !o.gridCells.empty() || !o.gridSize.empty() ||
                       !o.gridBits.empty() || o.gridPosition >= 0 || o.gridInside >= 0 ||
-                      o.gridBigEndian;
+                      o.gridBigEndian || o.gridSample >= 0;
   if (form.preset != kGridUser && layout) {
-    return Fail("--grid-origin, --grid-cells, --grid-size, --grid-bits, --grid-position, "
-                "--grid-points and --grid-big-endian are for --grid-preset user");
+    return Fail("--grid-origin, --grid-cells, --grid-size, --grid-bits, --grid-sample, "
+                "--grid-position, --grid-points and --grid-big-endian are for --grid-preset user");
   }
   if (form.preset == kGridUser) {
     if (o.gridOrigin.empty() || o.gridCells.empty() || o.gridSize.empty() || o.gridBits.empty()) {
@@ -130,6 +130,7 @@ bool MakeGridSettings(const HandlerOptions& o, const std::string& source, BinGri
     Pair(o.gridCells, form.rows, form.columns);
     Pair(o.gridSize, form.cellX, form.cellY);
     form.bits = o.gridBits;
+    if (o.gridSample >= 0) form.sampleFormat = o.gridSample;
     form.bigEndian = o.gridBigEndian;
     if (o.gridPosition >= 0) form.position = o.gridPosition;
     if (o.gridInside >= 0) form.inside = o.gridInside == 1;
@@ -137,9 +138,12 @@ bool MakeGridSettings(const HandlerOptions& o, const std::string& source, BinGri
   }
   if (!o.gridValue.empty()) form.value = o.gridValue;
   if (o.gridEvaluation >= 0) form.evaluation = o.gridEvaluation;
-  if (!AcceptBinGridForm(form, s)) {
+  std::string why;
+  if (!AcceptBinGridForm(form, s, &why)) {
+    if (!why.empty()) return Fail("%s", why);
     return Fail("the grid layout of '%s' is incomplete or invalid (positive whole rows, columns "
-                "and bits of whole bytes, positive cell sizes, a whole --grid-value)",
+                "and bits, positive cell sizes, a --grid-value that is a number, a whole one "
+                "for integer samples)",
                 source);
   }
   ApplyClip(o, s);
@@ -165,7 +169,8 @@ int ParseHandlerOption(int argc, char** argv, int& i, HandlerOptions& o) {
   static const char* const kWithValue[] = {
       "--source-type",  "--source-fields", "--export",        "--clip",         "--background",
       "--grid-preset",  "--grid-origin",   "--grid-cells",    "--grid-size",    "--grid-bits",
-      "--grid-position", "--grid-points",  "--grid-value",    "--grid-evaluation"};
+      "--grid-position", "--grid-points",  "--grid-value",    "--grid-evaluation",
+      "--grid-sample"};
   bool known = false;
   for (const char* name : kWithValue) known = known || a == name;
   if (!known) return 0;
@@ -216,6 +221,15 @@ int ParseHandlerOption(int argc, char** argv, int& i, HandlerOptions& o) {
       return -1;
     }
     o.gridInside = k;
+    return 1;
+  }
+  if (a == "--grid-sample") {
+    // In the order of the sample format codes.
+    o.gridSample = Pick(value, {"signed", "unsigned", "float"});
+    if (o.gridSample < 0) {
+      Fail("--grid-sample takes signed, unsigned or float, got '%s'", value);
+      return -1;
+    }
     return 1;
   }
   if (a == "--grid-evaluation") {
@@ -442,7 +456,8 @@ const char* HandlerOptionsHelp() {
          "  --grid-points KIND       user: inside (default; cell centres) or corner\n"
          "  --grid-cells ROWS,COLS   user: the number of rows and columns\n"
          "  --grid-size CX,CY        user: the cell size along X and Y\n"
-         "  --grid-bits N            user: bits per sample (8, 16, ...)\n"
+         "  --grid-bits N            user: bits per sample (8, 16, 32 or 64)\n"
+         "  --grid-sample TYPE       user: signed (default), unsigned or float samples\n"
          "  --grid-big-endian        user: samples are big-endian (default little-endian)\n"
          "  --grid-value N           the no-data value, or the one value kept with\n"
          "  --grid-evaluation E      nodata (default: drop the value) or only (keep it alone)\n"

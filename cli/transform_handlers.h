@@ -26,10 +26,12 @@ struct HandlerOptions {
   ImageColour background;
   int gridPreset = -1;  // --grid-preset; -1: by extension
   // The user layout (--grid-origin X,Y --grid-cells ROWS,COLUMNS --grid-size
-  // CX,CY --grid-bits N --grid-position --grid-points) and the evaluation.
+  // CX,CY --grid-bits N --grid-sample --grid-position --grid-points) and the
+  // evaluation.
   std::string gridOrigin, gridCells, gridSize, gridBits, gridValue;
   int gridPosition = -1;
   int gridInside = -1;
+  int gridSample = -1;  // a SampleFormat; -1: the form's default
   bool gridBigEndian = false;
   int gridEvaluation = -1;
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "geodesy/angles.h"
 
@@ -121,6 +123,13 @@ int ClippedCellCount(const BinGridSettings& s) {
   return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
+int SrtmTileSamples(std::uintmax_t fileBytes) {
+  for (const std::uintmax_t n : {1201u, 3601u}) {
+    if (fileBytes == n * n * 2) return static_cast<int>(n);
+  }
+  return 0;
+}
+
 bool SrtmTileCorner(const std::string& path, int& lonDeg, int& latDeg) {
   const std::string name = FileName(path);
   int lat = 0, lon = 0;
@@ -200,13 +209,31 @@ BinGridForm MakeBinGridForm(int preset, const std::string& path, const GeoTiffSc
       break;
     case kGridSrtm: {
       LockLayout(f, kGridLowerLeft, false, true);
+      // A 1" tile has the same name as a 3" one; only its size tells.
+      int samples = 1201;
+      std::error_code error;
+      const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+      if (!error) {
+        samples = SrtmTileSamples(bytes);
+        if (samples == 0) {
+          char text[320];
+          std::snprintf(text, sizeof text,
+                        "Error: %s is no SRTM tile: it has %ju bytes, a 3\" tile 2884802 "
+                        "(1201 x 1201 samples) and a 1\" tile 25934402 (3601 x 3601).",
+                        FileName(path).c_str(), bytes);
+          f.refusal = text;
+          samples = 1201;
+        }
+      }
+      if (samples == 3601) f.title = "SRTM 1\" DEM (Shuttle Radar Topography Mission by NGA/NASA)";
+      const double cell = (samples == 3601 ? 1 : 3) * arcSec;
       int lon = 0, lat = 0;
       if (SrtmTileCorner(path, lon, lat)) {
-        SetDmsLayout(f, lon, lat, 3 * arcSec, 1201, 1201, -32768, lon, lat, lon + 1, lat + 1);
+        SetDmsLayout(f, lon, lat, cell, samples, samples, -32768, lon, lat, lon + 1, lat + 1);
       } else {
         f.unit = kGridUnitDms;
-        f.cellX = f.cellY = GridDmsText(3 * arcSec);
-        f.rows = f.columns = "1201";
+        f.cellX = f.cellY = GridDmsText(cell);
+        f.rows = f.columns = IntText(samples);
         f.value = "-32768";
         f.bits = "16";
       }
@@ -245,8 +272,14 @@ BinGridForm MakeBinGridForm(int preset, const std::string& path, const GeoTiffSc
       }
       f.rows = IntText(s.height);
       f.columns = IntText(s.width);
-      const double nd = s.hasNoData && std::isfinite(s.noData) ? std::trunc(s.noData) : 0.0;
-      f.value = IntText(static_cast<long>(std::fmax(-2147483648.0, std::fmin(2147483647.0, nd))));
+      // Integer samples take the value truncated; floating-point samples need
+      // it exactly, or no no-data cell would ever match it.
+      f.sampleFormat = s.sampleFormat;
+      double nd = s.hasNoData && std::isfinite(s.noData) ? s.noData : 0.0;
+      if (s.sampleFormat != kSampleFloat) {
+        nd = std::fmax(-2147483648.0, std::fmin(4294967295.0, std::trunc(nd)));
+      }
+      f.value = SampleValueText(nd);
       f.bits = IntText(s.depth);
       break;
     }
@@ -257,21 +290,35 @@ BinGridForm MakeBinGridForm(int preset, const std::string& path, const GeoTiffSc
   return f;
 }
 
-bool AcceptBinGridForm(const BinGridForm& f, BinGridSettings& out) {
+bool AcceptBinGridForm(const BinGridForm& f, BinGridSettings& out, std::string* why) {
   const bool raw = f.preset != kGridGeoTiff;
   const bool dms = f.unit == kGridUnitDms;
-  double x = 0, y = 0, cx = 0, cy = 0;
-  long rows = 0, columns = 0, bits = 0, value = 0;
+  if (!f.refusal.empty()) {
+    if (why) *why = f.refusal;
+    return false;
+  }
+  double x = 0, y = 0, cx = 0, cy = 0, value = 0;
+  long rows = 0, columns = 0, bits = 0, wholeValue = 0;
   if (!ReadNumber(f.insertX, dms, x) || !ReadNumber(f.insertY, dms, y) ||
       !ReadNumber(f.cellX, dms, cx) || !ReadNumber(f.cellY, dms, cy) ||
       !ReadWhole(f.rows, 1, INT_MAX, rows) || !ReadWhole(f.columns, 1, INT_MAX, columns) ||
-      !ReadWhole(f.bits, 1, 64, bits) || !ReadWhole(f.value, INT_MIN, INT_MAX, value)) {
+      !ReadWhole(f.bits, 1, 64, bits)) {
+    return false;
+  }
+  // Integer samples compare with a whole value within their widest range.
+  if (f.sampleFormat == kSampleFloat) {
+    if (!ReadNumber(f.value, false, value)) return false;
+  } else {
+    if (!ReadWhole(f.value, -2147483648L, 4294967295L, wholeValue)) return false;
+    value = static_cast<double>(wholeValue);
+  }
+  if (raw && !SampleTypeReadable(f.sampleFormat, static_cast<int>(bits))) {
+    if (why) *why = UnreadableSampleText(f.sampleFormat, static_cast<int>(bits));
     return false;
   }
   // A run counts its steps in an int; a raw sample is read in whole bytes.
   if (static_cast<double>(rows) * static_cast<double>(columns) > INT_MAX) return false;
   if (!(cx > 0.0 && cy > 0.0)) return false;
-  if (raw && bits % 8 != 0) return false;
   // The colour evaluations need colour channels, which raw samples lack.
   if (raw && (f.evaluation == kGridEvalFilter || f.evaluation == kGridEvalIgnore)) return false;
   if (f.evaluation < kGridEvalNoData || f.evaluation > kGridEvalThisValue) return false;
@@ -311,7 +358,7 @@ bool AcceptBinGridForm(const BinGridForm& f, BinGridSettings& out) {
   if (!std::isfinite(s.originX) || !std::isfinite(s.originY)) return false;
   s.evaluation = f.evaluation;
   if (f.evaluation == kGridEvalNoData || f.evaluation == kGridEvalThisValue) {
-    s.value = static_cast<int>(value);
+    s.value = value;
   } else {
     s.channelR = channels[0];
     s.channelG = channels[1];
@@ -321,20 +368,12 @@ bool AcceptBinGridForm(const BinGridForm& f, BinGridSettings& out) {
     s.accuracyB = channels[5];
   }
   s.sampleBytes = static_cast<int>(bits / 8);
+  s.sampleFormat = f.sampleFormat;
   s.swapBytes = f.bigEndian;
   s.unit = f.unit;
   s.preset = f.preset;
   out = s;
   return true;
-}
-
-int RawSampleValue(const unsigned char* sample, int bytes, bool bigEndian) {
-  if (bytes <= 0) return 0;
-  if (bytes == 1) return sample[0];
-  // The two least significant bytes.
-  const unsigned lo = bigEndian ? sample[bytes - 1] : sample[0];
-  const unsigned hi = bigEndian ? sample[bytes - 2] : sample[1];
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>((hi << 8) | lo));
 }
 
 }  // namespace quarn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/raster_sample.h"
+
 namespace quarn {
 
 // The index of the filter picked in the open dialog.
@@ -57,10 +59,13 @@ struct BinGridSettings {
   int channelR = 0, channelG = 0, channelB = 0;
   int accuracyR = 0, accuracyG = 0, accuracyB = 0;
   int evaluation = kGridEvalNoData;
-  int value = 0;
+  // The no-data value or the one value kept; a double so that floating-point
+  // and 32-bit samples compare with it exactly.
+  double value = 0.0;
   double cellX = 0.0;
   double cellY = 0.0;  // positive; rows run toward smaller values
   int sampleBytes = 2;
+  int sampleFormat = kSampleSigned;
   int preset = kGridUser;
 
   bool IsRaw() const { return preset != kGridGeoTiff; }
@@ -74,6 +79,11 @@ double GridBottom(const BinGridSettings& s);  // originY - (rows - 1) cellY
 // Cells inside the intersection of the grid extent and the clip limits: per
 // axis trunc(extent / cell + 1), 0 when they do not meet.
 int ClippedCellCount(const BinGridSettings& s);
+
+// The samples per row and column of an SRTM tile of `fileBytes` bytes, told
+// apart by size as GDAL does: 1201 for a 3" tile, 3601 for a 1" tile, 0 for
+// any other size.
+int SrtmTileSamples(std::uintmax_t fileBytes);
 
 // Whole-degree corner of an SRTM tile from its file name ("N47E011.hgt" ->
 // lon 11, lat 47; 'S' and 'W' negate). The name is the part after the last
@@ -94,6 +104,7 @@ struct GeoTiffScan {
   int width = 0;
   int height = 0;
   int depth = 0;
+  int sampleFormat = kSampleUnsigned;  // TIFF samples carry no sign unless tagged
   double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
   bool hasNoData = false;
   double noData = 0.0;
@@ -106,6 +117,7 @@ struct BinGridForm {
   std::string title;
   // Insertion point, cells, format and value, as typed.
   std::string insertX, insertY, cellX, cellY, rows, columns, bits, value, valueAccuracy;
+  int sampleFormat = kSampleSigned;
   std::string clipLeft, clipBottom, clipRight, clipTop;
   std::string channelR, channelG, channelB, accuracyR, accuracyG, accuracyB;
   bool clip = false;
@@ -122,6 +134,9 @@ struct BinGridForm {
   bool bigEndianEnabled = true, littleEndianEnabled = true;
   // The GeoTIFF preset was opened on a file without GeoTIFF tags.
   bool notGeoTiff = false;
+  // Why the file cannot be read with this preset ("Error: ..."); OK refuses
+  // while it is set.
+  std::string refusal;
 
   bool LimitsEnabled() const { return clip; }
   bool ValueFieldsEnabled() const {
@@ -143,15 +158,12 @@ const char* BinGridTitle(int preset);
 BinGridForm MakeBinGridForm(int preset, const std::string& path, const GeoTiffScan* scan);
 
 // OK. False (the dialog stays open) when a field is empty or does not read,
-// rows, columns or bits are not positive whole numbers, bits are not a whole
-// number of bytes (raw grids), the cell count overflows a run, a cell size is
-// not positive, or a raw grid asks for the colour evaluations. On success
-// `out` holds the layout with the origin at the first sample.
-bool AcceptBinGridForm(const BinGridForm& form, BinGridSettings& out);
-
-// The value of one raw sample: `bytes` bytes, big-endian when `bigEndian`.
-// 8-bit samples are unsigned; wider samples give their low-order 16 bits as
-// a signed integer.
-int RawSampleValue(const unsigned char* sample, int bytes, bool bigEndian);
+// rows, columns or bits are not positive whole numbers, the value is not a
+// number (a whole one for integer samples), the cell count overflows a run,
+// a cell size is not positive, or a raw grid asks for the colour evaluations.
+// A raw grid whose sample type cannot be read, and a form with a refusal,
+// are refused with the reason in `why`. On success `out` holds the layout
+// with the origin at the first sample.
+bool AcceptBinGridForm(const BinGridForm& form, BinGridSettings& out, std::string* why = nullptr);
 
 }  // namespace quarn

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -25,7 +26,7 @@ void MyFileBinGrid::SetSettings(const BinGridSettings& settings) {
 
 bool MyFileBinGrid::IsValid() {
   return settings_ != nullptr && settings_->rows > 0 && settings_->columns > 0 &&
-         settings_->sampleBytes > 0;
+         SampleTypeReadable(settings_->sampleFormat, settings_->sampleBytes * 8);
 }
 
 bool MyFileBinGrid::GetBoundingBox(Extent& extent, Progress*) {
@@ -79,6 +80,7 @@ bool MyFileBinGrid::Open() {
   buffer_.assign(kChunkSamples * static_cast<std::size_t>(s.sampleBytes), 0);
   begin_ = end_ = 0;
   next_ = 0;
+  noData_ = NoDataAsSample(s.value, s.sampleFormat, s.sampleBytes);
   return true;
 }
 
@@ -96,11 +98,14 @@ bool MyFileBinGrid::ReadPoint(int index, PointBlock& block, bool wantValues) {
     begin_ = 0;
     if (end_ < bytes) return false;  // the file shrank since it was opened
   }
-  const int value = RawSampleValue(buffer_.data() + begin_, s.sampleBytes, s.swapBytes);
+  const double value =
+      SampleValue(buffer_.data() + begin_, s.sampleBytes, s.sampleFormat, s.swapBytes);
   begin_ += bytes;
   ++next_;
 
-  const bool equal = value == s.value;
+  // A NaN or infinite float sample is no height: never a point.
+  if (!std::isfinite(value)) return true;
+  const bool equal = value == noData_;
   if (s.evaluation == kGridEvalThisValue ? !equal : equal) return true;
   const int row = index / s.columns;
   const int column = index % s.columns;

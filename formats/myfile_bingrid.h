@@ -35,8 +35,8 @@ class MyFileBinGrid : public MyFile {
   void Close(bool keep) override;
 
   // The next sample (the driver asks for 0, 1, 2, ... in order). A sample
-  // equal to the no-data value (or, with "this value only", any other) and a
-  // sample outside the clip limits yield no point. Fails when the file does
+  // equal to the no-data value (or, with "this value only", any other), a
+  // NaN or infinite one and a sample outside the clip limits yield no point. Fails when the file does
   // not open, is shorter than rows x columns samples, or the index does not
   // follow the previous one.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
@@ -54,6 +54,7 @@ class MyFileBinGrid : public MyFile {
   std::size_t end_ = 0;
   long next_ = 0;
   int pointCount_ = -1;
+  double noData_ = 0.0;  // the value as a sample of the grid's type holds it
 };
 
 }  // namespace quarn

@@ -148,6 +148,18 @@ BinaryGridDialog::BinaryGridDialog(wxWindow* parent, int preset, const std::stri
   bits_ = Field(pxb, 60);
   pixelBox->Add(bits_, 0);
   formatBox->Add(pixelBox, 0, wxEXPAND | wxALL, 3);
+  // Bits alone cannot tell a 32-bit integer from a 32-bit float.
+  auto* sampleLine = new wxBoxSizer(wxHORIZONTAL);
+  sampleLine->Add(new wxStaticText(fb, wxID_ANY, "Sample type:"), 0,
+                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+  sampleType_ = new wxChoice(fb, wxID_ANY);
+  for (int k = kSampleSigned; k <= kSampleFloat; ++k) {
+    wxString name = SampleFormatName(k);
+    name[0] = wxToupper(name[0]);
+    sampleType_->Append(name);
+  }
+  sampleLine->Add(sampleType_, 1);
+  formatBox->Add(sampleLine, 0, wxEXPAND | wxALL, 3);
   row->Add(formatBox, 1, wxEXPAND | wxALL, 5);
   details_->Add(row, 0, wxEXPAND);
 
@@ -231,6 +243,10 @@ BinaryGridDialog::BinaryGridDialog(wxWindow* parent, int preset, const std::stri
   if (form.notGeoTiff) {
     wxMessageBox(kNotGeoTiffWarning, "QUARN warning", wxOK | wxICON_EXCLAMATION, this);
   }
+  refusal_ = form.refusal;
+  if (!refusal_.empty()) {
+    wxMessageBox(FromFileBytes(refusal_), "Error", wxOK | wxICON_ERROR, this);
+  }
 }
 
 void BinaryGridDialog::ShowForm(const BinGridForm& f) {
@@ -241,6 +257,7 @@ void BinaryGridDialog::ShowForm(const BinGridForm& f) {
   const std::string* limits[4] = {&f.clipTop, &f.clipLeft, &f.clipRight, &f.clipBottom};
   for (int i = 0; i < 4; ++i) limits_[i]->ChangeValue(FromFileBytes(*limits[i]));
   bits_->ChangeValue(f.bits);
+  sampleType_->SetSelection(f.sampleFormat);
   value_->ChangeValue(f.value);
   valueAccuracy_->ChangeValue(f.valueAccuracy);
   const std::string* channels[6] = {&f.channelR,  &f.channelG,  &f.channelB,
@@ -281,6 +298,8 @@ BinGridForm BinaryGridDialog::Form() const {
   f.clipRight = Text(limits_[kRight]);
   f.clipBottom = Text(limits_[kBottom]);
   f.bits = Text(bits_);
+  f.sampleFormat = sampleType_->GetSelection();
+  f.refusal = refusal_;
   f.value = Text(value_);
   f.valueAccuracy = Text(valueAccuracy_);
   f.channelR = Text(channels_[0]);
@@ -304,6 +323,7 @@ void BinaryGridDialog::UpdateEnabled() {
   for (wxTextCtrl* t : insert_) SetEditable(t, layoutEditable_);
   for (wxTextCtrl* t : cells_) SetEditable(t, layoutEditable_);
   SetEditable(bits_, layoutEditable_);
+  sampleType_->Enable(layoutEditable_);
   for (wxTextCtrl* t : limits_) SetEditable(t, clip_->GetValue());
   const BinGridForm f = Form();
   SetEditable(value_, f.ValueFieldsEnabled());
@@ -321,8 +341,13 @@ void BinaryGridDialog::ShowDetails(bool on) {
 }
 
 bool BinaryGridDialog::Accept() {
-  if (!AcceptBinGridForm(Form(), settings_)) {
-    wxBell();
+  std::string why;
+  if (!AcceptBinGridForm(Form(), settings_, &why)) {
+    if (why.empty()) {
+      wxBell();
+    } else {
+      wxMessageBox(FromFileBytes(why), "Error", wxOK | wxICON_ERROR, this);
+    }
     return false;
   }
   return true;

@@ -27,13 +27,15 @@ class BinaryGridDialog : public wxDialog {
   // The fields as shown.
   BinGridForm Form() const;
 
-  // OK: false (with a beep) while a field is missing or invalid.
+  // OK: false (with a beep) while a field is missing or invalid; with an
+  // error box when the file or its sample type cannot be read.
   bool Accept();
 
   wxTextCtrl* InsertField(int i) const { return insert_[i]; }      // X, Y
   wxTextCtrl* CellField(int i) const { return cells_[i]; }         // size X, size Y, rows, columns
   wxTextCtrl* LimitField(int i) const { return limits_[i]; }       // top, left, right, bottom
   wxTextCtrl* BitsField() const { return bits_; }
+  wxChoice* SampleTypeChoice() const { return sampleType_; }
   wxTextCtrl* ValueField() const { return value_; }
   wxTextCtrl* ChannelField(int i) const { return channels_[i]; }   // R, G, B, then accuracies
   wxCheckBox* ClipBox() const { return clip_; }
@@ -66,6 +68,8 @@ class BinaryGridDialog : public wxDialog {
   wxRadioButton* big_ = nullptr;
   wxRadioButton* little_ = nullptr;
   wxTextCtrl* bits_ = nullptr;
+  wxChoice* sampleType_ = nullptr;
+  std::string refusal_;  // the preset cannot read the file
   wxRadioButton* evaluation_[4] = {};
   int evaluationChoice_ = kGridEvalNoData;
   wxTextCtrl* value_ = nullptr;

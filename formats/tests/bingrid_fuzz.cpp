@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   form.cellY = std::to_string(1 + data[1] % 4);
   form.rows = std::to_string(1 + data[2] % 16);
   form.columns = std::to_string(1 + data[3] % 16);
-  form.bits = std::to_string(8 * (1 + data[4] % 4));
+  form.bits = std::to_string(8 * (1 + data[4] % 8));
+  form.sampleFormat = (data[4] >> 3) % 3;
   form.bigEndian = data[5] & 1;
   form.position = (data[5] >> 1) % 4;
   form.inside = data[5] & 8;

@@ -168,23 +168,90 @@ TEST_F(RawGridTest, StepsMustFollowOneAnother) {
   EXPECT_FALSE(grid.ReadPoint(2, block, true));
 }
 
-TEST_F(RawGridTest, EightBitSamplesAreUnsigned) {
-  const std::string path = Write("g.raw", 3, {{0, {0xFF, 0x00, 0x80}}});
-  BinGridForm f = MakeBinGridForm(kGridUser, path, nullptr);
-  f.insertX = f.insertY = "0";
-  f.cellX = f.cellY = "1";
-  f.rows = "1";
-  f.columns = "3";
-  f.bits = "8";
-  f.value = "0";
-  BinGridSettings s;
-  ASSERT_TRUE(AcceptBinGridForm(f, s));
+// One row of samples of each readable type: signs, floats and their no-data
+// value survive; NaN samples give no point.
+TEST_F(RawGridTest, SampleTypesKeepSignFloatAndNoData) {
+  struct Case {
+    const char* what;
+    int format;
+    const char* bits;
+    bool bigEndian;
+    std::vector<unsigned char> bytes;  // three samples
+    const char* noData;
+    std::vector<double> values;        // the points' values
+  } cases[] = {
+      {"uint8", kSampleUnsigned, "8", false, {0xFF, 0x00, 0x80}, "0", {255, 128}},
+      {"int8", kSampleSigned, "8", false, {0xFF, 0x00, 0x80}, "0", {-1, -128}},
+      {"uint16", kSampleUnsigned, "16", true, {0xFF, 0xFE, 0x00, 0x01, 0x80, 0x00}, "1",
+       {65534, 32768}},
+      {"int32", kSampleSigned, "32", false,
+       {0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00, 0xF1, 0xD8, 0xFF, 0xFF}, "-9999",
+       {-2, 65536}},
+      {"uint32", kSampleUnsigned, "32", true,
+       {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}, "0",
+       {4294967295.0, 65536}},
+      // 1.5, -3.4028235e38 (GDAL's float no-data, given with fewer digits), NaN
+      {"float32", kSampleFloat, "32", false,
+       {0x00, 0x00, 0xC0, 0x3F, 0xFF, 0xFF, 0x7F, 0xFF, 0x00, 0x00, 0xC0, 0x7F}, "-3.4028235e38",
+       {1.5}},
+      // -0.25, 1e-300, -9999.5 (the no-data value)
+      {"float64", kSampleFloat, "64", true,
+       {0xBF, 0xD0, 0, 0, 0, 0, 0, 0, 0x01, 0xA5, 0x6E, 0x1F, 0xC2, 0xF8, 0xF3, 0x59,
+        0xC0, 0xC3, 0x87, 0xC0, 0, 0, 0, 0},
+       "-9999.5", {-0.25, 1e-300}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write("g.raw", c.bytes.size(), {{0, c.bytes}});
+    BinGridForm f = MakeBinGridForm(kGridUser, path, nullptr);
+    f.insertX = f.insertY = "0";
+    f.cellX = f.cellY = "1";
+    f.rows = "1";
+    f.columns = "3";
+    f.bits = c.bits;
+    f.sampleFormat = c.format;
+    f.bigEndian = c.bigEndian;
+    f.value = c.noData;
+    BinGridSettings s;
+    ASSERT_TRUE(AcceptBinGridForm(f, s)) << c.what;
+    MyFileBinGrid grid(false, path);
+    grid.SetSettings(s);
+    bool ok = false;
+    std::vector<double> values;
+    for (const Point& p : ReadAll(grid, &ok)) values.push_back(p.value);
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_EQ(values, c.values) << c.what;
+  }
+}
+
+// A 1" tile has the same name as a 3" one: its size makes it 3601 x 3601
+// samples 1" apart, not the first 2.9 MB read 3" apart.
+TEST_F(RawGridTest, SrtmOneSecondTileByItsSize) {
+  constexpr std::size_t kRow = 3601 * 2;
+  const std::string path =
+      Write("N47E011.hgt", 3601 * kRow, {{0, {0x00, 0x07}}, {kRow, {0x00, 0x08, 0x00, 0x09}}});
   MyFileBinGrid grid(false, path);
-  grid.SetSettings(s);
-  const std::vector<Point> points = ReadAll(grid);
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].value, 255);
-  EXPECT_EQ(points[1].value, 128);
+  grid.SetSettings(Preset(kGridSrtm, path));
+  EXPECT_EQ(grid.GetPointCount(), 3601 * 3601);
+  Extent e;
+  ASSERT_TRUE(grid.GetBoundingBox(e, nullptr));
+  EXPECT_NEAR(e.minFirst, 11, 1e-9);
+  EXPECT_NEAR(e.minSecond, 47, 1e-9);
+  EXPECT_NEAR(e.maxFirst, 12, 1e-9);
+  PointBlock block;
+  const struct {
+    int index;
+    double x, y, value;
+  } samples[] = {{0, 11, 48, 7}, {1, 11 + 1.0 / 3600, 48, 0}, {3601, 11, 48 - 1.0 / 3600, 8},
+                 {3602, 11 + 1.0 / 3600, 48 - 1.0 / 3600, 9}};
+  int next = 0;
+  for (const auto& want : samples) {
+    while (next < want.index) ASSERT_TRUE(grid.ReadPoint(next++, block, true));
+    ASSERT_TRUE(grid.ReadPoint(next++, block, true));
+    ASSERT_EQ(block.count, 1);
+    EXPECT_NEAR(block.coords[0], want.x, 1e-12) << want.index;
+    EXPECT_NEAR(block.coords[1], want.y, 1e-12) << want.index;
+    EXPECT_EQ(block.values[0], want.value) << want.index;
+  }
 }
 
 TEST(GridSelection, HandlerAndGeographicSource) {

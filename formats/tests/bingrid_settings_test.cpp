@@ -1,9 +1,13 @@
 #include "formats/bingrid_settings.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -82,6 +86,45 @@ TEST(BinGridPreset, FileNamesThatAreNoTileLeaveThePositionEmpty) {
   }
 }
 
+// GDAL tells SRTM tiles apart by their size; so does the preset.
+TEST(BinGridPreset, SrtmTileSizeGivesItsResolution) {
+  EXPECT_EQ(SrtmTileSamples(2884802), 1201);
+  EXPECT_EQ(SrtmTileSamples(25934402), 3601);
+  EXPECT_EQ(SrtmTileSamples(0), 0);
+  EXPECT_EQ(SrtmTileSamples(2884801), 0);
+  EXPECT_EQ(SrtmTileSamples(3601u * 3601u), 0);  // 8-bit water masks are no heights
+
+  testing::TempFolder dir;
+  const struct {
+    std::uintmax_t bytes;
+    const char* rows;
+    const char* title;
+    bool refused;
+  } cases[] = {
+      {2884802, "1201", "SRTM 3\" DEM (Shuttle Radar Topography Mission by NGA/NASA)", false},
+      {25934402, "3601", "SRTM 1\" DEM (Shuttle Radar Topography Mission by NGA/NASA)", false},
+      {100, "1201", "SRTM 3\" DEM (Shuttle Radar Topography Mission by NGA/NASA)", true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = (dir / "N47E011.hgt").string();
+    { std::ofstream(path, std::ios::binary); }
+    std::filesystem::resize_file(path, c.bytes);
+    const BinGridForm form = MakeBinGridForm(kGridSrtm, path, nullptr);
+    EXPECT_EQ(form.rows, c.rows) << c.bytes;
+    EXPECT_EQ(form.columns, c.rows) << c.bytes;
+    EXPECT_EQ(form.title, c.title) << c.bytes;
+    BinGridSettings s;
+    std::string why;
+    EXPECT_EQ(AcceptBinGridForm(form, s, &why), !c.refused) << c.bytes;
+    if (c.refused) {
+      EXPECT_EQ(why, "Error: N47E011.hgt is no SRTM tile: it has 100 bytes, a 3\" tile 2884802 "
+                     "(1201 x 1201 samples) and a 1\" tile 25934402 (3601 x 3601).");
+    } else {
+      EXPECT_NEAR(s.cellX * 3600, c.rows[0] == '3' ? 1 : 3, 1e-9);
+    }
+  }
+}
+
 TEST(BinGridPreset, ShowsDegreeMinuteSecondTexts) {
   const BinGridForm egm = MakeBinGridForm(kGridEgm96, "WW15MGH.DAC", nullptr);
   EXPECT_EQ(egm.insertX, "-180\xB0 0' 0.0\"");
@@ -138,6 +181,14 @@ TEST(BinGridPreset, GeoTiffFromTheScan) {
   EXPECT_FALSE(s.IsRaw());
   EXPECT_DOUBLE_EQ(s.originX, 500005);  // inside: the first pixel's centre
   EXPECT_DOUBLE_EQ(s.originY, 5300025);
+
+  // Floating-point samples keep the value exactly.
+  scan.sampleFormat = kSampleFloat;
+  scan.depth = 32;
+  const BinGridForm floats = MakeBinGridForm(kGridGeoTiff, "g.tif", &scan);
+  EXPECT_EQ(floats.value, "-9999.7");
+  EXPECT_EQ(floats.sampleFormat, kSampleFloat);
+  EXPECT_EQ(Accepted(floats).value, -9999.7);
 
   scan.isGeoTiff = false;
   scan.hasNoData = false;
@@ -275,30 +326,78 @@ TEST(BinGridAccept, ClippedCountIsTheCellsInsideTheLimits) {
 // --- Samples --------------------------------------------------------------
 
 struct SampleCase {
-  unsigned char bytes[4];
+  unsigned char bytes[8];
   int size;
+  int format;
   bool bigEndian;
-  int value;
+  double value;
 };
 
 class RawSample : public ::testing::TestWithParam<SampleCase> {};
 
 TEST_P(RawSample, Value) {
   const SampleCase& c = GetParam();
-  EXPECT_EQ(RawSampleValue(c.bytes, c.size, c.bigEndian), c.value);
+  EXPECT_EQ(SampleValue(c.bytes, c.size, c.format, c.bigEndian), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ByteOrders, RawSample,
-    ::testing::Values(SampleCase{{0x01, 0x02}, 2, true, 258},
-                      SampleCase{{0x01, 0x02}, 2, false, 513},
-                      SampleCase{{0x80, 0x00}, 2, true, -32768},
-                      SampleCase{{0xF1, 0xD8}, 2, false, -9999},
-                      // 8-bit samples are unsigned bytes
-                      SampleCase{{0xFF}, 1, true, 255},
-                      // wider samples: their low-order 16 bits, signed
-                      SampleCase{{0x12, 0x34, 0xFF, 0xFE}, 4, true, -2},
-                      SampleCase{{0xFE, 0xFF, 0x34, 0x12}, 4, false, -2}));
+    TypesAndByteOrders, RawSample,
+    ::testing::Values(SampleCase{{0x01, 0x02}, 2, kSampleSigned, true, 258},
+                      SampleCase{{0x01, 0x02}, 2, kSampleSigned, false, 513},
+                      SampleCase{{0x80, 0x00}, 2, kSampleSigned, true, -32768},
+                      SampleCase{{0xF1, 0xD8}, 2, kSampleSigned, false, -9999},
+                      SampleCase{{0x80, 0x00}, 2, kSampleUnsigned, true, 32768},
+                      SampleCase{{0xFF}, 1, kSampleUnsigned, true, 255},
+                      SampleCase{{0xFF}, 1, kSampleSigned, true, -1},
+                      // all 32 bits, not the low-order 16
+                      SampleCase{{0x12, 0x34, 0xFF, 0xFE}, 4, kSampleSigned, true, 305463294},
+                      SampleCase{{0xFE, 0xFF, 0xFF, 0xFF}, 4, kSampleSigned, false, -2},
+                      SampleCase{{0xFE, 0xFF, 0xFF, 0xFF}, 4, kSampleUnsigned, false, 4294967294.0},
+                      SampleCase{{0x3F, 0xC0, 0x00, 0x00}, 4, kSampleFloat, true, 1.5},
+                      SampleCase{{0x00, 0x00, 0xC0, 0xBF}, 4, kSampleFloat, false, -1.5},
+                      SampleCase{{0, 0, 0, 0, 0x80, 0x87, 0xC3, 0xC0}, 8, kSampleFloat, false,
+                                 -9999.0}));
+
+TEST(RawSampleType, OnlyReadableTypesAreAccepted) {
+  const struct {
+    int format;
+    const char* bits;
+    bool ok;
+  } cases[] = {{kSampleSigned, "8", true},    {kSampleUnsigned, "32", true},
+               {kSampleFloat, "32", true},    {kSampleFloat, "64", true},
+               {kSampleSigned, "24", false},  {kSampleSigned, "64", false},
+               {kSampleUnsigned, "12", false}, {kSampleFloat, "16", false},
+               {kSampleFloat, "8", false}};
+  for (const auto& c : cases) {
+    BinGridForm f = UserForm();
+    f.bits = c.bits;
+    f.sampleFormat = c.format;
+    BinGridSettings s;
+    std::string why;
+    EXPECT_EQ(AcceptBinGridForm(f, s, &why), c.ok) << c.bits << " " << c.format;
+    if (!c.ok) {
+      EXPECT_EQ(why, std::string("Error: ") + c.bits + "-bit " + SampleFormatName(c.format) +
+                         " samples cannot be read; a grid holds 8, 16 or 32-bit integers or 32 "
+                         "or 64-bit floating point samples.");
+    }
+  }
+  // Floating-point samples take a fractional value; integers a whole one
+  // within 32 bits.
+  BinGridForm f = UserForm();
+  f.value = "-9999.5";
+  BinGridSettings s;
+  EXPECT_FALSE(AcceptBinGridForm(f, s));
+  f.sampleFormat = kSampleFloat;
+  f.bits = "32";
+  ASSERT_TRUE(AcceptBinGridForm(f, s));
+  EXPECT_EQ(s.value, -9999.5);
+  EXPECT_EQ(s.sampleFormat, kSampleFloat);
+  EXPECT_EQ(s.sampleBytes, 4);
+  f.sampleFormat = kSampleUnsigned;
+  f.value = "4294967295";
+  ASSERT_TRUE(AcceptBinGridForm(f, s));
+  EXPECT_EQ(s.value, 4294967295.0);
+}
 
 }  // namespace
 }  // namespace quarn

@@ -122,12 +122,50 @@ case "$case_name" in
     [[ "$(head -n 1 "$work/out.txt")" == *" 258.000000" ]] || fail "first sample: $(head -n 1 "$work/out.txt")"
     [[ $(wc -l <"$work/out.txt") -eq 169 ]] || fail "$(wc -l <"$work/out.txt") lines"
     ;;
+  bingrid_srtm1)
+    # A 1" tile (3601 x 3601): the clip keeps 13 x 13 samples 1" apart.
+    truncate -s $((3601 * 3601 * 2)) "$work/N47E011.hgt"
+    printf '\x01\x02' | dd of="$work/N47E011.hgt" conv=notrunc status=none
+    printf '\x00\x05' | dd of="$work/N47E011.hgt" bs=2 seek=3601 conv=notrunc status=none
+    run --source "$work/N47E011.hgt" --target "$work/out.txt" --target-columns 1:14,16:14,32:8 \
+      --clip 11,47.99666,11.00334,48
+    expect_status 0
+    expect_err "Info: Complete (169 points)."
+    [[ "$(head -n 1 "$work/out.txt")" == *" 258.000000" ]] || fail "first sample: $(head -n 1 "$work/out.txt")"
+    # The second row starts 1" south of the first with the sample 3601 samples in.
+    [[ "$(sed -n 14p "$work/out.txt")" == *" 5.000000" ]] || fail "row 2: $(sed -n 14p "$work/out.txt")"
+    ;;
+  bingrid_types)
+    # A user grid of 32-bit floats, little-endian: 1.5, no data -9999.5, -0.25.
+    par="$here/../data/utm32_to_wgs84.par"
+    printf '\x00\x00\xc0\x3f\x00\x3e\x1c\xc6\x00\x00\x80\xbe' >"$work/g.raw"
+    run --source "$work/g.raw" --grid-preset user --grid-origin 500000,5300000 --grid-cells 1,3 \
+      --grid-size 10,10 --grid-bits 32 --grid-sample float --grid-value -9999.5 \
+      --grid-points corner --target "$work/out.txt" --target-columns 1:14,16:14,32:8
+    expect_status 0
+    expect_err "Info: Complete (2 points)."
+    [[ "$(sed -n 1p "$work/out.txt")" == *" 1.500000" ]] || fail "first: $(cat "$work/out.txt")"
+    [[ "$(sed -n 2p "$work/out.txt")" == *"-0.250000" ]] || fail "last: $(cat "$work/out.txt")"
+    run --source "$work/g.raw" --grid-preset user --grid-origin 500000,5300000 --grid-cells 1,3 \
+      --grid-size 10,10 --grid-bits 16 --grid-sample float --target "$work/out2.txt" \
+      --target-columns 1:14,16:14
+    expect_status 2
+    expect_err "Error: 16-bit floating point samples cannot be read"
+    [[ ! -e "$work/out2.txt" ]] || fail "a refused grid left a target"
+    ;;
   bingrid_refusals)
     truncate -s 100 "$work/N47E011.hgt"
     run --source "$work/N47E011.hgt" --target "$work/out.txt" --target-columns 1:14,16:14
     expect_status 2
+    expect_err "Error: N47E011.hgt is no SRTM tile: it has 100 bytes"
+    [[ ! -e "$work/out.txt" ]] || fail "a wrong-sized tile left a target"
+    truncate -s 100 "$work/g.raw"
+    run --source "$work/g.raw" --grid-preset user --grid-origin 0,0 --grid-cells 10,10 \
+      --grid-size 1,1 --grid-bits 16 --target "$work/out.txt" --target-columns 1:14,16:14
+    expect_status 2
     expect_err "#TRANS-5845"
     [[ ! -e "$work/out.txt" ]] || fail "a short grid left a target"
+    truncate -s $((1201 * 1201 * 2)) "$work/N47E011.hgt"
     run --source "$work/g.raw" --grid-preset user --target "$work/out.txt" --target-columns 1:14,16:14
     expect_status 2
     expect_err "a user-defined grid needs"

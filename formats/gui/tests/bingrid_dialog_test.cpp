@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,38 @@ TEST(BinaryGridDialog, UserGridNeedsEveryFieldAndRefusesColourModes) {
   EXPECT_FALSE(dlg.ValueField()->IsEnabled());
   EXPECT_TRUE(dlg.ChannelField(0)->IsEnabled());
   EXPECT_FALSE(dlg.Accept());
+}
+
+TEST(BinaryGridDialog, SampleTypeAndUnreadableFilesAreSaidInAnErrorBox) {
+  BinaryGridDialog dlg(nullptr, kGridUser, "grid.raw");
+  EXPECT_TRUE(dlg.SampleTypeChoice()->IsEnabled());
+  EXPECT_EQ(dlg.SampleTypeChoice()->GetStringSelection(), "Signed integer");
+  dlg.InsertField(0)->ChangeValue("0");
+  dlg.InsertField(1)->ChangeValue("0");
+  for (int i = 0; i < 4; ++i) dlg.CellField(i)->ChangeValue("2");
+  dlg.BitsField()->ChangeValue("16");
+  dlg.ValueField()->ChangeValue("-3.5");
+  dlg.SampleTypeChoice()->SetSelection(kSampleFloat);
+  bool accepted = true;
+  wxTEST_DIALOG(accepted = dlg.Accept(), wxExpectModal<wxMessageDialog>(wxID_OK));
+  EXPECT_FALSE(accepted);  // 16-bit floats
+  dlg.BitsField()->ChangeValue("32");
+  ASSERT_TRUE(dlg.Accept());
+  EXPECT_EQ(dlg.Settings().sampleFormat, kSampleFloat);
+  EXPECT_EQ(dlg.Settings().value, -3.5);
+
+  testing::TempFolder dir;
+  const std::string tile = (dir / "N47E011.hgt").string();
+  { std::ofstream(tile, std::ios::binary) << "too short"; }
+  wxTEST_DIALOG(
+      {
+        BinaryGridDialog srtm(nullptr, kGridSrtm, tile);
+        EXPECT_FALSE(srtm.SampleTypeChoice()->IsEnabled());
+        bool ok = true;
+        wxTEST_DIALOG(ok = srtm.Accept(), wxExpectModal<wxMessageDialog>(wxID_OK));
+        EXPECT_FALSE(ok);
+      },
+      wxExpectModal<wxMessageDialog>(wxID_OK));
 }
 
 TEST(BinaryGridDialog, GeoTiffPresetFromTheFileAndWarningForOtherImages) {

@@ -1,0 +1,168 @@
+#include "formats/tiff_rows.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "formats/raster_sample.h"
+
+namespace quarn {
+
+namespace {
+
+// A row band larger than this is no grid a desktop run takes.
+constexpr std::uint64_t kMaxBufferBytes = std::uint64_t{1} << 30;
+
+// libtiff hands decoded samples over in the machine's byte order.
+bool HostBigEndian() {
+  const std::uint16_t one = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &one, 1);
+  return first == 0;
+}
+
+bool SampleTypeOf(TIFF* t, TiffSampleType& out) {
+  std::uint16_t bits = 1, format = SAMPLEFORMAT_UINT, bands = 1;
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &bands);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &format);
+  switch (format) {
+    case SAMPLEFORMAT_UINT:
+      out.format = kSampleUnsigned;
+      break;
+    case SAMPLEFORMAT_INT:
+      out.format = kSampleSigned;
+      break;
+    case SAMPLEFORMAT_IEEEFP:
+      out.format = kSampleFloat;
+      break;
+    default:
+      return false;  // complex or void samples
+  }
+  out.bits = bits;
+  out.bands = bands;
+  return bands >= 1;
+}
+
+}  // namespace
+
+bool ReadTiffSampleType(const std::string& path, TiffSampleType& out) {
+  QuietTiff quiet;
+  TiffHandle t(TIFFOpen(path.c_str(), "rm"));
+  return t && SampleTypeOf(t.get(), out);
+}
+
+void TiffRows::Close() {
+  tiff_.reset();
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  loadedBand_ = -1;
+}
+
+bool TiffRows::Open(const std::string& path, std::string* why) {
+  Close();
+  QuietTiff quiet;
+  TiffHandle t(TIFFOpen(path.c_str(), "rm"));
+  if (!t) return false;
+  std::uint32_t w = 0, h = 0;
+  if (!TIFFGetField(t.get(), TIFFTAG_IMAGEWIDTH, &w) ||
+      !TIFFGetField(t.get(), TIFFTAG_IMAGELENGTH, &h) || w == 0 || h == 0 || w > INT_MAX ||
+      h > INT_MAX) {
+    return false;
+  }
+  TiffSampleType type;
+  if (!SampleTypeOf(t.get(), type)) {
+    if (why) *why = "Error: the TIFF's samples are complex numbers or of no known type.";
+    return false;
+  }
+  if (!SampleTypeReadable(type.format, type.bits)) {
+    if (why) *why = UnreadableSampleText(type.format, type.bits);
+    return false;
+  }
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(t.get(), TIFFTAG_PLANARCONFIG, &planar);
+  planar_ = planar == PLANARCONFIG_SEPARATE && type.bands > 1;
+  tiled_ = TIFFIsTiled(t.get()) != 0;
+  const std::uint64_t pixelBytes =
+      static_cast<std::uint64_t>(type.bits / 8) * (planar_ ? 1 : type.bands);
+  std::uint64_t across = w;  // buffered pixels per row
+  if (tiled_) {
+    std::uint32_t tw = 0, th = 0;
+    if (!TIFFGetField(t.get(), TIFFTAG_TILEWIDTH, &tw) ||
+        !TIFFGetField(t.get(), TIFFTAG_TILELENGTH, &th) || tw == 0 || th == 0 || tw > INT_MAX ||
+        th > INT_MAX) {
+      return false;
+    }
+    // Decoded tiles must be plain rows of whole samples (no subsampling).
+    if (static_cast<std::uint64_t>(TIFFTileRowSize64(t.get())) != tw * pixelBytes) return false;
+    blockWidth_ = static_cast<int>(tw);
+    blockHeight_ = static_cast<int>(th);
+    across = (static_cast<std::uint64_t>(w) + tw - 1) / tw * tw;
+  } else {
+    std::uint32_t rowsPerStrip = h;
+    TIFFGetFieldDefaulted(t.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (static_cast<std::uint64_t>(TIFFScanlineSize64(t.get())) != w * pixelBytes) return false;
+    blockWidth_ = static_cast<int>(w);
+    blockHeight_ = static_cast<int>(std::clamp<std::uint32_t>(rowsPerStrip, 1, h));
+  }
+  const std::uint64_t rowBytes = across * pixelBytes;
+  if (rowBytes * static_cast<std::uint64_t>(blockHeight_) > kMaxBufferBytes) return false;
+  rowBytes_ = static_cast<std::size_t>(rowBytes);
+  pixelBytes_ = static_cast<std::size_t>(pixelBytes);
+  width_ = static_cast<int>(w);
+  height_ = static_cast<int>(h);
+  type_ = type;
+  tiff_ = std::move(t);
+  return true;
+}
+
+bool TiffRows::LoadBand(int band) {
+  if (band == loadedBand_) return true;
+  loadedBand_ = -1;
+  TIFF* t = tiff_.get();
+  const std::size_t bandBytes = rowBytes_ * static_cast<std::size_t>(blockHeight_);
+  buffer_.resize(bandBytes);
+  QuietTiff quiet;
+  if (!tiled_) {
+    // Strips of the first band come first also when bands are planar.
+    const tmsize_t got = TIFFReadEncodedStrip(t, static_cast<std::uint32_t>(band), buffer_.data(),
+                                              static_cast<tmsize_t>(bandBytes));
+    if (got < 0) return false;
+  } else {
+    const tmsize_t tileBytes = TIFFTileSize(t);
+    const std::size_t tileRowBytes = static_cast<std::size_t>(blockWidth_) * pixelBytes_;
+    if (tileBytes <= 0 || static_cast<std::size_t>(tileBytes) !=
+                              tileRowBytes * static_cast<std::size_t>(blockHeight_)) {
+      return false;
+    }
+    std::vector<unsigned char> tile(static_cast<std::size_t>(tileBytes));
+    const auto y = static_cast<std::uint32_t>(band) * static_cast<std::uint32_t>(blockHeight_);
+    std::size_t column = 0;
+    for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width_);
+         x += static_cast<std::uint32_t>(blockWidth_), column += tileRowBytes) {
+      const ttile_t index = TIFFComputeTile(t, x, y, 0, 0);
+      if (TIFFReadEncodedTile(t, index, tile.data(), tileBytes) < 0) return false;
+      for (int r = 0; r < blockHeight_; ++r) {
+        std::memcpy(buffer_.data() + static_cast<std::size_t>(r) * rowBytes_ + column,
+                    tile.data() + static_cast<std::size_t>(r) * tileRowBytes, tileRowBytes);
+      }
+    }
+  }
+  loadedBand_ = band;
+  return true;
+}
+
+bool TiffRows::ReadRow(int row, std::vector<double>& values) {
+  if (!tiff_ || row < 0 || row >= height_ || !LoadBand(row / blockHeight_)) return false;
+  static const bool bigEndian = HostBigEndian();
+  const int bytes = type_.bits / 8;
+  const unsigned char* p =
+      buffer_.data() + static_cast<std::size_t>(row % blockHeight_) * rowBytes_;
+  values.resize(static_cast<std::size_t>(width_));
+  for (int c = 0; c < width_; ++c, p += pixelBytes_) {
+    values[static_cast<std::size_t>(c)] = SampleValue(p, bytes, type_.format, bigEndian);
+  }
+  return true;
+}
+
+}  // namespace quarn

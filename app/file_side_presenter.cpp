@@ -8,6 +8,7 @@
 #include "formats/myfile_image_target.h"
 #include "formats/myfile_shp.h"
 #include "formats/myfile_spring.h"
+#include "formats/tiff_rows.h"
 
 namespace quarn {
 
@@ -106,6 +107,14 @@ std::unique_ptr<MyFile> SourceFilePresenter::MakeHandler(FileSideView& view,
       const int format = ImageFormatForSelection(filterIndex_[kFileImage], path);
       if (format < 0) {
         view.Log(kInvalidImageExtension);
+        refused = true;
+        return nullptr;
+      }
+      // Signed and floating-point samples would come out as colours.
+      const std::string sampleRefusal = ImageSampleRefusal(path);
+      if (!sampleRefusal.empty()) {
+        view.Log(sampleRefusal);
+        view.Refuse(sampleRefusal);
         refused = true;
         return nullptr;
       }

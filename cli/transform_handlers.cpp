@@ -14,6 +14,7 @@
 #include "formats/file_types.h"
 #include "formats/geo_image.h"
 #include "formats/myfile_shp.h"
+#include "formats/tiff_rows.h"
 
 namespace quarn::cli {
 namespace {
@@ -414,6 +415,8 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
     if (!IsImageExtension(target)) {
       return Fail("an image is written to a .tif, .jpg, .png or .bmp target, not '%s'", target);
     }
+    const std::string refusal = ImageSampleRefusal(source);
+    if (!refusal.empty()) return Fail("%s Here: --grid-preset geotiff.", refusal);
     sourceSetup = ImageSetup{ImageFormatFromPath(source), {}, false};
     // A colour given on the command line wins over a GeoTIFF's no-data value.
     targetSetup = ImageSetup{-1, o.background, o.backgroundGiven};

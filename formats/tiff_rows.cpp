@@ -52,6 +52,18 @@ bool ReadTiffSampleType(const std::string& path, TiffSampleType& out) {
   return t && SampleTypeOf(t.get(), out);
 }
 
+std::string ImageSampleRefusal(const std::string& path) {
+  TiffSampleType type;
+  if (!ReadTiffSampleType(path, type)) return std::string();
+  if (type.format == kSampleUnsigned && type.bits <= 16) return std::string();
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "Error: " + name + " holds " + std::to_string(type.bits) + "-bit " +
+         SampleFormatName(type.format) +
+         " samples, which an image target cannot keep; open it as \"GeoTIFF/Special binary "
+         "grids\" to transform its values.";
+}
+
 void TiffRows::Close() {
   tiff_.reset();
   buffer_.clear();

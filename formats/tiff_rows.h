@@ -47,6 +47,12 @@ struct TiffSampleType {
 // its SampleFormat is none this program knows (complex numbers, void).
 bool ReadTiffSampleType(const std::string& path, TiffSampleType& out);
 
+// Why an image cannot be warped to an image target: a TIFF whose samples
+// are signed, floating point or wider than 16 bits would come out as
+// colours, its values lost. Empty when it can (and for other formats,
+// whose samples are 8 or 16-bit colours).
+std::string ImageSampleRefusal(const std::string& path);
+
 class TiffRows {
  public:
   // False, with the reason in `why` where there is one, when the file does

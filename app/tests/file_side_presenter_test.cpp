@@ -120,6 +120,12 @@ TEST_F(FileSidesTest, SourceOutcomes) {
        "Warning: File is invalid!", 1},
       {"image extension the common filter does not know", kFileImage, gif,
        SourceFilePresenter::Outcome::kRefused, kInvalidImageExtension, 0},
+      // Its values would come out as colours: it is a grid, not an image.
+      {"image of float samples", kFileImage, DataFile("geotiff_float32.tif"),
+       SourceFilePresenter::Outcome::kRefused,
+       "Error: geotiff_float32.tif holds 32-bit floating point samples, which an image target "
+       "cannot keep; open it as \"GeoTIFF/Special binary grids\" to transform its values.",
+       0},
       {"layout dialog cancelled", kFileAsciiTable, DataFile("pts.shp"),
        SourceFilePresenter::Outcome::kDeclined, nullptr, 0},
       {"single point mode has no file", kFileSinglePoint, DataFile("pts.shp"),
@@ -231,7 +237,7 @@ TEST_F(FileSidesTest, ImageTargetFormatAndBackground) {
   } cases[] = {
       {"world.png", "/copy", kImagePng - 1, kImagePng, 20},
       {"world.png", "/copy.bmp", kImagePng - 1, kImageBmp, 20},
-      {"geotiff_nodata.tif", "/grid.tif", kImageTiff - 1, kImageTiff, 0},
+      {"geotiff_byte_nodata.tif", "/grid.tif", kImageTiff - 1, kImageTiff, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " to " + c.target);

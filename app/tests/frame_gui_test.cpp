@@ -570,14 +570,14 @@ TEST_F(RunTest, ImageSelectionAndRun) {
   EXPECT_FALSE(f.BrowseButton(true)->IsEnabled());
   EXPECT_FALSE(f.StartButton()->IsEnabled());
 
-  // A GeoTIFF with a no-data value (-9999) fills its target with it, within 0..255.
-  Choose(data.substr(0, data.rfind('/')) + "/geotiff_nodata.tif");
+  // A GeoTIFF with a no-data value (7) fills its target with it.
+  Choose(data.substr(0, data.rfind('/')) + "/geotiff_byte_nodata.tif");
   f.SelectSource();
   ASSERT_NE(f.SourceFile(), nullptr) << LogText();
   Choose(dir_ + "/grid.tif");
   f.SelectTarget();
   ASSERT_NE(f.TargetFile(), nullptr);
-  EXPECT_EQ(dynamic_cast<MyFileImageTarget&>(*f.TargetFile()).Background().green, 0);
+  EXPECT_EQ(dynamic_cast<MyFileImageTarget&>(*f.TargetFile()).Background().green, 7);
 }
 
 // A structure file as source: the save dialog offers structure files and the

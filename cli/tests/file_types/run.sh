@@ -110,6 +110,13 @@ case "$case_name" in
     run --source "$data/geotiff_rgb.tif" --target "$work/out.txt"
     expect_status 2
     expect_err "an image is written to a .tif, .jpg, .png or .bmp target"
+    # Signed and float samples would come out as colours: refused, no target.
+    for grid in geotiff_float32.tif geotiff_nodata.tif; do
+      run --source "$data/$grid" --target "$work/grid.tif"
+      expect_status 2
+      expect_err "which an image target cannot keep"
+      [[ ! -e "$work/grid.tif" ]] || fail "a refused image left a target"
+    done
     ;;
   bingrid_srtm)
     # A synthetic SRTM tile; the clip keeps 13 x 13 samples of the north-west corner.

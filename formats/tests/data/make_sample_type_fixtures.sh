@@ -1,7 +1,8 @@
 #!/bin/sh
 # Rebuilds the GeoTIFFs of other sample types with GDAL's gdal_translate:
 # 4 x 3 grids of 10 m cells at (500000, 5300030), each in another layout
-# (compressed strips, tiles, planar bands). Run in this folder.
+# (compressed strips, tiles, planar bands), and an 8-bit one with a no-data
+# value. Run in this folder.
 set -e
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -16,6 +17,8 @@ printf '%s\nNODATA_value -9999\n-100000 70000 3 -9999\n5 -9999 -32769 8\n9 10 21
   "$header" >"$tmp/i.asc"
 printf '%s\nNODATA_value 65535\n40000 1 65534 65535\n0 65535 7 8\n9 10 11 12\n' \
   "$header" >"$tmp/u.asc"
+printf '%s\nNODATA_value 7\n1 2 3 7\n5 7 200 8\n9 10 11 255\n' "$header" >"$tmp/b.asc"
+gdal_translate -q -ot Byte "$tmp/b.asc" geotiff_byte_nodata.tif
 gdal_translate -q -ot Float32 -co COMPRESS=DEFLATE -co PREDICTOR=3 "$tmp/f.asc" geotiff_float32.tif
 gdal_translate -q -ot Int32 -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 "$tmp/i.asc" \
   geotiff_int32_tiled.tif

@@ -312,7 +312,10 @@ bool AcceptBinGridForm(const BinGridForm& f, BinGridSettings& out, std::string* 
     if (!ReadWhole(f.value, -2147483648L, 4294967295L, wholeValue)) return false;
     value = static_cast<double>(wholeValue);
   }
-  if (raw && !SampleTypeReadable(f.sampleFormat, static_cast<int>(bits))) {
+  // A GeoTIFF's values are read as their type says; samples under 8 bits
+  // are read as the colours they are.
+  const bool values = f.evaluation == kGridEvalNoData || f.evaluation == kGridEvalThisValue;
+  if ((raw || (values && bits >= 8)) && !SampleTypeReadable(f.sampleFormat, static_cast<int>(bits))) {
     if (why) *why = UnreadableSampleText(f.sampleFormat, static_cast<int>(bits));
     return false;
   }

@@ -161,9 +161,10 @@ BinGridForm MakeBinGridForm(int preset, const std::string& path, const GeoTiffSc
 // rows, columns or bits are not positive whole numbers, the value is not a
 // number (a whole one for integer samples), the cell count overflows a run,
 // a cell size is not positive, or a raw grid asks for the colour evaluations.
-// A raw grid whose sample type cannot be read, and a form with a refusal,
-// are refused with the reason in `why`. On success `out` holds the layout
-// with the origin at the first sample.
+// A grid whose sample type cannot be read (a GeoTIFF: when its values are
+// evaluated) and a form with a refusal are refused with the reason in
+// `why`. On success `out` holds the layout with the origin at the first
+// sample.
 bool AcceptBinGridForm(const BinGridForm& form, BinGridSettings& out, std::string* why = nullptr);
 
 }  // namespace quarn

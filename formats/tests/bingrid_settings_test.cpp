@@ -397,6 +397,27 @@ TEST(RawSampleType, OnlyReadableTypesAreAccepted) {
   f.value = "4294967295";
   ASSERT_TRUE(AcceptBinGridForm(f, s));
   EXPECT_EQ(s.value, 4294967295.0);
+
+  // A GeoTIFF's values are read as its type says: one that cannot be read
+  // is refused for the value evaluations, not for the colour ones, and
+  // samples under 8 bits are colours.
+  GeoTiffScan scan;
+  scan.width = scan.height = 2;
+  scan.right = scan.top = 2;
+  scan.sampleFormat = kSampleSigned;
+  const struct {
+    int depth;
+    int evaluation;
+    bool ok;
+  } tiffs[] = {{64, kGridEvalNoData, false}, {64, kGridEvalThisValue, false},
+               {64, kGridEvalFilter, true},  {16, kGridEvalNoData, true},
+               {1, kGridEvalNoData, true}};
+  for (const auto& t : tiffs) {
+    scan.depth = t.depth;
+    BinGridForm g = MakeBinGridForm(kGridGeoTiff, "g.tif", &scan);
+    g.evaluation = t.evaluation;
+    EXPECT_EQ(AcceptBinGridForm(g, s), t.ok) << t.depth << " " << t.evaluation;
+  }
 }
 
 }  // namespace

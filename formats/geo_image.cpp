@@ -17,6 +17,7 @@
 
 #include "common/handles.h"
 #include "formats/pixel_memory.h"
+#include "formats/tiff_rows.h"
 #include "formats/world_file.h"
 
 namespace quarn {
@@ -26,31 +27,6 @@ namespace {
 constexpr ttag_t kTagPixelScale = 33550;
 constexpr ttag_t kTagTiepoint = 33922;
 constexpr ttag_t kTagGdalNoData = 42113;
-
-struct TiffCloser {
-  void operator()(TIFF* t) const noexcept {
-    if (t) TIFFClose(t);
-  }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
-// libtiff complains about every tag it does not know; the geo-reference
-// reader decides itself what is usable.
-class QuietTiff {
- public:
-  QuietTiff()
-      : warning_(TIFFSetWarningHandler(nullptr)), error_(TIFFSetErrorHandler(nullptr)) {}
-  ~QuietTiff() {
-    TIFFSetWarningHandler(warning_);
-    TIFFSetErrorHandler(error_);
-  }
-  QuietTiff(const QuietTiff&) = delete;
-  QuietTiff& operator=(const QuietTiff&) = delete;
-
- private:
-  TIFFErrorHandler warning_;
-  TIFFErrorHandler error_;
-};
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -134,10 +110,6 @@ bool ReadGeoTags(const std::string& path, ImagePlacement& g) {
       g.hasNoData = true;
       g.noData = v;
     }
-  }
-  uint16_t format = SAMPLEFORMAT_UINT;
-  if (TIFFGetField(t.get(), TIFFTAG_SAMPLEFORMAT, &format)) {
-    g.signedSamples = format == SAMPLEFORMAT_INT;
   }
   return true;
 }
@@ -244,6 +216,12 @@ bool ScanGeoTiff(const std::string& path, GeoTiffScan& out) {
   }
   out.hasNoData = p.hasNoData;
   out.noData = p.noData;
+  // The sample type as the file says it, not as the image library holds it.
+  TiffSampleType type;
+  if (ReadTiffSampleType(path, type)) {
+    out.depth = type.bits;
+    out.sampleFormat = type.format;
+  }
   bool isTiff = false;
   TiffByteOrder(path, isTiff, out.bigEndian);
   return out.loaded;

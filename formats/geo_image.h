@@ -46,7 +46,6 @@ struct ImagePlacement {
   bool isGeoTiff = false;   // placed by GeoTIFF tags rather than a world file
   bool hasNoData = false;   // a GeoTIFF's no-data value
   double noData = 0.0;
-  bool signedSamples = false;
 
   double Right() const { return left + width * pixelSizeX; }
   double Bottom() const { return top + height * pixelSizeY; }

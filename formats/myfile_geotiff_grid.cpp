@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "formats/raster_sample.h"
+
 namespace quarn {
 
 namespace {
@@ -27,16 +29,53 @@ MyFileGeoTiffGrid::MyFileGeoTiffGrid(std::string path, const BinGridSettings& se
 
 MyFileGeoTiffGrid::~MyFileGeoTiffGrid() = default;
 
-void MyFileGeoTiffGrid::Close(bool) { image_.reset(); }
+void MyFileGeoTiffGrid::Close(bool) {
+  image_.reset();
+  rows_.reset();
+}
 
 std::unique_ptr<MyFile> MyFileGeoTiffGrid::MakeReader() const {
   return std::make_unique<MyFileGeoTiffGrid>(path_, settings_);
+}
+
+bool MyFileGeoTiffGrid::ReadValueRow(int row, PointBlock& block, bool wantValues) {
+  const ImagePlacement& g = Placement();
+  if (!rows_) {
+    auto rows = std::make_unique<TiffRows>();
+    if (!rows->Open(path_, nullptr) || rows->Width() != g.width || rows->Height() != g.height) {
+      return false;
+    }
+    rows_ = std::move(rows);
+  }
+  if (!rows_->ReadRow(row, values_)) return false;
+  const BinGridSettings& s = settings_;
+  const double noData = NoDataAsSample(s.value, rows_->Type().format, rows_->Type().bits / 8);
+  const bool only = s.evaluation == kGridEvalThisValue;
+  const double y = row * g.pixelSizeY + g.top;
+  for (int c = 0; c < g.width; ++c) {
+    const double x = c * g.pixelSizeX + g.left;
+    if (s.clip && !(s.clipLeft <= x && x <= s.clipRight && s.clipBottom <= y && y <= s.clipTop)) {
+      continue;
+    }
+    const double v = values_[static_cast<std::size_t>(c)];
+    if (!std::isfinite(v) || (v == noData) != only) continue;
+    block.coords.push_back(x);
+    block.coords.push_back(y);
+    if (wantValues) block.values.push_back(v);
+    ++block.count;
+  }
+  return true;
 }
 
 bool MyFileGeoTiffGrid::ReadPoint(int row, PointBlock& block, bool wantValues) {
   block.Clear();
   if (!IsValid() || row < 0 || row >= Placement().height) return false;
   const ImagePlacement& g = Placement();
+  // Values as written, where the image library would scale them to colours;
+  // samples under 8 bits are colours.
+  const bool values =
+      settings_.evaluation == kGridEvalNoData || settings_.evaluation == kGridEvalThisValue;
+  if (values && g.depth >= 8) return ReadValueRow(row, block, wantValues);
   if (!image_) image_ = LoadImagePixels(path_, g.width, g.height);
   if (!image_) return false;
   const Magick::PixelPacket* p = nullptr;
@@ -56,13 +95,9 @@ bool MyFileGeoTiffGrid::ReadPoint(int row, PointBlock& block, bool wantValues) {
     }
     const Magick::PixelPacket& px = p[c];
     const unsigned red16 = Sample16(px.red);
-    // The library stores signed 16-bit samples shifted by 32768; shift them
-    // back so negative heights and no-data values compare as written.
-    // Samples of 8 bits or fewer are compared and written as stored, not as
-    // the library's 16-bit scaling of them (255 would read 65535).
-    const int v = g.signedSamples && g.depth == 16 ? static_cast<int>(red16) - 32768
-                  : g.depth <= 8                   ? static_cast<int>(red16 / 257)
-                                                   : static_cast<int>(red16);
+    // Samples under 8 bits as stored, not as the library's 16-bit scaling
+    // of them; wider ones only count as colours here.
+    const int v = static_cast<int>(red16 / 257);
     const int r8 = static_cast<int>(red16 >> 8);
     const int g8 = static_cast<int>(Sample16(px.green) >> 8);
     const int b8 = static_cast<int>(Sample16(px.blue) >> 8);

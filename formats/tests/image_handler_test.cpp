@@ -84,6 +84,7 @@ TEST(ImageGeoReference, ScanForTheGridDialog) {
     int depth;
   } cases[] = {{"geotiff_nodata.tif", true, false, 16},
                {"geotiff_bigendian.tif", true, true, 16},
+               {"geotiff_float32.tif", true, false, 32},
                {"world.png", false, false, 8}};
   for (const auto& c : cases) {
     GeoTiffScan scan;
@@ -158,6 +159,39 @@ TEST(GeoTiffGrid, SignedValuesWithoutNoDataCells) {
     image.SetSettings(s);
     EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, -9999}})) << file;
     EXPECT_TRUE(GridRow(image, 1).empty()) << file;
+  }
+}
+
+// The values of other sample types and layouts as written (signed, float,
+// wider than 16 bits), not as the image library's colours of them.
+TEST(GeoTiffGrid, SampleTypesKeepTheirValues) {
+  const struct {
+    const char* file;
+    int format;
+    const char* value;  // the no-data text the dialog shows
+    std::vector<double> row0, row1;
+  } cases[] = {
+      {"geotiff_float32.tif", kSampleFloat, "-9999.5", {1.5, -2.25, 3.125}, {0.005f, -7.75, 8}},
+      {"geotiff_int32_tiled.tif", kSampleSigned, "-9999", {-100000, 70000, 3}, {5, -32769, 8}},
+      {"geotiff_uint16_planar.tif", kSampleUnsigned, "65535", {40000, 1, 65534}, {0, 7, 8}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = DataPath(c.file);
+    GeoTiffScan scan;
+    ASSERT_TRUE(ScanGeoTiff(path, scan)) << c.file;
+    EXPECT_EQ(scan.sampleFormat, c.format) << c.file;
+    const BinGridForm form = MakeBinGridForm(kGridGeoTiff, path, &scan);
+    EXPECT_EQ(form.value, c.value) << c.file;
+    BinGridSettings s;
+    ASSERT_TRUE(AcceptBinGridForm(form, s)) << c.file;
+    MyFileGeoTiffGrid grid(path, s);
+    ASSERT_TRUE(grid.IsValid()) << c.file;
+    const std::vector<double>* want[2] = {&c.row0, &c.row1};
+    for (int r = 0; r < 2; ++r) {
+      std::vector<double> values;
+      for (const Kept& k : GridRow(grid, r)) values.push_back(k.value);
+      EXPECT_EQ(values, *want[r]) << c.file << " row " << r;
+    }
   }
 }
 

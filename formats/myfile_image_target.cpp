@@ -9,6 +9,7 @@
 
 #include "common/safe_replace.h"
 #include "formats/myfile_image_source.h"
+#include "formats/tiff_rows.h"
 #include "formats/world_file.h"
 
 namespace quarn {
@@ -45,7 +46,10 @@ void MyFileImageTarget::Close(bool keep) {
 }
 
 bool MyFileImageTarget::OpenTarget(MyFile& source, Progress*) {
-  if (!dynamic_cast<MyFileImageSource*>(&source)) return false;
+  // Signed and floating-point samples would be written as colours.
+  if (!dynamic_cast<MyFileImageSource*>(&source) || !ImageSampleRefusal(source.Path()).empty()) {
+    return false;
+  }
   ReleaseImage();
   committed_ = false;
   return true;
@@ -98,6 +102,10 @@ bool MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBlock& ou
                           ? sourceImage.compressType()
                           : MagickCore::NoCompression);
     if (sourceImage.matte()) img->matte(true);
+    // An 8-bit image stays 8-bit and a paletted one paletted (the new image
+    // has the library's 16 bits and full colour).
+    img->depth(sourceImage.depth());
+    paletted_ = sourceImage.classType() == MagickCore::PseudoClass;
     Magick::PixelPacket* pixels =
         img->getPixels(0, 0, static_cast<std::size_t>(width_), static_cast<std::size_t>(height_));
     if (!pixels) return false;
@@ -157,7 +165,15 @@ bool MyFileImageTarget::CommitTarget() {
   try {
     image_->syncPixels();
     pixels_ = nullptr;
-    image_->write(temp);
+    // A colour map holds 256 colours; with the background one more, the
+    // library would change colours to fit, so the target stays full colour.
+    if (paletted_ && ImageFormatFromPath(path_) != kImageJpeg && image_->totalColors() <= 256) {
+      image_->type(Magick::PaletteType);
+    }
+    // GDAL and older readers take a BMP with the version 3 header, not the
+    // version 5 one the library writes by default.
+    const bool bmp = ImageFormatFromPath(path_) == kImageBmp;
+    image_->write(bmp ? "BMP3:" + temp : temp);
   } catch (const std::exception&) {
     DiscardTemp(temp);
     ReleaseImage();

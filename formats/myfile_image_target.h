@@ -37,7 +37,8 @@ class MyFileImageTarget : public MyFile {
   void Close(bool keep) override;
   PreviewDrawing Drawing() const override { return PreviewDrawing::kPicture; }
 
-  // Takes only an image source; nothing is written until the run completes.
+  // Takes only an image source whose samples are colours (not signed or
+  // floating point); nothing is written until the run completes.
   bool OpenTarget(MyFile& source, Progress* progress) override;
   bool SizedFromOutline() const override { return true; }
   // The target geometry from the source's transformed outline; false when
@@ -72,6 +73,7 @@ class MyFileImageTarget : public MyFile {
   std::unique_ptr<Magick::Image> image_;
   MagickCore::_PixelPacket* pixels_ = nullptr;  // the target's pixels while it is written
   bool committed_ = false;
+  bool paletted_ = false;  // the source has a colour map: so has the target
 };
 
 }  // namespace quarn

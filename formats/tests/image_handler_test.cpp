@@ -364,6 +364,72 @@ TEST_F(ImageWarpTest, BackgroundFillsWhatNoPixelReaches) {
   EXPECT_EQ(corner.blue(), 1);
 }
 
+// An 8-bit image stays 8-bit, a paletted one paletted, and a BMP carries the
+// header GDAL reads; signed and float samples are no image to warp.
+TEST_F(ImageWarpTest, TargetKeepsDepthAndPaletteAndWritesReadableBmp) {
+  const auto shift = [](double& x, double& y) {
+    x += 100;
+    y += 100;
+  };
+  {
+    MyFileImageSource source(DataPath("geotiff_rgb.tif"));
+    const std::string dst = (dir_ / "rgb.tif").string();
+    MyFileImageTarget target(dst);
+    ASSERT_TRUE(Warp(source, target, shift));
+    Magick::Image out;
+    out.ping(dst);
+    EXPECT_EQ(out.depth(), 8u);
+  }
+  {
+    // Four colours in a colour map.
+    Magick::Image map(Magick::Geometry(4, 2), Magick::ColorRGB(1, 0, 0));
+    map.modifyImage();
+    map.classType(MagickCore::DirectClass);
+    Magick::PixelPacket* p = map.getPixels(0, 0, 4, 2);
+    p[1] = Magick::Color(Magick::ColorRGB(0, 1, 0));
+    p[6] = Magick::Color(Magick::ColorRGB(0, 0, 1));
+    map.syncPixels();
+    map.type(Magick::PaletteType);
+    const std::string src = (dir_ / "map.png").string();
+    map.write("PNG8:" + src);
+    WorldFile wf;
+    wf.pixelSizeX = 1;
+    wf.pixelSizeY = -1;
+    wf.left = 1000;
+    wf.top = 5000;
+    ASSERT_TRUE(WriteWorldFile(WorldFilePath(src), wf));
+    MyFileImageSource source(src);
+    const std::string dst = (dir_ / "map_out.png").string();
+    MyFileImageTarget target(dst);
+    ASSERT_TRUE(Warp(source, target, shift));
+    Magick::Image out(dst);
+    EXPECT_EQ(out.classType(), MagickCore::PseudoClass);
+    // Read through the pixels: a colour-mapped image answers pixelColor wrongly.
+    const Magick::PixelPacket* px = out.getConstPixels(0, 0, 4, 2);
+    const Magick::Quantum full = Magick::Color(Magick::ColorRGB(1, 1, 1)).redQuantum();
+    EXPECT_EQ(px[0].red, full);
+    EXPECT_EQ(px[1].red, 0);
+    EXPECT_EQ(px[1].green, full);
+    EXPECT_EQ(px[6].blue, full);
+
+    const std::string bmp = (dir_ / "map_out.bmp").string();
+    MyFileImageSource again(src);
+    MyFileImageTarget bmpTarget(bmp);
+    ASSERT_TRUE(Warp(again, bmpTarget, shift));
+    // The version 3 header: 40 bytes from offset 14.
+    std::ifstream f(bmp, std::ios::binary);
+    unsigned char header[18] = {};
+    f.read(reinterpret_cast<char*>(header), sizeof header);
+    EXPECT_EQ(header[14] | header[15] << 8 | header[16] << 16 | header[17] << 24, 40);
+  }
+  for (const char* grid : {"geotiff_float32.tif", "geotiff_nodata.tif"}) {
+    MyFileImageSource source(DataPath(grid));
+    MyFileImageTarget target((dir_ / "grid.tif").string());
+    ASSERT_TRUE(source.IsValid()) << grid;
+    EXPECT_FALSE(target.OpenTarget(source, nullptr)) << grid;
+  }
+}
+
 TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
   const std::string src = MakeSource(10, 5);
   const std::string dst = (dir_ / "out.png").string();

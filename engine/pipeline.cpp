@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.h"
 #include "geodesy/ntv2_reader.h"
 #include "geodesy/proj_factory.h"
 
@@ -131,7 +132,7 @@ std::string FormatSinglePointValue(double value, int precision) {
   const int n = std::snprintf(nullptr, 0, format, value);
   std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
   if (n > 0) std::snprintf(&text[0], static_cast<size_t>(n) + 1, format, value);
-  return text;
+  return WithoutNegativeZero(text);
 }
 
 }  // namespace quarn

@@ -143,6 +143,32 @@ bool ParseDMSStrict(std::string_view text, double& deg) {
   return true;
 }
 
+bool ReadAngleField(std::string_view text, double& deg) {
+  while (!text.empty() && IsCSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsCSpace(text.back())) text.remove_suffix(1);
+  if (text.empty()) return false;
+  // A plain number is decimal degrees.
+  std::string_view digits = text;
+  const bool negative = digits.front() == '-';
+  if (negative || digits.front() == '+') digits.remove_prefix(1);
+  if (!digits.empty() && (IsDigit(digits.front()) || digits.front() == '.')) {
+    double v = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v,
+                                   std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) {
+      if (!std::isfinite(v)) return false;
+      deg = negative ? -v : v;
+      return true;
+    }
+  }
+  DmsItems it;
+  if (!ScanDms(text, false, it)) return false;
+  const double v = Combine(it);
+  if (!std::isfinite(v)) return false;
+  deg = v;
+  return true;
+}
+
 bool ReplaceFirstComma(std::string& text) {
   const auto pos = text.find(',');
   if (pos == std::string::npos) return false;

@@ -27,6 +27,12 @@ double ParseDMS(std::string_view text);
 // returns true; otherwise stores 0 and returns false.
 bool ParseDMSStrict(std::string_view text, double& deg);
 
+// An angle typed into a dialog field: decimal degrees ("9.5", "-0.25", "5")
+// or degrees, minutes and seconds as the lenient reader takes them
+// ("9 30 0", "9°30'0\""). On success stores decimal degrees in `deg`; false
+// when the text reads as neither or is not finite.
+bool ReadAngleField(std::string_view text, double& deg);
+
 // Decimal-comma rule of the single-point and grid-dialog fields: replaces the
 // first comma by a point ("3,5,1" -> "3.5,1") and returns true when it did.
 // The field then takes the new text without raising another change event

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/number_text.h"
 #include "geodesy/ntv2_lookup.h"
 #include "geodesy/ntv2_reader.h"
 #include "params/database.h"
@@ -13,11 +14,8 @@ namespace quarn {
 
 namespace {
 
-std::string Printf(const char* pattern, double value) {
-  char buf[512];  // "%lf" of the largest double is 316 characters
-  std::snprintf(buf, sizeof buf, pattern, value);
-  return buf;
-}
+// A reversed zero shows as "0.000000", never "-0.000000".
+std::string Printf(const char* pattern, double value) { return FormatDouble(pattern, value); }
 
 std::string Trimmed(std::string_view text) {
   size_t b = 0, e = text.size();
@@ -65,18 +63,11 @@ std::string FormatNumberField(double value) {
   for (int digits = 7; digits <= 17; ++digits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, value);
-    if (ReadNumberField(buf, back) && back == value) return buf;
+    if (ReadNumberField(buf, back) && back == value) return WithoutNegativeZero(buf);
   }
   return text;
 }
 
-bool ReadsAsDMS(std::string_view text) {
-  const std::string t(text);
-  int d = 0, m = 0;
-  char c1 = 0, c2 = 0;
-  double s = 0;
-  return std::sscanf(t.c_str(), "%d%c%d%c%lf", &d, &c1, &m, &c2, &s) == 5 && std::isfinite(s);
-}
 
 // --- DatumDialogModel ---------------------------------------------------------
 
@@ -300,6 +291,13 @@ bool DatumDialogModel::LoadGrid(const std::string& path, bool binary) {
   return true;
 }
 
+bool DatumDialogModel::LoadGrid(const std::string& path) {
+  // The name suggests the form; a file in the other form is read all the same.
+  const bool text = path.size() >= 4 && (path.compare(path.size() - 4, 4, ".gsa") == 0 ||
+                                         path.compare(path.size() - 4, 4, ".GSA") == 0);
+  return LoadGrid(path, !text) || LoadGrid(path, text);
+}
+
 std::optional<Ntv2Grid> DatumDialogModel::ReadGridForInfo() const {
   const DatumFields& g = mode_ == DatumMode::kGrid ? fields_ : gridFields_;
   if (g.gridPath.empty()) return std::nullopt;
@@ -310,12 +308,10 @@ void DatumDialogModel::Reverse() {
   switch (mode_) {
     case DatumMode::kDatabase:
       for (int i = 0; i < DatabaseCount(); ++i) datums_[static_cast<size_t>(i)].Reverse();
-      // The linked ellipsoids changed sides with the datums.
-      if (datumSel_ >= 0 && connect_) {
-        SelectDatum(datumSel_);
-      } else {
-        ShowDatabaseNumbers();
-      }
+      // Connected ellipsoids change sides with their datums, also one the
+      // user chose instead of the linked one.
+      if (datumSel_ >= 0 && connect_) std::swap(ellipsoidSel_[0], ellipsoidSel_[1]);
+      ShowDatabaseNumbers();
       break;
     case DatumMode::kGrid:
       std::swap(fields_.gridSource, fields_.gridTarget);

@@ -22,9 +22,6 @@ bool ReadNumberField(std::string_view text, double& value);
 // "%lf", or more digits when "%lf" would not read back as the same value (a
 // scale factor such as 1.0000012345 must survive a round trip through a field).
 std::string FormatNumberField(double value);
-// Whether an angle field reads as degrees, minutes and seconds the way the
-// lenient angle reader takes it ("12 30 0", "12°30'0\""); "12.5" does not.
-bool ReadsAsDMS(std::string_view text);
 
 // --- The datum parameter dialog ---------------------------------------------
 
@@ -129,6 +126,9 @@ class DatumDialogModel {
   // Reads a grid into the grid fields (browse): false, and nothing changed,
   // when it cannot be opened or read.
   bool LoadGrid(const std::string& path, bool binary);
+  // The same in whichever form the file is written (binary .gsb or text
+  // .gsa); the grid fields' binary flag tells which.
+  bool LoadGrid(const std::string& path);
   // The grid named in the path field, for the information dialog; null when
   // it cannot be read.
   std::optional<Ntv2Grid> ReadGridForInfo() const;

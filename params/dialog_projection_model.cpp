@@ -122,13 +122,9 @@ namespace {
 // minutes and seconds or a number. False when it fails.
 bool ReadField(const std::string& text, bool angle, double& value) {
   if (text.empty()) return false;
-  if (angle) {
-    // The lenient reader gives 0 for a text it cannot read; refuse such a
-    // text instead of storing a silent 0.
-    if (!ReadsAsDMS(text)) return false;
-    value = ParseDMS(text);
-    return true;
-  }
+  // An angle is decimal degrees or degrees, minutes and seconds; a text that
+  // is neither is refused instead of stored as a silent 0.
+  if (angle) return ReadAngleField(text, value);
   return ReadNumberField(text, value);
 }
 

@@ -18,6 +18,7 @@
 #include "common/blank.h"
 #include "common/bounded_lines.h"
 #include "common/dbf_records.h"
+#include "common/number_text.h"
 #include "common/handles.h"
 #include "common/safe_replace.h"
 #include "common/textcodec.h"
@@ -315,3 +316,27 @@ TEST(BoundedLines, ReadErrorIsNotTheEnd) {
 }
 
 }  // namespace
+
+TEST(NumberText, ZeroShowsNoSign) {
+  struct Case {
+    const char* pattern;
+    double value;
+    const char* expected;
+  } cases[] = {
+      {"%lf", -0.0, "0.000000"},
+      {"%lf", -1e-9, "0.000000"},
+      {"%lf", 0.0, "0.000000"},
+      {"%lf", -0.5, "-0.500000"},
+      {"%lf", -1e-6, "-0.000001"},
+      {"%12.3lf", -0.0, "       0.000"},
+      {"%.0f", -0.2, "0"},
+      {"%e", -0.0, "-0.000000e+00"},  // an exponent is left alone
+      {"%lf", -10.0, "-10.000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quarn::FormatDouble(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
+  }
+  EXPECT_EQ(quarn::WithoutNegativeZero("-"), "-");
+  EXPECT_EQ(quarn::WithoutNegativeZero("-0,00"), "0,00");
+  EXPECT_EQ(quarn::WithoutNegativeZero("-nan"), "-nan");
+}

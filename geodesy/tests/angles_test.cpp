@@ -156,5 +156,33 @@ INSTANTIATE_TEST_SUITE_P(Texts, DecimalComma,
                                            CommaCase{"", "", false},
                                            CommaCase{",", ".", true}));
 
+// Dialog angle fields take decimal degrees as well as the text form.
+TEST(ReadAngleField, DecimalDegreesOrDegreesMinutesSeconds) {
+  const struct {
+    const char* text;
+    bool ok;
+    double deg;
+  } cases[] = {
+      {"5", true, 5.0},
+      {"9.5", true, 9.5},
+      {" -0.25 ", true, -0.25},
+      {"+12", true, 12.0},
+      {".5", true, 0.5},
+      {"52 30 0", true, 52.5},
+      {"52\xB0" "30'0.000000\"", true, 52.5},
+      {"-0\xB0" "30'0\"", true, -0.5},
+      {"", false, 0},
+      {"abc", false, 0},
+      {"9.5 N", false, 0},
+      {"1e400", false, 0},
+      {"52\xB0" "30'", false, 0},  // no seconds
+  };
+  for (const auto& c : cases) {
+    double v = 123;
+    EXPECT_EQ(ReadAngleField(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_NEAR(v, c.deg, 1e-12) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quarn

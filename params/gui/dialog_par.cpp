@@ -145,6 +145,8 @@ void DialogPar::BuildControls() {
     auto* fileBox = new wxStaticBoxSizer(wxHORIZONTAL, gridPanel_, "Grid file");
     wxWindow* fb = fileBox->GetStaticBox();
     binary_ = new wxCheckBox(fb, wxID_ANY, "Binary grid");
+    // The chosen file tells its form; the box shows it.
+    binary_->Disable();
     gridPath_ = Field(fb, 320);
     SetEditable(gridPath_, false);
     browse_ = new wxButton(fb, wxID_ANY, "Browse...");
@@ -331,21 +333,11 @@ void DialogPar::BuildControls() {
     for (FilteredChoice& f : ellipsoidFilter_) f.SetFilter(Text(ellipsoidSearch_));
   });
   connect_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { model_.SetConnect(connect_->GetValue()); });
-  binary_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
-    // The grid is read again in the other form; a form it cannot be read in
-    // is refused.
-    ReadFieldsIntoModel();
-    const std::string path = model_.Fields().gridPath;
-    if (path.empty() || !model_.LoadGrid(path, binary_->GetValue())) {
-      binary_->SetValue(!binary_->GetValue());
-      wxBell();
-      return;
-    }
-    ShowModel();
-  });
   browse_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     wxFileDialog dlg(this, "NTv2 grid file", FromFileBytes(folder_), "",
-                     "NTv2 (binary grid) (*.gsb)|*.gsb", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                     "NTv2 (binary grid) (*.gsb)|*.gsb|NTv2 (text grid) (*.gsa)|*.gsa|"
+                     "NTv2 (binary or text grid) (*.gsb;*.gsa)|*.gsb;*.gsa",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dlg.ShowModal() == wxID_OK) BrowseGrid(ToFileBytes(dlg.GetPath()));
   });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -484,7 +476,7 @@ void DialogPar::Reset() {
 
 bool DialogPar::BrowseGrid(const std::string& path) {
   ReadFieldsIntoModel();
-  if (!model_.LoadGrid(path, true)) return false;
+  if (!model_.LoadGrid(path)) return false;
   ShowModel();
   return true;
 }

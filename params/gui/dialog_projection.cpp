@@ -38,6 +38,12 @@ void ApplyProjectionDialogResult(const ProjectionDialogResult& result, SystemSid
 
 namespace {
 
+// What an angle field reads.
+wxString AngleTip() {
+  return wxString::FromUTF8(
+      "Decimal degrees (9.5) or degrees, minutes and seconds (9\u00B030'0\" or 9 30 0)");
+}
+
 void SetEditable(wxTextCtrl* field, bool editable) {
   field->SetEditable(editable);
   field->SetBackgroundColour(FieldBackground(editable));
@@ -90,6 +96,7 @@ void DialogProjection::BuildOffsets(wxWindow* parent, wxSizer* sizer) {
     for (const int i : {row, row + 2}) {
       offsets_[i] = new wxTextCtrl(b, wxID_ANY, "", wxDefaultPosition, wxSize(150, -1));
       SetEditable(offsets_[i], true);
+      if (model_.OffsetIsAngle(i)) offsets_[i]->SetToolTip(AngleTip());
       grid->Add(offsets_[i], 1, wxEXPAND);
     }
   }
@@ -106,6 +113,7 @@ void DialogProjection::BuildProjection(wxWindow* parent, wxSizer* sizer) {
     grid->Add(new wxStaticText(b, wxID_ANY, FromFileBytes(model_.ParameterLabel(i))), 0,
               wxALIGN_CENTER_VERTICAL);
     auto* field = new wxTextCtrl(b, wxID_ANY, "", wxDefaultPosition, wxSize(200, -1));
+    if (model_.IsAngle(i)) field->SetToolTip(AngleTip());
     params_.push_back(field);
     grid->Add(field, 1, wxEXPAND);
   }

@@ -66,10 +66,6 @@ TEST(DatumNumberFieldTest, ReadsWholeFiniteNumbersOnly) {
     ASSERT_TRUE(ReadNumberField(FormatNumberField(v), back));
     EXPECT_EQ(back, v);
   }
-  EXPECT_TRUE(ReadsAsDMS("12 30 0"));
-  EXPECT_TRUE(ReadsAsDMS("-0\xB0" "30'15.5\""));
-  EXPECT_FALSE(ReadsAsDMS("12.5"));
-  EXPECT_FALSE(ReadsAsDMS("abc"));
 }
 
 struct OpeningCase {
@@ -151,6 +147,30 @@ TEST(DatumDialogModelTest, ReverseTwiceRestoresEveryEntry) {
   ASSERT_TRUE(m.Accept(r));
   EXPECT_EQ(r.datums, in.datums);
   EXPECT_EQ(r.sourceEllipsoidIndex, 0);
+}
+
+// A connected ellipsoid the user changed stays with its datum when the
+// direction is reversed, and a reversed zero shows no sign.
+TEST(DatumDialogModelTest, ReverseKeepsAChangedEllipsoidWithItsDatum) {
+  DatumDialogModel m(Input(0));
+  m.SelectEllipsoid(0, 1);  // WGS 84 instead of the linked Bessel 1841
+  m.Reverse();
+  EXPECT_EQ(m.EllipsoidSelection(0), 1);  // the linked target ellipsoid
+  EXPECT_EQ(m.EllipsoidSelection(1), 1);  // the changed one, now on the target side
+  EXPECT_EQ(m.Fields().values[kDz], "0.000000");
+  EXPECT_EQ(m.Fields().values[kRy], "0.000000");
+  DatumDialogResult r;
+  ASSERT_TRUE(m.Accept(r));
+  EXPECT_EQ(r.targetEllipsoid, "WGS 84");
+  EXPECT_EQ(r.sourceEllipsoid, "WGS 84");
+
+  // Without connecting, the ellipsoids stay where they were chosen.
+  DatumDialogModel loose(Input(0));
+  loose.SetConnect(false);
+  loose.SelectEllipsoid(1, 2);
+  loose.Reverse();
+  EXPECT_EQ(loose.EllipsoidSelection(0), 0);
+  EXPECT_EQ(loose.EllipsoidSelection(1), 2);
 }
 
 TEST(DatumDialogModelTest, UserModeStoresTheTypedSetWithOneScaleForAllAxes) {
@@ -274,6 +294,33 @@ TEST_F(GridFile, BrowsingFillsTheGridFieldsAndOkMakesAGridEntry) {
 
   m2.EditFields().gridPath.clear();
   EXPECT_FALSE(m2.Accept(r));
+}
+
+// Browsing takes a grid in either form, whatever its name says, and the
+// binary flag follows the file.
+TEST_F(GridFile, BrowsingReadsBinaryAndTextGrids) {
+  const std::string text = dir_.File("test.gsa");
+  ASSERT_TRUE(testing::WriteFile(text, testing::Ntv2Text(testing::TestGrid())));
+  const std::string textNamedBinary = dir_.File("text.gsb");
+  ASSERT_TRUE(testing::WriteFile(textNamedBinary, testing::Ntv2Text(testing::TestGrid())));
+  const std::string binaryNamedText = dir_.File("binary.gsa");
+  ASSERT_TRUE(testing::WriteFile(binaryNamedText, testing::Ntv2Binary(testing::TestGrid())));
+  const struct {
+    std::string path;
+    bool binary;
+  } cases[] = {{path_, true}, {text, false}, {textNamedBinary, false}, {binaryNamedText, true}};
+  for (const auto& c : cases) {
+    DatumDialogModel m(Input(0));
+    ASSERT_TRUE(m.SetMode(DatumMode::kGrid));
+    ASSERT_TRUE(m.LoadGrid(c.path)) << c.path;
+    EXPECT_EQ(m.Fields().gridBinary, c.binary) << c.path;
+    EXPECT_EQ(m.Fields().gridSource, "DHDN90  ") << c.path;
+    DatumDialogResult r;
+    ASSERT_TRUE(m.Accept(r));
+    EXPECT_EQ(r.datums.back().positionVector, c.binary);  // the settings' "Binary grid"
+  }
+  DatumDialogModel m(Input(0));
+  EXPECT_FALSE(m.LoadGrid(dir_.File("missing.gsa")));
 }
 
 TEST_F(GridFile, InformationTextsOfHeaderAndSubGrids) {

@@ -75,6 +75,7 @@ TEST(ProjectionDialogModelTest, UserSetFromADatabaseStartWithAnAngleTypedAsText)
   EXPECT_EQ(m.ParameterText(0), "4321000.000000");
   EXPECT_EQ(m.ParameterText(1), "2.000000");
   EXPECT_EQ(m.Name(), "My LAEA");
+  m.SetParameterText(2, "9.5");  // decimal degrees
   m.SetParameterText(3, "12 30 0");
   m.SetName("Edited");
   ProjectionDialogResult r;
@@ -85,7 +86,7 @@ TEST(ProjectionDialogModelTest, UserSetFromADatabaseStartWithAnAngleTypedAsText)
   const PARASET& set = r.projectionSets->Entry(2);
   EXPECT_EQ(set.name, "Edited");
   EXPECT_EQ(set.description, "User");
-  EXPECT_EQ(set.values, (std::vector<double>{4321000.0, 2.0, 52.0, 12.5}));
+  EXPECT_EQ(set.values, (std::vector<double>{4321000.0, 2.0, 9.5, 12.5}));
   EXPECT_EQ(r.projectionSets->Entry(0).name, "ETRS-LAEA 0");  // database sets untouched
 }
 
@@ -119,7 +120,7 @@ TEST(ProjectionDialogModelTest, FailedChecksBeepAndNameTheField) {
        ProjectionFieldRef::kOffset, 0},
       {"parameter not a number", [](ProjectionDialogModel& m) { m.SetParameterText(1, "12 m"); },
        true, ProjectionFieldRef::kParameter, 1},
-      {"angle as decimal degrees", [](ProjectionDialogModel& m) { m.SetParameterText(2, "52.5"); },
+      {"angle in neither form", [](ProjectionDialogModel& m) { m.SetParameterText(2, "52,5"); },
        true, ProjectionFieldRef::kParameter, 2},
       {"empty name", [](ProjectionDialogModel& m) { m.SetName(""); }, false,
        ProjectionFieldRef::kName, 0},

@@ -257,8 +257,14 @@ TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
                 }));
   EXPECT_EQ(shown, 1);
 
-  // The file is binary: reading it as text fails and the box goes back.
-  Click(dlg.BinaryBox(), false);
+  // The chosen file decides the form: a text grid unticks "Binary grid".
+  EXPECT_FALSE(dlg.BinaryBox()->IsEnabled());
+  const std::string text = dir_.File("test.gsa");
+  ASSERT_TRUE(testing::WriteFile(text, testing::Ntv2Text(testing::TestGrid())));
+  ASSERT_TRUE(dlg.BrowseGrid(text));
+  EXPECT_FALSE(dlg.BinaryBox()->GetValue());
+  EXPECT_EQ(Str(dlg.GridPathField()), text);
+  ASSERT_TRUE(dlg.BrowseGrid(path_));
   EXPECT_TRUE(dlg.BinaryBox()->GetValue());
 
   dlg.Reverse();
@@ -304,7 +310,10 @@ TEST(DialogProjectionTest, UserSetFromAPredefinedOneWithAnAngleTypedAsText) {
     EXPECT_TRUE(d->ParameterField(0)->IsEditable());
     EXPECT_FALSE(d->SetChoice()->IsEnabled());
     EXPECT_EQ(Str(d->ParameterField(0)), "0.000000");  // the database set is the start
+    EXPECT_NE(d->ParameterField(3)->GetToolTipText().Find("Decimal degrees"), wxNOT_FOUND);
+    EXPECT_EQ(d->ParameterField(0)->GetToolTipText(), "");
     d->ParameterField(3)->ChangeValue("12 30 0");
+    d->ParameterField(2)->ChangeValue("5");  // decimal degrees
     d->ParameterField(0)->ChangeValue("1,5");
     EXPECT_FALSE(d->Accept());  // decimal comma: beep, stays open
     d->ParameterField(0)->ChangeValue("1.5");
@@ -317,7 +326,7 @@ TEST(DialogProjectionTest, UserSetFromAPredefinedOneWithAnAngleTypedAsText) {
   ApplyProjectionDialogResult(dlg.Result(), side);
   EXPECT_EQ(side.projectionIndex, 2);
   EXPECT_EQ(side.projectionSets->Entry(2).name, "Mine");
-  EXPECT_EQ(side.projectionSets->Entry(2).values, (std::vector<double>{1.5, 0, 45, 12.5}));
+  EXPECT_EQ(side.projectionSets->Entry(2).values, (std::vector<double>{1.5, 0, 5, 12.5}));
   EXPECT_EQ(side.offsetScaling.Entry(0).values, (std::vector<double>{0, 0, 1.0001, 1}));
 }
 

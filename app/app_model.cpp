@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "formats/file_types.h"
+
 namespace quarn {
 
 namespace {
@@ -43,6 +45,8 @@ double ToleranceOr(const ConfigStore& s, const char* key, double fallback) {
 
 int CheckWindowPosition(long value) { return (value < 0 || value > 10000) ? 5 : static_cast<int>(value); }
 
+int CheckWindowSize(long value) { return (value < 100 || value > 20000) ? 0 : static_cast<int>(value); }
+
 double ParseTolerance(const std::string& text, double fallback) {
   const char* begin = text.c_str();
   char* end = nullptr;
@@ -67,6 +71,8 @@ AppConfig ReadAppConfig(const ConfigStore& s, const std::string& environmentPara
   AppConfig c;
   c.appX = CheckWindowPosition(IntOr(s, "/Layout/AppX", 50));
   c.appY = CheckWindowPosition(IntOr(s, "/Layout/AppY", 50));
+  c.appWidth = CheckWindowSize(IntOr(s, "/Layout/AppW", 0));
+  c.appHeight = CheckWindowSize(IntOr(s, "/Layout/AppH", 0));
   c.mapWidth = IntOr(s, "/Layout/MapW", 799);
   c.mapHeight = IntOr(s, "/Layout/MapH", 603);
   c.showLog = IntOr(s, "/Layout/Status", 1) == 1;
@@ -75,6 +81,8 @@ AppConfig ReadAppConfig(const ConfigStore& s, const std::string& environmentPara
   c.transParDir = StringOr(s, "/Transformation/TransParDir", "");
   c.rememberTarget = IntOr(s, "/Transformation/RememberTarget", 1) == 1;
   c.sourceDir = StringOr(s, "/Transformation/SourceDir", "");
+  c.fileType = IntOr(s, "/Transformation/FileType", -1);
+  if (c.fileType < -1 || c.fileType >= kFileTypeCount) c.fileType = -1;
   c.targetDir = c.rememberTarget ? StringOr(s, "/Transformation/TargetDir", "") : "";
   if (c.targetDir.empty()) c.targetDir = c.sourceDir;
   const RunOptions defaults;
@@ -107,12 +115,17 @@ void WriteAppConfig(const ConfigStore& s, const AppConfig& c) {
   const RunOptions& r = c.runOptions;
   s.writeInt("/Layout/AppX", c.appX);
   s.writeInt("/Layout/AppY", c.appY);
+  if (c.appWidth > 0 && c.appHeight > 0) {
+    s.writeInt("/Layout/AppW", c.appWidth);
+    s.writeInt("/Layout/AppH", c.appHeight);
+  }
   s.writeInt("/Layout/MapW", c.mapWidth);
   s.writeInt("/Layout/MapH", c.mapHeight);
   s.writeString("/Transformation/ParaDir", c.paraDir);
   s.writeString("/Transformation/TransParDir", c.transParDir);
   s.writeInt("/Transformation/RememberTarget", c.rememberTarget ? 1 : -1);
   s.writeString("/Transformation/SourceDir", c.sourceDir);
+  s.writeInt("/Transformation/FileType", c.fileType);
   s.writeString("/Transformation/TargetDir", c.rememberTarget ? c.targetDir : std::string());
   s.writeInt("/Layout/Status", c.showLog ? 1 : -1);
   s.writeInt("/Layout/Preview", c.previewFlag ? 1 : -1);
@@ -326,6 +339,19 @@ std::string FileDialogWildcard(int fileType, bool open, bool springStructure) {
     default:
       return "All files (*.*)|*.*";
   }
+}
+
+std::string WithSettingsExtension(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  // A leading dot names a hidden file, not an extension.
+  const auto dot = name.find_last_of('.');
+  if (name.empty() || (dot != std::string_view::npos && dot > 0 && dot + 1 < name.size())) {
+    return path;
+  }
+  if (!name.empty() && name.back() == '.') return path + "par";
+  return path + ".par";
 }
 
 std::string AboutVersionLine() {

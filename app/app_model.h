@@ -33,6 +33,11 @@ struct ConfigStore {
 struct AppConfig {
   int appX = 50;
   int appY = 50;
+  // The window's size when it was closed; 0 = none stored (the layout's size).
+  int appWidth = 0;
+  int appHeight = 0;
+  // The source file type in use when the window was closed; -1 = none.
+  int fileType = -1;
   int mapWidth = 799;
   int mapHeight = 603;
   bool showLog = true;
@@ -59,6 +64,8 @@ int CheckWindowPosition(long value);
 double ParseTolerance(const std::string& text, double fallback);
 // "%3.1e".
 std::string FormatTolerance(double value);
+// A stored window width or height: 0 (the layout decides) unless 100..20000.
+int CheckWindowSize(long value);
 
 // Reads every key, applying the defaults and rules; `environmentParaDir` is
 // the default of "/Transformation/ParaDir".
@@ -196,6 +203,9 @@ bool PressInside(int x, int y, const Rect& button);
 // SPRING save filter.
 std::string FileDialogWildcard(int fileType, bool open, bool springStructure);
 constexpr const char* kSettingsWildcard = "QUARN Parameter set (*.par)|*.par";
+// A settings file name typed without an extension gets ".par", so the
+// load dialog's filter shows it.
+std::string WithSettingsExtension(const std::string& path);
 
 // "QUARN - Orvandel R1.51".
 std::string AboutVersionLine();

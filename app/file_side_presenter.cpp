@@ -1,5 +1,7 @@
 #include "app/file_side_presenter.h"
 
+#include <filesystem>
+
 #include "formats/myfile_arcgrid.h"
 #include "formats/myfile_ascii.h"
 #include "formats/myfile_bingrid.h"
@@ -27,6 +29,9 @@ bool ChooseSideFile(FileSideView& view, FileType type, bool open, const MyFile* 
     view.Refuse("Overwriting of source file is forbidden.");
     return false;
   }
+  // The refusal comes first: asking to replace the source would be a trap.
+  std::error_code ec;
+  if (!open && std::filesystem::exists(chosen, ec) && !view.ConfirmReplace(chosen)) return false;
   if (filterIndex) *filterIndex = filter;
   folder = chosenFolder;
   path = chosen;

@@ -44,6 +44,9 @@ class FileSideView {
   virtual bool Scan(MyFile& file) = 0;
   // A message box captioned "QUARN".
   virtual void Refuse(const std::string& message) = 0;
+  // Whether an existing file chosen as target may be replaced; asked only
+  // after the choice passed every other check.
+  virtual bool ConfirmReplace(const std::string& /*path*/) { return true; }
   virtual void Log(const std::string& line) = 0;
 };
 

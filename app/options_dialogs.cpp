@@ -1,5 +1,6 @@
 #include "app/options_dialogs.h"
 
+#include <cstdlib>
 #include <functional>
 
 #include <wx/button.h>
@@ -17,6 +18,7 @@
 #include <wx/utils.h>
 
 #include "common/gui/map_icon.h"
+#include "params/database.h"
 
 namespace quarn {
 namespace {
@@ -295,8 +297,10 @@ bool MainOptionsDialog::TryAccept() {
 }
 
 void MainOptionsDialog::ResetToDefaults() {
+  const char* environment = std::getenv("QUARNdata");
   const std::string folder =
-      DefaultDatabaseFolder(wxStandardPaths::Get().GetDocumentsDir().utf8_string());
+      DefaultDatabaseFolder(environment ? environment : "", ShippedDatabaseFolder(),
+                            [](const std::string& f) { return wxDirExists(wxString::FromUTF8(f)); });
   if (!folder.empty()) databaseFolder_->ChangeValue(wxString::FromUTF8(folder));
   reload_->SetValue(false);
   useTarget_->SetValue(true);

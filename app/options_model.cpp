@@ -153,11 +153,12 @@ void TakeOverMainOptions(const MainOptions& o, AppConfig& config,
   }
 }
 
-std::string DefaultDatabaseFolder(const std::string& documentsFolder) {
-  if (documentsFolder.empty()) return std::string();
-  std::string folder = documentsFolder;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return folder + "/QUARN";
+std::string DefaultDatabaseFolder(const std::string& environment, const std::string& shipped,
+                                  const std::function<bool(const std::string&)>& isFolder) {
+  // A folder that does not exist would be stored and warned about at every start.
+  if (!environment.empty() && isFolder(environment)) return environment;
+  if (!shipped.empty() && isFolder(shipped)) return shipped;
+  return std::string();
 }
 
 void ResetAllSettings(AppConfig& config, TransformationSettings& settings,

@@ -2,6 +2,7 @@
 // The rules of the three options dialogs and of "Reset all settings", apart
 // from their controls: field checks, defaults and what OK takes over.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,10 @@ struct MainOptions {
 void TakeOverMainOptions(const MainOptions& options, AppConfig& config,
                          TransformationSettings& settings);
 
-// The "Reset to defaults" database folder: the documents folder followed by
-// "/QUARN"; empty (keep the field) when there is no documents folder.
-std::string DefaultDatabaseFolder(const std::string& documentsFolder);
+// The "Reset to defaults" database folder: the "QUARNdata" folder when it
+// exists, else the shipped database; empty (keep the field) when neither.
+std::string DefaultDatabaseFolder(const std::string& environment, const std::string& shipped,
+                                  const std::function<bool(const std::string&)>& isFolder);
 
 // --- "Reset all settings" ---------------------------------------------------------
 

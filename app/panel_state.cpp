@@ -51,6 +51,12 @@ void SystemSummary::ClearDatum() {
   ellipsoids = {};
 }
 
+std::array<std::string, 3> PointOutputsAfterRun(const SinglePointFields& run) {
+  std::array<std::string, 3> shown;
+  for (size_t i = 0; i < shown.size(); ++i) shown[i] = run.output[i].value_or(std::string());
+  return shown;
+}
+
 ReadinessInput ReadinessInputFrom(const TransformationSettings& settings,
                                   const SystemSummary& summary,
                                   const SourceFilePresenter& source,

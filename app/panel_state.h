@@ -8,6 +8,7 @@
 #include "app/app_model.h"
 #include "app/file_side_presenter.h"
 #include "engine/settings.h"
+#include "engine/start_transformation.h"
 #include "params/dialog_par_model.h"
 
 namespace quarn {
@@ -39,6 +40,11 @@ struct SystemSummary {
 
 // The single point inputs as typed.
 using PointInputs = std::array<std::string, 3>;
+
+// The three output fields after a run: what the run wrote; a field it left
+// unwritten (a failed run, a height not transformed) is empty, never a value
+// of an earlier run.
+std::array<std::string, 3> PointOutputsAfterRun(const SinglePointFields& run);
 
 ReadinessInput ReadinessInputFrom(const TransformationSettings& settings,
                                   const SystemSummary& summary,

@@ -375,5 +375,42 @@ TEST(About, Lines) {
   EXPECT_EQ(AboutLibraryLine("Shapelib", "1.5.0", "MIT"), "  Shapelib 1.5.0, MIT");
 }
 
+TEST(AppConfig, WindowSizeAndFileTypeAreKept) {
+  AppConfig c;
+  c.appWidth = 1100;
+  c.appHeight = 700;
+  c.fileType = 7;
+  MemoryStore m;
+  WriteAppConfig(m.Store(), c);
+  const AppConfig r = ReadAppConfig(m.Store(), "");
+  EXPECT_EQ(r.appWidth, 1100);
+  EXPECT_EQ(r.appHeight, 700);
+  EXPECT_EQ(r.fileType, 7);
+  // Sizes no window could have and unknown types read as none.
+  m.ints["/Layout/AppW"] = 20;
+  m.ints["/Layout/AppH"] = 99999;
+  m.ints["/Transformation/FileType"] = 8;
+  const AppConfig bad = ReadAppConfig(m.Store(), "");
+  EXPECT_EQ(bad.appWidth, 0);
+  EXPECT_EQ(bad.appHeight, 0);
+  EXPECT_EQ(bad.fileType, -1);
+}
+
+TEST(SettingsFileName, TypedWithoutExtensionGetsPar) {
+  const struct {
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"/data/geo_utm32", "/data/geo_utm32.par"},
+      {"/data/geo_utm32.par", "/data/geo_utm32.par"},
+      {"/data/geo.txt", "/data/geo.txt"},  // another extension is the user's choice
+      {"/data.d/geo", "/data.d/geo.par"},  // a dot in a folder is no extension
+      {"/data/.hidden", "/data/.hidden.par"},
+      {"/data/geo.", "/data/geo.par"},
+      {"geo", "geo.par"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithSettingsExtension(c.typed), c.saved) << c.typed;
+}
+
 }  // namespace
 }  // namespace quarn

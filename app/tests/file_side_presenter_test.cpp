@@ -68,7 +68,14 @@ class ScriptedView : public FileSideView {
     return f.IsValid();
   }
   void Refuse(const std::string& message) override { refusals.push_back(message); }
+  bool ConfirmReplace(const std::string& path) override {
+    replaceQuestions.push_back(path);
+    return replace;
+  }
   void Log(const std::string& line) override { log.push_back(line); }
+
+  std::vector<std::string> replaceQuestions;
+  bool replace = true;
 };
 
 // A two-column table layout: longitude in 1-12, latitude in 14-25.
@@ -182,7 +189,17 @@ TEST_F(FileSidesTest, TargetRefusesTheSourceAndFollowsItsType) {
 
   EXPECT_FALSE(target_.Select(view_));
   EXPECT_EQ(view_.refusals, std::vector<std::string>{"Overwriting of source file is forbidden."});
+  EXPECT_TRUE(view_.replaceQuestions.empty());  // refused before any "Replace?"
   EXPECT_EQ(target_.File(), nullptr);
+
+  // An existing target is replaced only when the user agrees.
+  std::ofstream(dir_ + "/old.shp") << "old";
+  view_.file = dir_ + "/old.shp";
+  view_.replace = false;
+  EXPECT_FALSE(target_.Select(view_));
+  EXPECT_EQ(view_.replaceQuestions, std::vector<std::string>{dir_ + "/old.shp"});
+  EXPECT_EQ(target_.File(), nullptr);
+  view_.replace = true;
 
   config_.rememberTarget = true;
   view_.file = dir_ + "/out.shp";

@@ -205,8 +205,24 @@ TEST(ResetAllSettingsTest, DefaultsAndWhatIsKept) {
   EXPECT_FALSE(config.rememberTarget);
   EXPECT_EQ(config.bitmapBackground, (std::array<int, 3>{1, 2, 3}));
 
-  EXPECT_EQ(DefaultDatabaseFolder("/home/me/Documents/"), "/home/me/Documents/QUARN");
-  EXPECT_EQ(DefaultDatabaseFolder(""), "");
+}
+
+// "Reset to defaults" never offers a database folder that does not exist.
+TEST(MainOptions, DefaultDatabaseFolderExists) {
+  const auto isFolder = [](const std::string& f) { return f == "/env/data" || f == "/usr/share/quarn"; };
+  const struct {
+    const char* environment;
+    const char* shipped;
+    const char* expected;
+  } cases[] = {
+      {"/env/data", "/usr/share/quarn", "/env/data"},
+      {"/no/such", "/usr/share/quarn", "/usr/share/quarn"},
+      {"", "/usr/share/quarn", "/usr/share/quarn"},
+      {"", "/gone", ""},  // neither: the field keeps its text
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefaultDatabaseFolder(c.environment, c.shipped, isFolder), c.expected) << c.environment;
+  }
 }
 
 }  // namespace

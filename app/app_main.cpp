@@ -5,19 +5,20 @@
 #include <wx/fileconf.h>
 #include <wx/image.h>
 
+#include "app/last_settings.h"
 #include "app/main_frame.h"
 
 namespace {
 
-// The per-user configuration: $XDG_CONFIG_HOME/quarn/quarn.conf (or ~/.config).
-wxString ConfigPath() {
+// The per-user configuration folder: $XDG_CONFIG_HOME/quarn (or ~/.config/quarn).
+wxString ConfigFolder() {
   wxString base;
   if (!wxGetEnv("XDG_CONFIG_HOME", &base) || base.empty()) {
     base = wxGetHomeDir() + "/.config";
   }
   std::error_code ec;
   std::filesystem::create_directories(std::string((base + "/quarn").fn_str()), ec);
-  return base + "/quarn/quarn.conf";
+  return base + "/quarn";
 }
 
 class MyApp : public wxApp {
@@ -26,9 +27,12 @@ class MyApp : public wxApp {
     if (argc > 1) return false;  // no arguments: anything else ends the program at once
     SetAppName("quarn");
     wxInitAllImageHandlers();
-    wxConfigBase::Set(new wxFileConfig("quarn", wxEmptyString, ConfigPath(), wxEmptyString,
-                                       wxCONFIG_USE_LOCAL_FILE));
-    auto* frame = new quarn::MainFrame(argv[0]);  // owned by wx, deleted when closed
+    const wxString folder = ConfigFolder();
+    wxConfigBase::Set(new wxFileConfig("quarn", wxEmptyString, folder + "/quarn.conf",
+                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    // Owned by wx, deleted when closed.
+    auto* frame = new quarn::MainFrame(
+        argv[0], nullptr, std::string((folder + "/" + quarn::kLastSettingsFileName).fn_str()));
     frame->Show();
     return true;
   }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include <wx/tglbtn.h>
 #include <wx/utils.h>
 
+#include "app/last_settings.h"
 #include "app/progress_dialog.h"
 #include "app/gui_reporter.h"
 #include "app/options_dialogs.h"
@@ -33,6 +35,7 @@
 #include "app/update_check_dialog.h"
 #include "app/window_selftest.h"
 #include "common/gui/map_icon.h"
+#include "common/number_text.h"
 #include "common/gui/wxtext.h"
 #include "engine/start_transformation.h"
 #include "formats/gui/dialog_arcgrid.h"
@@ -106,15 +109,18 @@ std::string Environment(const char* name) {
 
 }  // namespace
 
-MainFrame::MainFrame(const wxString& programPath, wxConfigBase* config)
+MainFrame::MainFrame(const wxString& programPath, wxConfigBase* config, std::string lastSettingsPath)
     : wxFrame(nullptr, wxID_ANY, kFrameTitle, wxPoint(50, 50), wxSize(799, 603),
-              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN),
+              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
+      lastSettingsPath_(std::move(lastSettingsPath)),
       store_(config ? config : wxConfigBase::Get()),
       programPath_(programPath) {
   fileChooser_ = [this](const wxString& folder, const wxString& wildcard, bool open, int& filter,
                         wxString& path) {
+    // Whether an existing file may be replaced is asked after our own
+    // checks (the source is refused first, ".par" may be added).
     wxFileDialog dialog(this, wxEmptyString, folder, wxEmptyString, wildcard,
-                        open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
+                        open ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : wxFD_SAVE);
     if (filter >= 0) dialog.SetFilterIndex(filter);
     if (dialog.ShowModal() != wxID_OK) return false;
     filter = dialog.GetFilterIndex();
@@ -130,14 +136,36 @@ MainFrame::MainFrame(const wxString& programPath, wxConfigBase* config)
   LoadDatabases();
   RefreshFileButtons();
   RefreshProjectionButtons();
+  RestoreLastSession();
   CheckReadiness();
   logSection_->GetStaticBox()->Show(config_.showLog);
   panelSizer_->Show(logSection_, config_.showLog, true);
   Relayout();
+  if (config_.appWidth > 0 && config_.appHeight > 0) {
+    wxSize size(config_.appWidth, config_.appHeight);
+    size.IncTo(GetMinSize());
+    SetSize(size);
+  }
+}
+
+void MainFrame::RestoreLastSession() {
+  if (lastSettingsPath_.empty()) return;
+  if (config_.fileType >= 0) ChooseSourceFileType(config_.fileType);
+  if (!RestoreLastSettings(settings_, lastSettingsPath_, databaseFolder_,
+                           [this](const std::string& line) { Log(line); })) {
+    return;
+  }
+  ShowSettingsSummary();
+  RefreshProjectionButtons();
+  UpdateSinglePointSection();
 }
 
 MainFrame::~MainFrame() {
   if (angleCalculatorPid_ > 0) wxKill(angleCalculatorPid_, wxSIGTERM);
+  if (!lastSettingsPath_.empty()) {
+    config_.fileType = sourceSide_.Type();
+    KeepLastSettings(settings_, lastSettingsPath_);
+  }
   WriteConfiguration();
 }
 
@@ -186,7 +214,7 @@ wxStaticBoxSizer* MainFrame::BuildFileSection(bool target) {
   const int s = target ? kTarget : kSource;
   auto* box = new wxStaticBoxSizer(wxHORIZONTAL, panel_, target ? "Filename (target)" : "Filename (source)");
   wxWindow* p = box->GetStaticBox();
-  path_[s] = Field(p, false, 420);
+  path_[s] = Field(p, false, 200);
   browse_[s] = ArtButton(p, "Browse...", wxART_FILE_OPEN);
   previewToggle_[s] = new wxToggleButton(p, wxID_ANY, "Show/Hide preview");
   box->Add(path_[s], 1, wxALIGN_CENTER_VERTICAL | wxALL, 4);
@@ -210,20 +238,28 @@ wxStaticBoxSizer* MainFrame::BuildPreviewSection(bool target) {
   showMap_[s] = new wxButton(p, wxID_ANY, "Show map...");
   firstCoordinates_[s] = new wxButton(p, wxID_ANY, "Show first coordinates");
   boundingBox_[s] = new wxButton(p, wxID_ANY, "Calculate bounding box");
-  for (auto& f : previewField_[s]) f = Field(p, false, 110);
-  auto* grid = new wxFlexGridSizer(2, 5, 4, 4);
-  grid->Add(firstCoordinates_[s], 0, wxEXPAND);
-  grid->Add(previewField_[s][0]);
-  grid->Add(new wxStaticText(p, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(previewField_[s][1]);
-  grid->AddSpacer(1);
-  grid->Add(boundingBox_[s], 0, wxEXPAND);
-  grid->Add(previewField_[s][2]);
-  grid->Add(new wxStaticText(p, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(previewField_[s][3]);
-  grid->AddSpacer(1);
+  // Each command writes its own row of fields: the first two points, or the
+  // minimum and maximum. The fields are wide enough for a northing of ten
+  // million metres with all six decimals.
+  const int width = p->GetTextExtent("-00000000.000000").x + 24;
+  wxButton* buttons[2] = {firstCoordinates_[s], boundingBox_[s]};
+  const int buttonWidth = std::max(buttons[0]->GetBestSize().x, buttons[1]->GetBestSize().x);
+  auto* rows = new wxBoxSizer(wxVERTICAL);
+  for (int c : {kFirstCoordinates, kBoundingBox}) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    buttons[c]->SetMinSize(wxSize(buttonWidth, -1));
+    row->Add(buttons[c], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    for (int i = 0; i < 4; ++i) {
+      previewField_[s][c][i] = Field(p, false, width);
+      if (i == 2) row->AddSpacer(14);
+      row->Add(previewField_[s][c][i], 0, wxALIGN_CENTER_VERTICAL);
+      if (i % 2 == 0) row->Add(new wxStaticText(p, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    }
+    previewRow_[s][c] = row;
+    rows->Add(row, 0, c == kFirstCoordinates ? wxBOTTOM : 0, 4);
+  }
   box->Add(showMap_[s], 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-  box->Add(grid, 0, wxALL, 4);
+  box->Add(rows, 0, wxALL, 4);
   firstCoordinates_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowFirstCoordinates(target); });
   boundingBox_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) { ShowBoundingBox(target); });
   showMap_[s]->Bind(wxEVT_BUTTON, [this, target](wxCommandEvent&) {
@@ -243,11 +279,11 @@ wxStaticBoxSizer* MainFrame::BuildProjectionSection(bool target) {
   box->Add(projection_[s], 0, wxEXPAND | wxALL, 4);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(p, wxID_ANY, "Parameters:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  parameters_[s] = Field(p, false);
-  row->Add(parameters_[s], 1, wxALIGN_CENTER_VERTICAL);
-  box->Add(row, 0, wxEXPAND | wxALL, 4);
+  parameters_[s] = Field(p, false, 100);
+  row->Add(parameters_[s], 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   editProjection_[s] = ArtButton(p, "Edit projection parameters...", wxART_EDIT);
-  box->Add(editProjection_[s], 0, wxALIGN_RIGHT | wxALL, 4);
+  row->Add(editProjection_[s], 0, wxALIGN_CENTER_VERTICAL);
+  box->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   projection_[s]->Bind(wxEVT_CHOICE, [this, target](wxCommandEvent& e) {
     ChooseProjectionType(target, e.GetSelection());
   });
@@ -259,26 +295,27 @@ void MainFrame::BuildPanel() {
   panel_ = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
   panelSizer_ = new wxBoxSizer(wxVERTICAL);
 
-  auto* types = new wxBoxSizer(wxHORIZONTAL);
-  auto* srcType = new wxStaticBoxSizer(wxVERTICAL, panel_, "Filetype (source)");
-  sourceType_ = new wxChoice(srcType->GetStaticBox(), wxID_ANY);
-  for (int t = 0; t < kFileTypeCount; ++t) sourceType_->Append(wxString(std::string(FileTypeName(t))));
-  srcType->Add(sourceType_, 0, wxEXPAND | wxALL, 4);
-  auto* tgtType = new wxStaticBoxSizer(wxVERTICAL, panel_, "Filetype (target)");
-  targetType_ = new wxChoice(tgtType->GetStaticBox(), wxID_ANY);
-  tgtType->Add(targetType_, 0, wxEXPAND | wxALL, 4);
-  types->Add(srcType, 1, wxEXPAND | wxRIGHT, 4);
-  types->Add(tgtType, 1, wxEXPAND | wxLEFT, 4);
-  panelSizer_->Add(types, 0, wxEXPAND | wxALL, 4);
-  sourceType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { ChooseSourceFileType(e.GetSelection()); });
-
+  // With files each side has a row of its file type and its file, then its
+  // preview tools; without them the two file types share the first row.
+  typesRow_ = new wxBoxSizer(wxHORIZONTAL);
+  panelSizer_->Add(typesRow_, 0, wxEXPAND);
   for (bool target : {false, true}) {
     const int s = target ? kTarget : kSource;
+    typeBox_[s] = new wxStaticBoxSizer(wxVERTICAL, panel_, target ? "Filetype (target)" : "Filetype (source)");
+    auto* choice = new wxChoice(typeBox_[s]->GetStaticBox(), wxID_ANY);
+    choice->SetMinSize(wxSize(210, -1));
+    typeBox_[s]->Add(choice, 0, wxEXPAND | wxALL, 4);
+    (target ? targetType_ : sourceType_) = choice;
     fileSection_[s] = BuildFileSection(target);
     previewSection_[s] = BuildPreviewSection(target);
-    panelSizer_->Add(fileSection_[s], 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    sideRow_[s] = new wxBoxSizer(wxHORIZONTAL);
+    sideRow_[s]->Add(fileSection_[s], 1, wxEXPAND | wxALL, 4);
+    panelSizer_->Add(sideRow_[s], 0, wxEXPAND);
     panelSizer_->Add(previewSection_[s], 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   }
+  ArrangeTypeBoxes(true);
+  for (int t = 0; t < kFileTypeCount; ++t) sourceType_->Append(wxString(std::string(FileTypeName(t))));
+  sourceType_->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { ChooseSourceFileType(e.GetSelection()); });
 
   auto* projections = new wxBoxSizer(wxHORIZONTAL);
   projections->Add(BuildProjectionSection(false), 1, wxEXPAND | wxRIGHT, 4);
@@ -295,21 +332,18 @@ void MainFrame::BuildPanel() {
   datumBox->Add(datumRow, 0, wxEXPAND | wxALL, 4);
   auto* sides = new wxBoxSizer(wxHORIZONTAL);
   for (int s : {kSource, kTarget}) {
-    auto* side = new wxStaticBoxSizer(wxVERTICAL, dp, s == kSource ? "Source" : "Target");
+    auto* side = new wxStaticBoxSizer(wxHORIZONTAL, dp, s == kSource ? "Source" : "Target");
     wxWindow* sp = side->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(2, 4, 6);
-    grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(sp, wxID_ANY, "Datum:"), 0, wxALIGN_CENTER_VERTICAL);
-    datumName_[s] = Field(sp, false);
-    grid->Add(datumName_[s], 1, wxEXPAND);
+    side->Add(new wxStaticText(sp, wxID_ANY, "Datum:"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    datumName_[s] = Field(sp, false, 100);
+    side->Add(datumName_[s], 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 4);
     ellipsoidLabel_[s] = new wxStaticText(sp, wxID_ANY, "Ellipsoid:");
-    grid->Add(ellipsoidLabel_[s], 0, wxALIGN_CENTER_VERTICAL);
-    ellipsoid_[s] = Field(sp, false);
-    grid->Add(ellipsoid_[s], 1, wxEXPAND);
-    side->Add(grid, 0, wxEXPAND | wxALL, 4);
+    side->Add(ellipsoidLabel_[s], 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 6);
+    ellipsoid_[s] = Field(sp, false, 100);
+    side->Add(ellipsoid_[s], 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 4);
     sides->Add(side, 1, wxEXPAND | (s == kSource ? wxRIGHT : wxLEFT), 4);
   }
-  datumBox->Add(sides, 0, wxEXPAND | wxALL, 4);
+  datumBox->Add(sides, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   panelSizer_->Add(datumBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   editDatum_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EditTransformationParameters(); });
 
@@ -349,15 +383,17 @@ void MainFrame::BuildPanel() {
   startSizer->Add(startTrailer_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 6);
   startSizer->AddStretchSpacer();
   startRow_->SetSizer(startSizer);
-  panelSizer_->Add(startRow_, 0, wxEXPAND | wxALL, 6);
+  panelSizer_->Add(startRow_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   start_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartTransformation(); });
 
+  // The log takes the room the window has beyond its sections.
   logSection_ = new wxStaticBoxSizer(wxVERTICAL, panel_, "Log");
   log_ = new wxTextCtrl(logSection_->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                        wxSize(-1, 110), wxTE_MULTILINE);
+                        wxDefaultSize, wxTE_MULTILINE);
+  log_->SetMinSize(wxSize(-1, 5 * log_->GetCharHeight() + 12));
   log_->SetBackgroundColour(FieldBackground(true));
   logSection_->Add(log_, 1, wxEXPAND | wxALL, 4);
-  panelSizer_->Add(logSection_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  panelSizer_->Add(logSection_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
   log_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnLogText(); });
 
   panel_->SetSizer(panelSizer_);
@@ -373,11 +409,34 @@ void MainFrame::BuildPanel() {
   panelSizer_->Show(pointSection_, false, true);
 }
 
+void MainFrame::ArrangeTypeBoxes(bool together) {
+  for (int s : {kSource, kTarget}) {
+    if (!typesRow_->Detach(typeBox_[s])) sideRow_[s]->Detach(typeBox_[s]);
+  }
+  for (int s : {kSource, kTarget}) {
+    const int flags = wxEXPAND | wxLEFT | wxTOP | wxBOTTOM;
+    if (together) {
+      typesRow_->Add(typeBox_[s], 0, flags, 4);
+    } else {
+      sideRow_[s]->Insert(0, typeBox_[s], 0, flags, 4);
+    }
+  }
+}
+
 void MainFrame::Relayout() {
-  panel_->Layout();
-  GetSizer()->SetSizeHints(this);
-  Fit();
+  // Never more than the screen: a frame taller than the display could not
+  // be moved to reach its lower part.
+  wxSize min = GetSizer()->ComputeFittingWindowSize(this);
+  const int display = wxDisplay::GetFromWindow(this);
+  const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea();
+  min.DecTo(area.GetSize());
+  SetMinSize(wxDefaultSize);
+  SetSizeHints(min);
+  wxSize size = GetSize();
+  size.IncTo(min);
+  if (size != GetSize()) SetSize(size);
   Layout();
+  panel_->Layout();
 }
 
 // --- Configuration and start-up ------------------------------------------------
@@ -403,6 +462,9 @@ void MainFrame::WriteConfiguration() {
   const wxPoint pos = GetPosition();
   config_.appX = pos.x;
   config_.appY = pos.y;
+  const wxSize size = GetSize();
+  config_.appWidth = CheckWindowSize(size.x);
+  config_.appHeight = CheckWindowSize(size.y);
   config_.runOptions = settings_.runOptions;
   WriteAppConfig(StoreOf(store_), config_);
   store_->Flush();
@@ -473,11 +535,6 @@ void MainFrame::ShowPointInput(const std::array<std::string, 3>& input) {
   }
 }
 
-void MainFrame::ShowPointOutput(const SinglePointFields& fields) {
-  for (int i = 0; i < 3; ++i) {
-    if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
-  }
-}
 
 void MainFrame::RunCommand(const std::string& line) {
   switch (ParseLogCommand(line)) {
@@ -496,6 +553,8 @@ void MainFrame::RunCommand(const std::string& line) {
       RunSelfTest(settings_, SelfTestFolder(), host, reporter);
       ShowSettingsSummary();
       RefreshProjectionButtons();
+      // The self-test chose both sides' types in single point mode.
+      UpdateSinglePointSection();
       CheckReadiness();
       break;
     }
@@ -567,12 +626,18 @@ void MainFrame::OnPointInput(int i) {
     pointIn_[i]->ChangeValue(wxString::FromUTF8(text));
     pointIn_[i]->SetInsertionPointEnd();
   }
+  if (points_[i] != text) ClearPointOutput();  // the results were of another point
   points_[i] = text;
   CheckReadiness();
 }
 
 void MainFrame::ClearPointOutput() {
   for (auto* f : pointOut_) f->ChangeValue(wxEmptyString);
+}
+
+void MainFrame::ShowPointOutput(const SinglePointFields& run) {
+  const auto shown = PointOutputsAfterRun(run);
+  for (int i = 0; i < 3; ++i) pointOut_[i]->ChangeValue(wxString::FromUTF8(shown[i]));
 }
 
 void MainFrame::PlaceDialog(int mode, wxDialog& dialog) {
@@ -590,19 +655,23 @@ void MainFrame::PlaceDialog(int mode, wxDialog& dialog) {
 void MainFrame::ChooseSourceFileType(int type) {
   if (sourceType_->GetSelection() != type) sourceType_->SetSelection(type);
   const bool single = type == kFileSinglePoint;
+  ArrangeTypeBoxes(single || type < 0);
   for (int s : {kSource, kTarget}) {
     panelSizer_->Show(fileSection_[s], !single, true);
     panelSizer_->Show(previewSection_[s], !single && previewToggle_[s]->GetValue(), true);
   }
   targetType_->Clear();
-  const FileType targetType = TargetTypeFor(type);
-  if (!single && targetType >= 0) {
+  // A single point is written back as a single point.
+  const FileType targetType = single ? kFileSinglePoint : TargetTypeFor(type);
+  if (targetType >= 0) {
     targetType_->Append(wxString(std::string(FileTypeName(targetType))));
     targetType_->SetSelection(0);
   }
   sourceSide_.SetType(type);
   targetSide_.Clear();
   ShowFiles();
+  for (int s : {kSource, kTarget}) ClearPreviewFields(s);
+  previewToggle_[kTarget]->Enable(true);
   projection_[kSource]->Enable(true);
   browse_[kTarget]->Enable(false);
   RefreshFileButtons();
@@ -621,7 +690,7 @@ void MainFrame::RefreshFileButtons() {
     const bool header = has && file->HasHeaderExtent();
     if (previewSection_[s]->GetStaticBox()->IsShown() &&
         firstCoordinates_[s]->IsShown() == header) {
-      firstCoordinates_[s]->Show(!header);
+      previewSection_[s]->Show(previewRow_[s][kFirstCoordinates], !header, true);
       previewSection_[s]->Layout();
     }
     firstCoordinates_[s]->Enable(has && !header);
@@ -685,6 +754,12 @@ void MainFrame::Refuse(const std::string& message) {
   wxMessageBox(FromEngineText(message), "QUARN", wxOK | wxICON_ERROR, this);
 }
 
+bool MainFrame::ConfirmReplace(const std::string& path) {
+  const wxString name = wxFileName(PathText(path)).GetFullName();
+  return wxMessageBox("Replace " + name + "?", "QUARN", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                      this) == wxYES;
+}
+
 // --- Files ---------------------------------------------------------------------------
 
 void MainFrame::SelectSource() {
@@ -692,6 +767,9 @@ void MainFrame::SelectSource() {
   if (outcome == SourceFilePresenter::Outcome::kDeclined) return;
   targetSide_.Clear();
   ShowFiles();
+  // Numbers of the files before must not stand beside the new ones' names.
+  for (int s : {kSource, kTarget}) ClearPreviewFields(s);
+  previewToggle_[kTarget]->Enable(true);
   if (outcome == SourceFilePresenter::Outcome::kValid) {
     const bool degrees = sourceSide_.FixesGeographicSource();
     if (degrees && settings_.source.type != kGeographic) ChooseProjectionType(false, kGeographic);
@@ -704,6 +782,8 @@ void MainFrame::SelectSource() {
 void MainFrame::SelectTarget() {
   if (!targetSide_.Select(*this)) return;
   ShowFiles();
+  ClearPreviewFields(kTarget);
+  previewToggle_[kTarget]->Enable(true);
   RefreshFileButtons();
   CheckReadiness();
 }
@@ -718,9 +798,25 @@ void MainFrame::ShowFirstCoordinates(bool target) {
   if (!file || !file->IsValid()) return;
   double first[2] = {0, 0}, second[2] = {0, 0};
   if (!file->GetFirstCoordinates(first, second)) return;
-  const int s = target ? kTarget : kSource;
   const double values[4] = {first[0], first[1], second[0], second[1]};
-  for (int i = 0; i < 4; ++i) previewField_[s][i]->ChangeValue(wxString::Format("%lf", values[i]));
+  ShowPreviewFields(target ? kTarget : kSource, kFirstCoordinates, values);
+}
+
+void MainFrame::ShowPreviewFields(int side, PreviewCommand c, const double values[4]) {
+  for (int i = 0; i < 4; ++i) {
+    const wxString text = wxString::FromUTF8(FormatDouble("%lf", values[i]));
+    previewField_[side][c][i]->ChangeValue(text);
+    previewField_[side][c][i]->SetToolTip(text);  // should a value ever be wider than its field
+  }
+}
+
+void MainFrame::ClearPreviewFields(int side) {
+  for (auto& row : previewField_[side]) {
+    for (wxTextCtrl* f : row) {
+      f->ChangeValue(wxEmptyString);
+      f->UnsetToolTip();
+    }
+  }
 }
 
 void MainFrame::ShowBoundingBox(bool target) {
@@ -742,9 +838,8 @@ void MainFrame::ShowBoundingBox(bool target) {
   const bool ok = file->GetBoundingBox(extent, progress.get());
   progress.reset();
   if (!ok) return;
-  const int s = target ? kTarget : kSource;
   const double values[4] = {extent.minFirst, extent.minSecond, extent.maxFirst, extent.maxSecond};
-  for (int i = 0; i < 4; ++i) previewField_[s][i]->ChangeValue(wxString::Format("%lf", values[i]));
+  ShowPreviewFields(target ? kTarget : kSource, kBoundingBox, values);
 }
 
 // --- Coordinate systems and datum --------------------------------------------------
@@ -773,6 +868,7 @@ void MainFrame::ChooseProjectionType(bool target, int type) {
   if (projection_[s]->GetSelection() != type) projection_[s]->SetSelection(type);
   summary_.ClearSideParameters(target);
   ShowSummary();
+  ClearPointOutput();
   SystemSide& side = target ? settings_.target : settings_.source;
   SelectSideType(side, type, databaseFolder_, [this](const std::string& line) { Log(line); });
   side.projectionIndex = -1;
@@ -833,9 +929,7 @@ void MainFrame::StartTransformation() {
     SinglePointFields fields;
     fields.input = points_;
     StartSinglePointTransformation(settings_, fields, reporter);
-    for (int i = 0; i < 3; ++i) {
-      if (fields.output[i]) pointOut_[i]->ChangeValue(wxString::FromUTF8(*fields.output[i]));
-    }
+    ShowPointOutput(fields);
     return;
   }
   MyFile* source = SourceFile();
@@ -843,6 +937,7 @@ void MainFrame::StartTransformation() {
   if (!source || !target) return;
   DriverOptions options;
   options.twoStepDbase = targetSide_.TwoStepDbase();
+  ClearPreviewFields(kTarget);  // the run rewrites the target
   const RunResult result = quarn::StartTransformation(settings_, *source, sourceSide_.Type(),
                                                       *target, targetSide_.Type(), reporter,
                                                       options);
@@ -865,9 +960,11 @@ void MainFrame::SaveTransformationSettings() {
   wxString chosen;
   int filter = -1;
   if (!fileChooser_(PathText(SettingsDialogFolder()), kSettingsWildcard, false, filter, chosen)) return;
+  const std::string path = WithSettingsExtension(PathBytes(chosen));
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !ConfirmReplace(path)) return;
   std::string box;
-  const bool ok = SaveSettingsFile(settings_, PathBytes(chosen),
-                                   [this](const std::string& l) { Log(l); }, box);
+  const bool ok = SaveSettingsFile(settings_, path, [this](const std::string& l) { Log(l); }, box);
   if (!ok && !box.empty()) wxMessageBox(FromEngineText(box), "Error", wxOK | wxICON_ERROR, this);
   if (!ok && box.empty()) wxBell();
 }
@@ -902,6 +999,7 @@ void MainFrame::ResetAllSettings() {
   // The reload dropped the ellipsoid selection and the switches changed: the
   // panel must not go on showing names, fields and a start button of before.
   ClearDatumSummary();
+  ClearPointOutput();
   ShowLogSection(config_.showLog);
   RefreshProjectionButtons();
   UpdateSinglePointSection();
@@ -957,6 +1055,7 @@ void MainFrame::ShowMainOptions() {
   const MainOptions options = dialog.Values();
   TakeOverMainOptions(options, config_, settings_);
   databaseFolder_ = options.databaseFolder;
+  ClearPointOutput();  // iterations, heights or the database may have changed
   RefreshProjectionButtons();
   if (options.reload) {
     ReloadDatabases();

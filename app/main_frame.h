@@ -48,8 +48,11 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   };
 
   // `config`: the configuration store to read and write (not owned); null
-  // uses the application's per-user store.
-  explicit MainFrame(const wxString& programPath, wxConfigBase* config = nullptr);
+  // uses the application's per-user store. `lastSettingsPath`: where the
+  // transformation settings in use at exit are kept for the next start
+  // (empty: not kept).
+  explicit MainFrame(const wxString& programPath, wxConfigBase* config = nullptr,
+                     std::string lastSettingsPath = {});
   ~MainFrame() override;
 
   // --- Commands (the controls' handlers call these; tests too) -------------
@@ -99,7 +102,12 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   wxTextCtrl* PointInput(int i) const { return pointIn_[i]; }
   wxTextCtrl* PointOutput(int i) const { return pointOut_[i]; }
   wxStaticText* PointInputLabel(int i) const { return pointInLabel_[i]; }
-  wxTextCtrl* PreviewField(bool target, int i) const { return previewField_[target][i]; }
+  // The result fields of a preview command: first point x, y, second point
+  // x, y; or minimum x, y, maximum x, y.
+  enum PreviewCommand { kFirstCoordinates = 0, kBoundingBox = 1 };
+  wxTextCtrl* PreviewField(bool target, PreviewCommand c, int i) const {
+    return previewField_[target][c][i];
+  }
   wxButton* StartButton() const { return start_; }
   wxPanel* StartRow() const { return startRow_; }
   wxButton* EditProjectionButton(bool target) const { return editProjection_[target]; }
@@ -107,6 +115,8 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   wxButton* BrowseButton(bool target) const { return browse_[target]; }
   wxToggleButton* PreviewToggle(bool target) const { return previewToggle_[target]; }
   wxButton* FirstCoordinatesButton(bool target) const { return firstCoordinates_[target]; }
+  wxButton* BoundingBoxButton(bool target) const { return boundingBox_[target]; }
+  wxButton* ShowMapButton(bool target) const { return showMap_[target]; }
   wxTextCtrl* LogField() const { return log_; }
   bool SinglePointShown() const;
 
@@ -117,13 +127,22 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   wxStaticBoxSizer* BuildPreviewSection(bool target);
   wxStaticBoxSizer* BuildProjectionSection(bool target);
   void ReadConfiguration();
+  // The file type and transformation settings of the last session.
+  void RestoreLastSession();
   void WriteConfiguration();
   void LoadDatabases();
   // "Reload" and "Reset all settings": the log names the files without their folder.
   void ReloadDatabases();
   void DetectAngleCalculator();
   void StartAngleCalculator();
+  // After sections came or went: the frame's minimum follows the content and
+  // the frame grows when it is below it; extra room stays with the log.
   void Relayout();
+  void ShowPreviewFields(int side, PreviewCommand c, const double values[4]);
+  // The two file-type groups side by side in one row (no files) or each in
+  // its side's row before the file.
+  void ArrangeTypeBoxes(bool together);
+  void ClearPreviewFields(int side);
   void RefreshFileButtons();
   void RefreshProjectionButtons();
   void ShowSideParameters(bool target);
@@ -158,6 +177,7 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   std::optional<BinGridSettings> AskBinGrid(int preset, const std::string& path) override;
   bool Scan(MyFile& file) override;
   void Refuse(const std::string& message) override;
+  bool ConfirmReplace(const std::string& path) override;
 
   // The self-test's view of the single point section.
   void SelectSinglePointSource() override;
@@ -165,6 +185,7 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   void ShowPointOutput(const SinglePointFields& fields) override;
 
   FileChooser fileChooser_;
+  std::string lastSettingsPath_;
   wxConfigBase* store_ = nullptr;
   AppConfig config_;
   TransformationSettings settings_;
@@ -189,6 +210,9 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   wxMenuItem* saveItem_ = nullptr;
   wxChoice* sourceType_ = nullptr;
   wxChoice* targetType_ = nullptr;
+  wxBoxSizer* typesRow_ = nullptr;
+  wxBoxSizer* sideRow_[2] = {};
+  wxStaticBoxSizer* typeBox_[2] = {};
   wxStaticBoxSizer* fileSection_[2] = {};
   wxStaticBoxSizer* previewSection_[2] = {};
   wxTextCtrl* path_[2] = {};
@@ -197,7 +221,8 @@ class MainFrame : public wxFrame, private FileSideView, private SinglePointPanel
   wxButton* showMap_[2] = {};
   wxButton* firstCoordinates_[2] = {};
   wxButton* boundingBox_[2] = {};
-  wxTextCtrl* previewField_[2][4] = {};
+  wxTextCtrl* previewField_[2][2][4] = {};
+  wxSizer* previewRow_[2][2] = {};
   wxChoice* projection_[2] = {};
   wxTextCtrl* parameters_[2] = {};
   wxButton* editProjection_[2] = {};

@@ -17,7 +17,8 @@ class SinglePointPanel {
   virtual void SelectSinglePointSource() = 0;
   // The point's inputs into the input fields, as typed.
   virtual void ShowPointInput(const std::array<std::string, 3>& input) = 0;
-  // The outputs a run wrote; an output left unset leaves its field alone.
+  // The outputs a run wrote; an output left unset shows empty, never a value
+  // of an earlier point.
   virtual void ShowPointOutput(const SinglePointFields& fields) = 0;
 };
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include <wx/bitmap.h>
-#include <wx/button.h>
+#include <wx/anybutton.h>
 #include <wx/tooltip.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -38,6 +38,12 @@ void PlaceOnScreen(wxWindow& top, const wxSize& screen) {
   top.SetSize(0, 0, std::max(screen.x, min.x), std::max(screen.y, min.y));
   top.Layout();
   FlushEvents();
+  // The window system confirms a new size a moment later; lay out again
+  // with the size it settled on.
+  wxMilliSleep(50);
+  FlushEvents();
+  top.Layout();
+  FlushEvents();
 }
 
 namespace {
@@ -45,7 +51,8 @@ namespace {
 void CollectOffScreen(wxWindow& w, const wxRect& screen, std::vector<wxString>& out) {
   for (wxWindow* child : w.GetChildren()) {
     if (!child->IsShown() || child->IsTopLevel()) continue;
-    if (auto* b = dynamic_cast<wxButton*>(child)) {
+    // Push, toggle and bitmap buttons alike.
+    if (auto* b = dynamic_cast<wxAnyButton*>(child)) {
       // Inside the screen and inside every parent up to the top window.
       bool inside = screen.Contains(b->GetScreenRect());
       for (wxWindow* p = b->GetParent(); inside && p && !p->IsTopLevel(); p = p->GetParent())

@@ -25,7 +25,7 @@ void Screenshot(wxWindow& w, const char* name);
 // it out.
 void PlaceOnScreen(wxWindow& top, const wxSize& screen);
 
-// The buttons below `top` (shown ones, bitmap buttons included) that do
+// The buttons below `top` (shown ones, toggle and bitmap buttons included) that do
 // not lie wholly within the screen's top-left `screen` pixels or are cut by
 // their parents; their labels or tool tips, for the failure message.
 std::vector<wxString> ButtonsOffScreen(wxWindow& top, const wxSize& screen);

@@ -470,11 +470,14 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   EXPECT_TRUE(f.FirstCoordinatesButton(false)->IsEnabled());
   EXPECT_NE(LogText().find("Info: File is valid."), std::string::npos);
   f.ShowFirstCoordinates(false);
-  EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "10.000000");
-  EXPECT_EQ(f.PreviewField(false, 3)->GetValue(), "50.000000");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kFirstCoordinates, 0)->GetValue(), "10.000000");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kFirstCoordinates, 2)->GetValue(), "10.000010");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kFirstCoordinates, 3)->GetValue(), "50.000000");
   f.ShowBoundingBox(false);
-  EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "10.000000");
-  EXPECT_EQ(f.PreviewField(false, 2)->GetValue(), "10.000020");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kBoundingBox, 0)->GetValue(), "10.000000");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kBoundingBox, 2)->GetValue(), "10.000020");
+  // Each command keeps its own fields: the second point is still shown.
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kFirstCoordinates, 2)->GetValue(), "10.000010");
   EXPECT_TRUE(f.IsEnabled());
   // The source itself is refused as target.
   Choose(src);
@@ -511,8 +514,10 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
   ShowPreview(false);
   EXPECT_FALSE(f.FirstCoordinatesButton(false)->IsShown());
   f.ShowBoundingBox(false);
-  EXPECT_EQ(f.PreviewField(false, 0)->GetValue(), "11.500000");
-  EXPECT_EQ(f.PreviewField(false, 3)->GetValue(), "48.300000");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kBoundingBox, 0)->GetValue(), "11.500000");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kBoundingBox, 3)->GetValue(), "48.300000");
+  // Nor its fields.
+  EXPECT_FALSE(f.PreviewField(false, MainFrame::kFirstCoordinates, 0)->IsShown());
   Choose(dst);
   f.SelectTarget();
   ASSERT_NE(f.TargetFile(), nullptr);
@@ -524,7 +529,7 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
   // The target's extent is known after the run: easting of 11.5 E in zone 32.
   f.ShowBoundingBox(true);
   double minX = 0;
-  ASSERT_TRUE(f.PreviewField(true, 0)->GetValue().ToCDouble(&minX));
+  ASSERT_TRUE(f.PreviewField(true, MainFrame::kBoundingBox, 0)->GetValue().ToCDouble(&minX));
   EXPECT_NEAR(minX, 685000, 5000);
   // Going to single point mode and back to a file type drops the files.
   f.ChooseSourceFileType(kFileSinglePoint);
@@ -633,6 +638,56 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   EXPECT_TRUE(f.PreviewToggle(true)->IsEnabled());
 }
 
+
+// Every button and the log can be reached on a 1024 x 768 screen, in file
+// mode with both preview groups open and in single point mode; on a large
+// screen the log takes the extra room. Numbers fit their preview fields.
+TEST_F(RunTest, FitsSmallScreensAndGivesTheLogTheRoom) {
+  WriteDefaultLayouts(*config_);
+  const std::string src = WriteTable(dir_ + "/in.txt", 3);
+  MainFrame& f = Frame();
+  f.ChooseSourceFileType(kFileAsciiTable);
+  Choose(src);
+  QUARN_WITH_PRN(f.SelectSource());
+  Choose(dir_ + "/out.txt");
+  QUARN_WITH_PRN(f.SelectTarget());
+  ShowPreview(false);
+  ShowPreview(true);
+  ChooseGeographicToUtm32();
+  f.ShowFirstCoordinates(false);
+  const wxSize small(1024, 768);
+  EXPECT_LE(f.GetMinSize().x, small.x);
+  EXPECT_LE(f.GetMinSize().y, small.y);
+  int smallLog = 0;
+  for (const wxSize screen : {small, wxSize(1920, 1080)}) {
+    testing::PlaceOnScreen(f, screen);
+    const wxRect area(wxPoint(0, 0), screen);
+    EXPECT_EQ(testing::ButtonsOffScreen(f, screen), std::vector<wxString>()) << screen.x;
+    wxTextCtrl* log = f.LogField();
+    EXPECT_TRUE(area.Contains(log->GetScreenRect())) << screen.x;
+    // At least four lines of log.
+    EXPECT_GE(log->GetSize().y, 4 * log->GetCharHeight()) << screen.x;
+    if (screen == small) {
+      smallLog = log->GetSize().y;
+    } else {
+      EXPECT_GT(log->GetSize().y, smallLog + 200);
+    }
+    Screenshot(f, screen == small ? "quarn_files_1024x768" : "quarn_files_1920x1080");
+  }
+  // A northing with all its decimals fits its field.
+  wxTextCtrl* field = f.PreviewField(false, MainFrame::kFirstCoordinates, 1);
+  field->ChangeValue("-5539109.815705");
+  EXPECT_LE(field->GetTextExtent(field->GetValue()).x + 8, field->GetClientSize().x);
+
+  f.ChooseSourceFileType(kFileSinglePoint);
+  EXPECT_EQ(f.TargetTypeChoice()->GetStringSelection(), "Single Point");
+  EXPECT_TRUE(f.SinglePointShown());
+  testing::PlaceOnScreen(f, small);
+  EXPECT_EQ(testing::ButtonsOffScreen(f, small), std::vector<wxString>());
+  const wxRect r = f.LogField()->GetScreenRect();
+  EXPECT_TRUE(wxRect(wxPoint(0, 0), small).Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " frame " << f.GetSize().x << "x" << f.GetSize().y;
+  Screenshot(f, "quarn_single_1024x768");
+}
 
 }  // namespace
 }  // namespace quarn

@@ -1,8 +1,5 @@
 #include "params/gui/dialog_ntvinfo.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
@@ -28,10 +25,8 @@ const char* const kSubLabels[11] = {
     "Lower longitude limit:", "Upper longitude limit:",  "Latitude grid interval:",
     "Longitude grid interval:", "Number of grid shift records:"};
 
-wxTextCtrl* AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label,
-                   std::vector<wxWindow*>& labels) {
-  labels.push_back(new wxStaticText(parent, wxID_ANY, label));
-  grid->Add(labels.back(), 0, wxALIGN_CENTER_VERTICAL);
+wxTextCtrl* AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label) {
+  grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
   auto* field = new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxSize(170, -1),
                                wxTE_READONLY);
   field->SetBackgroundColour(FieldBackground(false));
@@ -45,33 +40,30 @@ DialogNTVinfo::DialogNTVinfo(wxWindow* parent, const Ntv2Grid& grid)
     : wxDialog(parent, wxID_ANY, "NTV2 file informations"), grid_(grid) {
   SetIcon(MapIcon());
   auto* top = new wxBoxSizer(wxVERTICAL);
-  std::vector<wxWindow*> labels;
 
   auto* headerBox = new wxStaticBoxSizer(wxVERTICAL, this, "Grid definitions");
   wxWindow* hb = headerBox->GetStaticBox();
   auto* hg = new wxFlexGridSizer(2, 4, 8);
   hg->AddGrowableCol(1);
-  for (int i = 0; i < 9; ++i) header_[i] = AddRow(hb, hg, kHeaderLabels[i], labels);
+  for (int i = 0; i < 9; ++i) header_[i] = AddRow(hb, hg, kHeaderLabels[i]);
   headerBox->Add(hg, 0, wxEXPAND | wxALL, 5);
-  top->Add(headerBox, 0, wxEXPAND | wxALL, 8);
+  // The two groups side by side: one above the other would be taller than a
+  // 1024 x 768 screen.
+  auto* groups = new wxBoxSizer(wxHORIZONTAL);
+  groups->Add(headerBox, 1, wxEXPAND | wxRIGHT, 8);
 
   auto* subBox = new wxStaticBoxSizer(wxVERTICAL, this, "Sub grid definitions");
   wxWindow* sb = subBox->GetStaticBox();
   auto* sg = new wxFlexGridSizer(2, 4, 8);
   sg->AddGrowableCol(1);
-  labels.push_back(new wxStaticText(sb, wxID_ANY, "No.:"));
-  sg->Add(labels.back(), 0, wxALIGN_CENTER_VERTICAL);
+  sg->Add(new wxStaticText(sb, wxID_ANY, "No.:"), 0, wxALIGN_CENTER_VERTICAL);
   choice_ = new wxChoice(sb, wxID_ANY);
   for (int i = 1; i <= grid.SubGridCount(); ++i) choice_->Append(wxString::Format("%d", i));
   sg->Add(choice_, 0);
-  for (int i = 0; i < 11; ++i) sub_[i] = AddRow(sb, sg, kSubLabels[i], labels);
+  for (int i = 0; i < 11; ++i) sub_[i] = AddRow(sb, sg, kSubLabels[i]);
   subBox->Add(sg, 0, wxEXPAND | wxALL, 5);
-  top->Add(subBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
-
-  // One label width for both groups, so their fields line up.
-  int width = 0;
-  for (wxWindow* l : labels) width = std::max(width, l->GetBestSize().x);
-  for (wxWindow* l : labels) l->SetMinSize(wxSize(width, -1));
+  groups->Add(subBox, 1, wxEXPAND);
+  top->Add(groups, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
 
   auto* close = new wxButton(this, wxID_CANCEL, "Close");
   top->Add(close, 0, wxALIGN_RIGHT | wxALL, 8);

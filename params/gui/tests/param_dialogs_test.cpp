@@ -252,20 +252,13 @@ TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
                   EXPECT_EQ(Str(info->SubGridField(1)), "GERMANY ");
                   EXPECT_EQ(Str(info->SubGridField(10)), "4");
                   EXPECT_EQ(info->SubGridField(4)->GetBackgroundColour(), wxColour(200, 200, 200));
+                  // Fits a 1024 x 768 screen with room for a title bar.
+                  EXPECT_LE(info->GetSize().x, 1024);
+                  EXPECT_LE(info->GetSize().y, 700);
                   Screenshot(*info, "dialog_ntvinfo");
                   return wxID_CANCEL;
                 }));
   EXPECT_EQ(shown, 1);
-
-  // The chosen file decides the form: a text grid unticks "Binary grid".
-  EXPECT_FALSE(dlg.BinaryBox()->IsEnabled());
-  const std::string text = dir_.File("test.gsa");
-  ASSERT_TRUE(testing::WriteFile(text, testing::Ntv2Text(testing::TestGrid())));
-  ASSERT_TRUE(dlg.BrowseGrid(text));
-  EXPECT_FALSE(dlg.BinaryBox()->GetValue());
-  EXPECT_EQ(Str(dlg.GridPathField()), text);
-  ASSERT_TRUE(dlg.BrowseGrid(path_));
-  EXPECT_TRUE(dlg.BinaryBox()->GetValue());
 
   dlg.Reverse();
   EXPECT_EQ(Str(dlg.GridDatumField(0)), "DHDN90  ");
@@ -276,6 +269,23 @@ TEST_F(GridDir, GridEntryOpensInGridModeWithTheHeaderAndShowsTheInformation) {
   // A file that cannot be read changes nothing.
   EXPECT_FALSE(dlg.BrowseGrid(path_ + ".missing"));
   EXPECT_EQ(Str(dlg.GridPathField()), path_);
+
+  // Every mode of the dialog fits a 1024 x 768 screen.
+  for (DatumMode mode : {DatumMode::kDatabase, DatumMode::kUser, DatumMode::kGrid}) {
+    dlg.SelectMode(mode);
+    EXPECT_LE(dlg.GetSize().x, 1024) << static_cast<int>(mode);
+    EXPECT_LE(dlg.GetSize().y, 768 - 30) << static_cast<int>(mode);  // and a title bar
+  }
+
+  // The chosen file decides the form: a text grid unticks "Binary grid".
+  EXPECT_FALSE(dlg.BinaryBox()->IsEnabled());
+  const std::string text = dir_.File("test.gsa");
+  ASSERT_TRUE(testing::WriteFile(text, testing::Ntv2Text(testing::TestGrid())));
+  ASSERT_TRUE(dlg.BrowseGrid(text));
+  EXPECT_FALSE(dlg.BinaryBox()->GetValue());
+  EXPECT_EQ(Str(dlg.GridPathField()), text);
+  ASSERT_TRUE(dlg.BrowseGrid(path_));
+  EXPECT_TRUE(dlg.BinaryBox()->GetValue());
 }
 
 // A type 4 side with two database sets and the trailing user set.

@@ -322,6 +322,16 @@ TEST_F(RunTest, SinglePointGeographicToUtm) {
   EXPECT_NEAR(x, 571666.4475, 5e-4);
   EXPECT_NEAR(y, 5539109.8157, 5e-4);
   Screenshot(f, "single_point");
+  // A new input leaves no result of the old one; nor does a failed run.
+  f.PointInput(0)->SetValue("1O");
+  testing::FlushEvents();
+  EXPECT_EQ(f.PointOutput(0)->GetValue(), "");
+  EXPECT_EQ(f.PointOutput(1)->GetValue(), "");
+  f.PointOutput(0)->ChangeValue("stale");
+  wxTEST_DIALOG(f.StartTransformation(), wxExpectModal<wxMessageDialog>(wxID_OK));
+  EXPECT_EQ(f.PointOutput(0)->GetValue(), "");
+  f.PointInput(0)->SetValue("10");
+  testing::FlushEvents();
   // With heights the height fields appear and the empty height blocks the start.
   f.Settings().transformHeights = true;
   f.UpdateSinglePointSection();
@@ -479,7 +489,13 @@ TEST_F(RunTest, AsciiTableRunWritesTheTarget) {
   // Each command keeps its own fields: the second point is still shown.
   EXPECT_EQ(f.PreviewField(false, MainFrame::kFirstCoordinates, 2)->GetValue(), "10.000010");
   EXPECT_TRUE(f.IsEnabled());
-  // The source itself is refused as target.
+  // Another source: no numbers of the first one stay beside its name.
+  Choose(src);
+  QUARN_WITH_PRN(f.SelectSource());
+  ASSERT_NE(f.SourceFile(), nullptr);
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kFirstCoordinates, 0)->GetValue(), "");
+  EXPECT_EQ(f.PreviewField(false, MainFrame::kBoundingBox, 2)->GetValue(), "");
+  // The source itself is refused as target (and no "Replace?" comes first).
   Choose(src);
   wxTEST_DIALOG(f.SelectTarget(), wxExpectModal<wxMessageDialog>(wxID_OK));
   EXPECT_EQ(f.TargetFile(), nullptr);
@@ -630,8 +646,13 @@ TEST_F(RunTest, CancelledRunLeavesNoTarget) {
   EXPECT_NE(LogText().find("Info: Canceled."), std::string::npos) << LogText();
   EXPECT_FALSE(fs::exists(dst));
   EXPECT_TRUE(f.IsEnabled());
-  // No target to preview until a run completes.
+  // No target to preview until a run completes or another target is chosen.
   EXPECT_FALSE(f.PreviewToggle(true)->IsEnabled());
+  Choose(dir_ + "/other.txt");
+  QUARN_WITH_PRN(f.SelectTarget());
+  EXPECT_TRUE(f.PreviewToggle(true)->IsEnabled());
+  Choose(dst);
+  QUARN_WITH_PRN(f.SelectTarget());
   f.StartTransformation();
   EXPECT_NE(LogText().find("Info: Complete (60000 points)."), std::string::npos) << LogText();
   EXPECT_TRUE(fs::exists(dst));
@@ -687,6 +708,65 @@ TEST_F(RunTest, FitsSmallScreensAndGivesTheLogTheRoom) {
   const wxRect r = f.LogField()->GetScreenRect();
   EXPECT_TRUE(wxRect(wxPoint(0, 0), small).Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height << " frame " << f.GetSize().x << "x" << f.GetSize().y;
   Screenshot(f, "quarn_single_1024x768");
+}
+
+// A settings file named without an extension is saved as ".par", and an
+// existing one is replaced only when the user agrees.
+TEST_F(RunTest, SettingsFileGetsItsExtensionAndReplacingIsAsked) {
+  MainFrame& f = Frame();
+  f.ChooseSourceFileType(kFileSinglePoint);
+  ChooseGeographicToUtm32();
+  Choose(dir_ + "/geo_utm32");
+  f.SaveTransformationSettings();
+  const std::string par = dir_ + "/geo_utm32.par";
+  EXPECT_TRUE(fs::exists(par));
+  EXPECT_FALSE(fs::exists(dir_ + "/geo_utm32"));
+  EXPECT_NE(LogText().find("saved to <" + par + ">."), std::string::npos) << LogText();
+  std::ofstream(par) << "mine";
+  wxTEST_DIALOG(f.SaveTransformationSettings(), wxExpectModal<wxMessageDialog>(wxNO));
+  EXPECT_EQ(testing::ReadFile(par), "mine");
+  wxTEST_DIALOG(f.SaveTransformationSettings(), wxExpectModal<wxMessageDialog>(wxYES));
+  EXPECT_NE(testing::ReadFile(par), "mine");
+}
+
+// A returning user finds the file type and transformation settings of the
+// last session; a broken kept file is ignored with a log line.
+TEST_F(RunTest, LastSessionComesBack) {
+  const std::string kept = dir_ + "/last_settings.par";
+  frame_ = new MainFrame("quarn", config_.get(), kept);
+  frame_->Show();
+  testing::FlushEvents();
+  MainFrame& f = Frame();
+  EXPECT_EQ(f.SourceTypeChoice()->GetSelection(), wxNOT_FOUND);  // a first start as ever
+  f.ChooseSourceFileType(kFileSinglePoint);
+  ChooseGeographicToUtm32();
+  CloseFrame();
+  ASSERT_TRUE(fs::exists(kept));
+
+  frame_ = new MainFrame("quarn", config_.get(), kept);
+  frame_->Show();
+  testing::FlushEvents();
+  MainFrame& g = Frame();
+  EXPECT_EQ(g.SourceTypeChoice()->GetStringSelection(), "Single Point");
+  EXPECT_EQ(g.TargetTypeChoice()->GetStringSelection(), "Single Point");
+  EXPECT_EQ(g.ProjectionChoice(true)->GetSelection(), 10);
+  EXPECT_EQ(g.ParametersField(true)->GetValue(), "UTM zone 32N");
+  EXPECT_EQ(g.EllipsoidField(false)->GetValue(), "WGS 84");
+  EXPECT_TRUE(g.PointInput(0)->IsShownOnScreen());
+  g.PointInput(0)->SetValue("10");
+  g.PointInput(1)->SetValue("50");
+  testing::FlushEvents();
+  EXPECT_TRUE(g.StartButton()->IsEnabled()) << LogText();
+  CloseFrame();
+
+  std::ofstream(kept) << "not a settings file\n";
+  frame_ = new MainFrame("quarn", config_.get(), kept);
+  frame_->Show();
+  testing::FlushEvents();
+  EXPECT_NE(LogText().find("Warning: Last transformation settings <" + kept + "> ignored: "),
+            std::string::npos)
+      << LogText();
+  EXPECT_EQ(Frame().ParametersField(true)->GetValue(), "");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "app/options_dialogs.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include "params/database.h"
 #include "testsupport/gui_test.h"
 
 namespace quarn {
@@ -66,10 +70,14 @@ TEST(DialogOptionsParaTest, TheFirstInvalidFieldIsEmptiedAndTinyLimitsAreKept) {
   EXPECT_EQ(v.databaseFolder, "/data/quarn");
   EXPECT_EQ(FormatTolerance(v.iterations.tolerance[0]), "1.0e-12");
 
+  unsetenv("QUARNdata");
   dlg.ResetToDefaults();
   ASSERT_TRUE(dlg.TryAccept());
   EXPECT_EQ(dlg.Values().iterations.tolerance[2], 1e-15);
   EXPECT_FALSE(dlg.Values().transformHeights);
+  // The default database is the shipped one, a folder that exists.
+  EXPECT_EQ(dlg.Values().databaseFolder, ShippedDatabaseFolder());
+  EXPECT_TRUE(wxDirExists(wxString::FromUTF8(dlg.Values().databaseFolder)));
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(FrameSelfTest, TestAllWritesTheResultsAndLeavesTheWindowInSinglePointMode) 
                                       "571666.4475;5539109.8157;;p1;", ";;;p2"}));
   EXPECT_EQ(frame->Settings().runOptions.outputPrecision, precision);
   EXPECT_TRUE(frame->SinglePointShown());
+  EXPECT_TRUE(frame->PointInput(0)->IsShownOnScreen());  // the section shows, too
   EXPECT_EQ(frame->PointInput(0)->GetValue().substr(0, 4), "10.0");
   const std::string log = frame->LogField()->GetValue().utf8_string();
   EXPECT_NE(log.find("Test point    1 /    2..."), std::string::npos) << log;

@@ -105,6 +105,9 @@ TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
   // The shipped database is used instead.
   EXPECT_NE(LogText().find("quarn_para_el.dbf> loaded."), std::string::npos);
   f.Move(120, 130);
+  f.SetSize(f.GetMinSize().x + 40, f.GetMinSize().y + 30);
+  const wxSize size = f.GetSize();
+  testing::FlushEvents();
   CloseFrame();
   config_.reset();
 
@@ -112,6 +115,12 @@ TEST_F(FrameTest, ConfigurationRulesOnReadAndWrittenBackAtExit) {
   long v = 0;
   EXPECT_TRUE(config_->Read("/Layout/AppX", &v));
   EXPECT_EQ(v, 120);
+  // The size is kept as well, and the next start opens with it.
+  EXPECT_TRUE(config_->Read("/Layout/AppW", &v));
+  EXPECT_EQ(v, size.x);
+  EXPECT_TRUE(config_->Read("/Layout/AppH", &v));
+  EXPECT_EQ(v, size.y);
+  EXPECT_EQ(Frame().GetSize(), size);
   EXPECT_TRUE(config_->Read("/Transformation/AllowPre", &v));
   EXPECT_EQ(v, 0);
   EXPECT_EQ(config_->Read("/Transformation/itLCC2S", wxString()), "1.0e-12");

@@ -72,6 +72,7 @@ TEST(DialogOptionsParaTest, TheFirstInvalidFieldIsEmptiedAndTinyLimitsAreKept) {
 
   unsetenv("QUARNdata");
   dlg.ResetToDefaults();
+  testing::Screenshot(dlg, "options_main");
   ASSERT_TRUE(dlg.TryAccept());
   EXPECT_EQ(dlg.Values().iterations.tolerance[2], 1e-15);
   EXPECT_FALSE(dlg.Values().transformHeights);

@@ -23,7 +23,7 @@ TransformationSettings Complete() {
   d.name = "Germany";
   d.sourceDatum = "DHDN";
   d.targetDatum = "WGS 84";
-  d.dx = 598.1;
+  d.Helmert()->dx = 598.1;
   s.datums = {d, DatumShift::User()};
   s.datumIndex = 0;
   SelectSideType(s.source, 1, "", nullptr);
@@ -49,7 +49,8 @@ TEST_F(LastSettings, CompleteSettingsComeBackAtTheNextStart) {
   EXPECT_EQ(next.source.type, 1);
   EXPECT_EQ(next.target.type, 0);
   ASSERT_NE(next.SelectedDatum(), nullptr);
-  EXPECT_EQ(next.SelectedDatum()->dx, 598.1);
+  ASSERT_NE(next.SelectedDatum()->Helmert(), nullptr);
+  EXPECT_EQ(next.SelectedDatum()->Helmert()->dx, 598.1);
   ASSERT_NE(next.SelectedEllipsoid(next.source), nullptr);
   EXPECT_EQ(next.SelectedEllipsoid(next.source)->Name(), "Bessel 1841");
   ASSERT_FALSE(log_.empty());

@@ -317,7 +317,8 @@ TEST_F(GridFile, BrowsingReadsBinaryAndTextGrids) {
     EXPECT_EQ(m.Fields().gridSource, "DHDN90  ") << c.path;
     DatumDialogResult r;
     ASSERT_TRUE(m.Accept(r));
-    EXPECT_EQ(r.datums.back().positionVector, c.binary);  // the settings' "Binary grid"
+    ASSERT_NE(r.datums.back().Grid(), nullptr);
+    EXPECT_EQ(r.datums.back().Grid()->binary, c.binary);  // the settings' "Binary grid"
   }
   DatumDialogModel m(Input(0));
   EXPECT_FALSE(m.LoadGrid(dir_.File("missing.gsa")));

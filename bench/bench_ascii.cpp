@@ -72,7 +72,7 @@ BENCHMARK(BM_Snprintf);
 
 class Identity : public quarn::PointPipeline {
  public:
-  void Transform(double&, double&, double*) const override {}
+  bool Transform(double&, double&, double*) const override { return true; }
 };
 
 class Quiet : public quarn::RunReporter, public quarn::Progress {

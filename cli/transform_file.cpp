@@ -26,6 +26,7 @@ namespace quarn::cli {
 namespace {
 
 constexpr int kComplete = 0;
+constexpr int kSomeFailed = 1;
 constexpr int kNotComplete = 2;
 constexpr int kMaxPrecision = 20;
 
@@ -150,8 +151,9 @@ void PrintHelp(std::FILE* out) {
   std::fputs(HandlerOptionsHelp(), out);
   std::fputs(
       "\n"
-      "Exit status: 0 complete, 2 not complete (bad arguments, invalid source,\n"
-      "an error during the run, or Ctrl-C).\n"
+      "Exit status: 0 complete, 1 complete but some points had no valid position\n"
+      "(not written as numbers; the log line says how many), 2 not complete (bad\n"
+      "arguments, invalid source, an error during the run, or Ctrl-C).\n"
       "\n"
       "Example (UTM coordinates in columns 1-14 and 15-28 after one header line,\n"
       "written as 12-wide fields with 3 decimals and a blank between):\n"
@@ -358,7 +360,8 @@ int RunTransformFileMode(int argc, char** argv) {
   options.twoStepDbase = handlers.twoStepDbase;
   const RunResult result = StartTransformation(settings, source, handlers.sourceType, target,
                                                handlers.targetType, reporter, options);
-  return result.outcome == RunOutcome::kComplete ? kComplete : kNotComplete;
+  if (result.outcome != RunOutcome::kComplete) return kNotComplete;
+  return result.failed > 0 ? kSomeFailed : kComplete;
 }
 
 }  // namespace quarn::cli

@@ -1,6 +1,7 @@
 #include "engine/driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,8 +53,14 @@ void UpdateProgress(Progress& progress, int step, int stepCount, bool twoStep) {
 
 }  // namespace
 
-std::string CompletionMessage(long written) {
-  return "Info: Complete (" + std::to_string(written) + (written == 1 ? " point)." : " points).");
+std::string CompletionMessage(long written, long failed) {
+  std::string text =
+      "Info: Complete (" + std::to_string(written) + (written == 1 ? " point)." : " points).");
+  if (failed > 0) {
+    text += " " + std::to_string(failed) + (failed == 1 ? " point" : " points") +
+            " failed: " + kNoValidPosition + ".";
+  }
+  return text;
 }
 
 RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& target,
@@ -65,11 +72,13 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
   progress->Update(0, 0);
 
   long written = 0;
+  long failed = 0;
   auto stop = [&](RunOutcome outcome) {
     source.Close(true);
     target.Close(false);
     result.outcome = outcome;
     result.written = written;
+    result.failed = failed;
     return result;
   };
   auto fail = [&](DriverError error) {
@@ -127,7 +136,11 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     for (int j = 0; j < block.count; ++j) {
       double& x = block.coords[2 * static_cast<std::size_t>(j)];
       double& y = block.coords[2 * static_cast<std::size_t>(j) + 1];
-      pipeline.Transform(x, y, nullptr);
+      // An outline point without a position leaves the target no size.
+      if (!pipeline.Transform(x, y, nullptr)) {
+        x = y = std::nan("");
+        continue;
+      }
       widenExtent(x, y);
     }
     if (!target.SizeFromOutline(source, block)) {
@@ -163,7 +176,17 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       }
       double& x = block.coords[2 * static_cast<std::size_t>(j)];
       double& y = block.coords[2 * static_cast<std::size_t>(j) + 1];
-      if (!wholeRow) pipeline.Transform(x, y, third ? third + j : nullptr);
+      // A whole row marks a failed position as not a number.
+      const bool ok = wholeRow ? std::isfinite(x) && std::isfinite(y)
+                               : pipeline.Transform(x, y, third ? third + j : nullptr);
+      if (!ok) {
+        // Not a number either, for any target that looks at the values alone.
+        x = y = std::nan("");
+        block.MarkFailed(j);
+        ++failed;
+        countOne(step);
+        continue;
+      }
       widenExtent(x, y);
       countOne(step);
     }
@@ -191,6 +214,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
   block.Clear();
   result.processed = processed;
   result.written = written;
+  result.failed = failed;
 
   if (canceled) {
     reporter.Log("Info: Canceled.");
@@ -205,7 +229,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     reporter.EndBusy();
   }
   if (!completed || !target.CommitTarget()) return fail(DriverError::kFinish);
-  reporter.Log(CompletionMessage(written));
+  reporter.Log(CompletionMessage(written, failed));
   CopyCompanionFiles(source, target, reporter, options);
   target.SetExtent(result.extent, static_cast<int>(processed));
   progress->Update(100, 100);

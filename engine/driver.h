@@ -13,10 +13,13 @@ namespace quarn {
 
 // One point, in place. column1/column2 in file column order (X, longitude or
 // easting first); `third` is null when the step carries no third values.
+// False when the point has no valid result (a position that cannot exist, a
+// result that is not a finite number); the values are then meaningless and
+// the point counts as failed.
 class PointPipeline {
  public:
   virtual ~PointPipeline() = default;
-  virtual void Transform(double& column1, double& column2, double* third) const = 0;
+  virtual bool Transform(double& column1, double& column2, double* third) const = 0;
   // True when the mapping has no kinks or jumps inside its domain, so that
   // image rows may be interpolated between exactly transformed points. A
   // grid shift is smooth only within each grid cell.
@@ -39,6 +42,7 @@ struct RunResult {
   RunOutcome outcome = RunOutcome::kFailed;
   long processed = 0;  // points through the pipeline, plus one per empty step
   long written = 0;    // points handed to the target
+  long failed = 0;     // points without a valid result; no target holds them as numbers
   Extent extent;       // of the transformed points, in target column order
 };
 
@@ -51,7 +55,12 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
                                 FileType targetType, const PointPipeline& pipeline,
                                 RunReporter& reporter, const DriverOptions& options = {});
 
-// The completion log line for `written` points.
-std::string CompletionMessage(long written);
+// The completion log line for `written` points; with failed points it says
+// how many after the usual text.
+std::string CompletionMessage(long written, long failed = 0);
+
+// Why a point has no result, for the log and quarn-cli.
+inline constexpr const char* kNoValidPosition =
+    "no valid position (latitude beyond 90 degrees, or a value that is not a finite number)";
 
 }  // namespace quarn

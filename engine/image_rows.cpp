@@ -36,7 +36,9 @@ void ImageRowTransformer::Exact(int i) {
   const auto k = static_cast<std::size_t>(i);
   if (known_[k]) return;
   double x = source_[2 * k], y = source_[2 * k + 1];
-  pipeline_.Transform(x, y, nullptr);
+  // A point without a valid result is not a number: nothing is interpolated
+  // towards it, and the driver counts it as failed.
+  if (!pipeline_.Transform(x, y, nullptr)) x = y = std::nan("");
   coords_[2 * k] = x;
   coords_[2 * k + 1] = y;
   known_[k] = 1;

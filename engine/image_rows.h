@@ -17,7 +17,8 @@ class ImageRowTransformer {
   ImageRowTransformer(const PointPipeline& pipeline, const PixelLattice& lattice);
 
   // Transforms `count` positions (x, y pairs) in place; they must be the
-  // pixel positions of one row in column order.
+  // pixel positions of one row in column order. A position without a valid
+  // result comes back as NaN.
   void Transform(double* coords, int count);
 
   // Positions transformed exactly by the last Transform call.

@@ -35,9 +35,10 @@ class TransformationRun {
   // Y / latitude / northing (metres or decimal degrees); `third` points at the
   // point's third value (metres), or is null when the block has none. The
   // third value is read and written only when heights are transformed.
-  // False when the point has no valid result: a projection reported that its
+  // False when the point has no valid result: a latitude beyond 90 degrees
+  // (given, or from the source projection), a projection reported that its
   // input or output is not a position, or a value came out not finite. The
-  // values are stored all the same; the caller decides what to do with them.
+  // values are then meaningless: the caller writes no number for the point.
   // A point outside every sub-grid of an NTv2 grid passes unchanged and counts
   // as transformed.
   bool TransformPoint(double& column1, double& column2, double* third) const;
@@ -81,6 +82,8 @@ inline bool TransformationRun::TransformPoint(double& column1, double& column2,
     second = (second + pre_[1]) * pre_[3];
   }
   if (sourceProjection_) ok = sourceProjection_->InverseInPlace(first, second);
+  // No latitude lies beyond a pole (NaN fails here too).
+  if (!sourceCartesian_ && !(std::fabs(first) <= 90.0)) return false;
 
   if (grid_) {
     // A cartesian side meets the grid through its ellipsoid (from the grid header).

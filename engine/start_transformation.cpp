@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/blank.h"
@@ -15,8 +16,8 @@ namespace {
 class RunPipeline : public PointPipeline {
  public:
   explicit RunPipeline(const TransformationRun& run) : run_(run) {}
-  void Transform(double& c1, double& c2, double* third) const override {
-    run_.TransformPoint(c1, c2, third);
+  bool Transform(double& c1, double& c2, double* third) const override {
+    return run_.TransformPoint(c1, c2, third);
   }
   bool IsSmooth() const override { return !run_.GridMode(); }
 
@@ -82,17 +83,26 @@ RunResult RunSinglePoint(const PointPipeline& pipeline, bool transformHeights, i
     return result;
   }
 
+  const auto fail = [&](const std::string& reason) {
+    reporter.Log("Error during transformation of file settings for transformation (#TRANS-5845)." +
+                 reason);
+    reporter.MessageBox("Error during transformation (#TRANS-5845)!", "Error", true);
+    result.outcome = RunOutcome::kFailed;
+    return result;
+  };
   double point[3] = {0.0, 0.0, 0.0};
   const bool heightOk =
       IsBlankText(fields.input[2]) || ReadDecimal(fields.input[2], point[2]);
   if (!ReadDecimal(fields.input[0], point[0]) || !ReadDecimal(fields.input[1], point[1]) ||
       !heightOk) {
-    reporter.Log("Error during transformation of file settings for transformation (#TRANS-5845).");
-    reporter.MessageBox("Error during transformation (#TRANS-5845)!", "Error", true);
-    result.outcome = RunOutcome::kFailed;
-    return result;
+    return fail("");
   }
-  pipeline.Transform(point[0], point[1], &point[2]);
+  // The output fields keep what they held: no number stands for no position.
+  if (!pipeline.Transform(point[0], point[1], &point[2])) {
+    result.processed = 1;
+    result.failed = 1;
+    return fail(std::string(" The point has ") + kNoValidPosition + ".");
+  }
   result.processed = 1;
   result.written = 1;
   result.extent = {point[0], point[1], point[0], point[1]};

@@ -29,13 +29,23 @@ struct PointBlock {
   std::vector<double> values;  // count values, or empty when the step has no third values
   int count = 0;
   std::string line;  // the source line, for handlers that rewrite lines
+  // After the transformation: 1 for each point that has no valid result, so
+  // the target writes no number for it. Empty while no point of the step failed.
+  std::vector<unsigned char> failed;
 
   void Clear() {
     coords.clear();
     values.clear();
+    failed.clear();
     count = 0;
   }
   bool HasValues() const { return !values.empty(); }
+  bool Failed(int j) const { return !failed.empty() && failed[static_cast<std::size_t>(j)] != 0; }
+  void MarkFailed(int j) {
+    if (failed.empty()) failed.assign(static_cast<std::size_t>(count), 0);
+    failed[static_cast<std::size_t>(j)] = 1;
+  }
+  bool AnyFailed() const { return !failed.empty(); }
 };
 
 // What a target made of one step.
@@ -50,7 +60,7 @@ struct StepHandOver {
   MyFile& source;
   int step;
   const PointBlock& block;
-  long written = 0;  // out: the points the target took
+  long written = 0;  // out: the points the target took (failed points not among them)
   int advance = 1;   // out: how far the step index moves (SPRING counts differently)
 };
 

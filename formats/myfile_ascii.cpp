@@ -196,6 +196,9 @@ void MyFileASCII::Close(bool keep) {
 StepWrite MyFileASCII::WriteStep(StepHandOver& step) {
   const PointBlock& b = step.block;
   for (int j = 0; j < b.count; ++j) {
+    // A table keeps no line for a point without a position, as for an
+    // unreadable source line.
+    if (b.Failed(j)) continue;
     const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
     if (!WritePoints(&b.coords[2 * static_cast<std::size_t>(j)], third)) return StepWrite::kFailed;
     ++step.written;

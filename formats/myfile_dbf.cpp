@@ -286,7 +286,9 @@ bool MyFileDBF::WritePoints(int record, const PointBlock& block) {
   for (int r = DBFGetRecordCount(dbf); r < record; ++r) {
     if (!DBFWriteNULLAttribute(dbf, r, outField_[0])) return false;
   }
-  if (block.count < 1) {
+  // A point without a position keeps its record (the other fields stay those
+  // of the source) with the coordinate fields empty.
+  if (block.count < 1 || block.Failed(0)) {
     for (int i = 0; i < count; ++i) {
       if (!DBFWriteNULLAttribute(dbf, record, outField_[i])) return false;
     }
@@ -352,7 +354,7 @@ void MyFileDBF::Close(bool keep) {
 
 StepWrite MyFileDBF::WriteStep(StepHandOver& step) {
   if (!WritePoints(step.step, step.block)) return StepWrite::kFailed;
-  if (step.block.count > 0) step.written = 1;
+  if (step.block.count > 0 && !step.block.Failed(0)) step.written = 1;
   return StepWrite::kOk;
 }
 

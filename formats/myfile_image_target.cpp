@@ -130,6 +130,9 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
   const double wd = width_, hd = height_;
   bool ok = true;
   for (int i = 0; i < n; ++i) {
+    // A pixel without a position is counted failed already; it leaves the
+    // background.
+    if (points.Failed(i)) continue;
     const double tx = (c[2 * static_cast<std::size_t>(i)] - left_) * lattice_.scaleX + 0.5;
     const double ty = (top_ - c[2 * static_cast<std::size_t>(i) + 1]) * lattice_.scaleY + 0.5;
     if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
@@ -151,7 +154,9 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
 StepWrite MyFileImageTarget::WriteStep(StepHandOver& step) {
   auto* source = dynamic_cast<MyFileImageSource*>(&step.source);
   if (!source || !image_) return StepWrite::kFailed;
-  step.written = std::min(step.block.count, source->Placement().width);
+  const int n = std::min(step.block.count, source->Placement().width);
+  step.written = n;
+  for (int i = 0; i < n; ++i) step.written -= step.block.Failed(i) ? 1 : 0;
   return WriteRow(*source, step.step, step.block) ? StepWrite::kOk : StepWrite::kPointsMissed;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,7 @@ StepWrite MyFileSHP::WriteStep(StepHandOver& step) {
                          ? static_cast<const MyFileSHP&>(step.source).CurrentShape()
                          : nullptr;
   if (!shape || !WritePoints(*shape, step.block)) return StepWrite::kFailed;
-  step.written = step.block.count;
+  step.written = step.block.AnyFailed() ? 0 : step.block.count;
   return StepWrite::kOk;
 }
 
@@ -221,6 +222,14 @@ bool MyFileSHP::WritePoints(SHPObject& shape, const PointBlock& block) {
   if (shape.nSHPType != shp_->nShapeType && shape.nSHPType != SHPT_NULL) return false;
   const int n = shape.nVertices;
   if (n != block.count || (n > 0 && (!shape.padfX || !shape.padfY))) return false;
+  // A shape with a vertex without a position cannot be drawn as it was: it
+  // becomes a null shape, so the entities still match the records of the
+  // attribute table.
+  if (block.AnyFailed()) {
+    std::unique_ptr<SHPObject, decltype(&SHPDestroyObject)> empty(
+        SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr), &SHPDestroyObject);
+    return empty && SHPWriteObject(shp_.get(), -1, empty.get()) >= 0;
+  }
   for (int i = 0; i < n; ++i) {
     shape.padfX[i] = block.coords[2 * static_cast<std::size_t>(i)];
     shape.padfY[i] = block.coords[2 * static_cast<std::size_t>(i) + 1];

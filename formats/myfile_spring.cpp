@@ -80,6 +80,12 @@ bool ReadSeparatedPair(std::string_view line, char separator, double pair[2], st
 
 void AppendField(std::string& out, double value) { out += FormatSpringNumber(value); }
 
+// A point without a position keeps its place in the line (node numbers and
+// the rest stay), with its fields blank rather than numbers.
+void AppendBlankFields(std::string& out, int count) {
+  out.append(static_cast<std::size_t>(count * kField), ' ');
+}
+
 }  // namespace
 
 std::string FormatSpringNumber(double value) {
@@ -464,6 +470,10 @@ bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& sour
     if (n > 3 || line.size() < static_cast<std::size_t>(n) * group) return false;
     for (int i = 0; i < n; ++i) {
       out.append(line.substr(static_cast<std::size_t>(i) * group, w));
+      if (block.Failed(i)) {
+        AppendBlankFields(out, 2);
+        continue;
+      }
       AppendField(out, c[2 * i]);
       AppendField(out, c[2 * i + 1]);
     }
@@ -480,13 +490,22 @@ bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& sour
     if (!ReadXmlLine(line, pair, end)) return false;
     // Room for the widest doubles "%lf" prints: a cut number would corrupt the line.
     char text[1100];
-    std::snprintf(text, sizeof text, "%20.10lf, %20.10lf", c[0], c[1]);
+    if (block.Failed(0)) {
+      std::snprintf(text, sizeof text, "%20s, %20s", "", "");
+    } else {
+      std::snprintf(text, sizeof text, "%20.10lf, %20.10lf", c[0], c[1]);
+    }
     out.append(text);
     // The text after the second number, whatever widths the source used.
     AppendRest(out, line, end);
   } else if (source.recordState_ == 2) {
     char text[1100];
-    std::snprintf(text, sizeof text, "%f;%f", c[0], c[1]);
+    if (block.Failed(0)) {
+      text[0] = ';';
+      text[1] = '\0';
+    } else {
+      std::snprintf(text, sizeof text, "%f;%f", c[0], c[1]);
+    }
     out.append(text);
     const std::size_t first = line.find(';');
     const std::size_t second = first == std::string_view::npos ? first : line.find(';', first + 1);
@@ -499,7 +518,13 @@ bool MyFileSPRING::WritePoints(const PointBlock& block, const MyFileSPRING& sour
     const auto body = SplitEol(line).first;
     if (body.size() < 6) return false;
     out.append(line.substr(0, 6));
-    for (int i = 0; i < 2 * n && i < 4; ++i) AppendField(out, c[i]);
+    for (int i = 0; i < 2 * n && i < 4; ++i) {
+      if (block.Failed(i / 2)) {
+        AppendBlankFields(out, 1);
+      } else {
+        AppendField(out, c[i]);
+      }
+    }
     AppendRest(out, line, n == 2 ? 46 : 26);
   }
   target_.Writer().MaybeFlush();
@@ -532,6 +557,7 @@ StepWrite MyFileSPRING::WriteStep(StepHandOver& step) {
   if (!WritePoints(step.block, source)) return StepWrite::kFailed;
   step.advance = source.IsStructure() ? (count > 0 ? 1 : 0) : count;
   step.written = count;
+  for (int j = 0; j < count; ++j) step.written -= step.block.Failed(j) ? 1 : 0;
   return StepWrite::kOk;
 }
 

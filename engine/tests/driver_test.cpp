@@ -85,7 +85,7 @@ class DriverTest : public ::testing::Test {
 
   testing::TempFolder dir_;
   std::string targetPath_;
-  AffinePipeline pipeline_;
+  FailingPipeline pipeline_;  // the affine one; no point of Points() fails
   RecordingReporter reporter_;
   std::unique_ptr<MyFileASCII> target_;
 };
@@ -170,6 +170,39 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"OneEmptyStep", {0}, 1, 0, "Info: Complete (0 points)."},
                       CountCase{"MixedSteps", {2, 0, 3}, 6, 5, "Info: Complete (5 points)."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A point without a valid result is counted, left out of the target and of
+// its extent, and named in the completion line; the run still completes.
+TEST_F(DriverTest, FailedPointsAreCountedAndNotWritten) {
+  const std::string path = WriteSource(
+      "         1         1\n"
+      "         7        95\n"
+      "         2         2\n"
+      "         9        95\n");
+  const PrnSettings layout = Layout(false);
+  MyFileASCII source(false, path, &layout, 2);
+
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kComplete);
+  EXPECT_EQ(r.processed, 4);
+  EXPECT_EQ(r.written, 2);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_EQ(reporter_.log.back(),
+            "Info: Complete (2 points). 2 points failed: no valid position (latitude beyond 90 "
+            "degrees, or a value that is not a finite number).");
+  EXPECT_EQ(testing::ReadFile(targetPath_),
+            "      3.00      0.00\n"
+            "      5.00      1.00\n");
+  const Extent& e = target_->CachedExtent();
+  EXPECT_EQ(e.maxFirst, 5.0) << "failed points stay out of the extent";
+  EXPECT_EQ(e.maxSecond, 1.0);
+}
+
+TEST(CompletionMessageTest, FailedCountFollowsTheUsualText) {
+  EXPECT_EQ(CompletionMessage(1), "Info: Complete (1 point).");
+  EXPECT_EQ(CompletionMessage(3, 0), "Info: Complete (3 points).");
+  EXPECT_EQ(CompletionMessage(0, 1).rfind("Info: Complete (0 points). 1 point failed: ", 0), 0u);
+}
 
 TEST_F(DriverTest, ReportsProgressEvery5000Points) {
   ScriptedSource source(std::vector<int>(12000, 1));

@@ -40,7 +40,7 @@ class GeodeticPipeline : public PointPipeline {
     if (from.type != 1) fromProj_ = CreateProjection(from.type, &fromEll_, nullptr, from.params.data(), 1e-12, 30);
     if (to.type != 1) toProj_ = CreateProjection(to.type, &toEll_, nullptr, to.params.data(), 1e-12, 30);
   }
-  void Transform(double& c1, double& c2, double*) const override {
+  bool Transform(double& c1, double& c2, double*) const override {
     // Geographic sides carry (longitude, latitude) in file order.
     double lat = c2, lon = c1;
     if (fromProj_) {
@@ -61,6 +61,7 @@ class GeodeticPipeline : public PointPipeline {
       c1 = lon;
       c2 = lat;
     }
+    return true;
   }
   bool IsSmooth() const override { return true; }
 
@@ -74,7 +75,10 @@ class GeodeticPipeline : public PointPipeline {
 class FunctionPipeline : public PointPipeline {
  public:
   explicit FunctionPipeline(std::function<void(double&, double&)> f) : f_(std::move(f)) {}
-  void Transform(double& c1, double& c2, double*) const override { f_(c1, c2); }
+  bool Transform(double& c1, double& c2, double*) const override {
+    f_(c1, c2);
+    return true;
+  }
   bool IsSmooth() const override { return true; }
 
  private:
@@ -210,7 +214,9 @@ TEST(ImageRowTransformer, ShortRows) {
 class ExactOnly : public PointPipeline {
  public:
   explicit ExactOnly(const PointPipeline& p) : p_(p) {}
-  void Transform(double& c1, double& c2, double* third) const override { p_.Transform(c1, c2, third); }
+  bool Transform(double& c1, double& c2, double* third) const override {
+    return p_.Transform(c1, c2, third);
+  }
 
  private:
   const PointPipeline& p_;

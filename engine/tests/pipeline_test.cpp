@@ -104,6 +104,27 @@ TEST(PipelineTest, PointsThatAreNoPositionsAreReported) {
   EXPECT_FALSE(run->TransformPoint(notANumber.c1, notANumber.c2, nullptr));
 }
 
+// A geographic input beyond a pole, or not a number, is no position: the
+// point fails instead of coming out as a number.
+TEST(PipelineTest, GeographicInputBeyondAPoleFails) {
+  TransformationSettings s = Make(1, 10);
+  SetUtm32(s.target);
+  std::string error;
+  auto run = TransformationRun::Create(s, error);
+  ASSERT_TRUE(run) << error;
+  const struct {
+    double lon, lat;
+    bool ok;
+  } cases[] = {{10, 90, true},           {10, -90, true},
+               {10, 95, false},          {10, -91, false},
+               {10, std::nan(""), false}, {std::nan(""), 50, false},
+               {10, HUGE_VAL, false},     {-HUGE_VAL, 50, false}};
+  for (const auto& c : cases) {
+    double c1 = c.lon, c2 = c.lat, third = 0.0;
+    EXPECT_EQ(run->TransformPoint(c1, c2, &third), c.ok) << c.lon << " " << c.lat;
+  }
+}
+
 TEST(PipelineTest, SevenParametersThroughCartesianCoordinates) {
   TransformationSettings s = Make(0, 0);
   Helmert7& h = *s.datums[0].Helmert();

@@ -58,10 +58,21 @@ class RecordingReporter : public RunReporter {
 // x -> 2x + 1, y -> y - 1, third -> third + 100.
 class AffinePipeline : public PointPipeline {
  public:
-  void Transform(double& c1, double& c2, double* third) const override {
+  bool Transform(double& c1, double& c2, double* third) const override {
     c1 = 2 * c1 + 1;
     c2 = c2 - 1;
     if (third) *third += 100;
+    return true;
+  }
+};
+
+// The affine pipeline, except that a point with c2 == kFailing has no result.
+class FailingPipeline : public AffinePipeline {
+ public:
+  static constexpr int kFailing = 95;
+  bool Transform(double& c1, double& c2, double* third) const override {
+    if (c2 == kFailing) return false;
+    return AffinePipeline::Transform(c1, c2, third);
   }
 };
 

@@ -62,6 +62,25 @@ TEST(SinglePoint, InputThatIsNoNumberStopsTheRun) {
   }
 }
 
+// A point without a valid result is a failed run, not a number in the fields.
+TEST(SinglePoint, PointWithoutPositionStopsTheRunAndSaysWhy) {
+  RecordingReporter reporter;
+  FailingPipeline pipeline;
+  SinglePointFields fields;
+  fields.input = {"3", std::to_string(FailingPipeline::kFailing), ""};
+  const RunResult r = RunSinglePoint(pipeline, true, 3, fields, reporter);
+  EXPECT_EQ(r.outcome, RunOutcome::kFailed);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(reporter.boxes,
+            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5845)!"}));
+  ASSERT_EQ(reporter.log.size(), 2u);
+  EXPECT_EQ(reporter.log[1],
+            "Error during transformation of file settings for transformation (#TRANS-5845). "
+            "The point has no valid position (latitude beyond 90 degrees, or a value that is "
+            "not a finite number).");
+  for (const auto& out : fields.output) EXPECT_FALSE(out.has_value());
+}
+
 TEST(StartTransformation, IncompleteSettingsStopBeforeAnythingIsTouched) {
   testing::TempFolder dir;
   const std::string target = dir.File("out.txt");

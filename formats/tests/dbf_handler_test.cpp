@@ -33,6 +33,11 @@ std::string Fixture(const std::string& name) {
 // x -> x + 1000, y -> y - 500, third -> third + 10: easy to check by eye.
 void Shift(PointBlock& b) {
   for (int j = 0; j < b.count; ++j) {
+    // A point at x = 999 stands for one the run found without a position.
+    if (b.coords[2 * j] == 999) {
+      b.MarkFailed(j);
+      continue;
+    }
     b.coords[2 * j] += 1000;
     b.coords[2 * j + 1] -= 500;
     if (b.HasValues()) b.values[j] += 10;
@@ -424,10 +429,13 @@ TEST_F(DbfFileTest, OneWriterFailingLeavesTheOthersComplete) {
   EXPECT_TRUE(fs::exists(Path("shape_out.shx")));
 }
 
+// A record without a point, and one whose point has no position after the
+// run (x = 999 here), keep their place with empty coordinate fields.
 TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {
   const std::string in = Path("gaps.dbf");
   ASSERT_TRUE(WriteDbf(in, {{"ID", 'N', 4, 0}, {"X", 'N', 12, 3}, {"Y", 'N', 12, 3}},
-                       {{"1", "10", "20"}, {"2", "", "21"}, {"3", "12", "22"}}, kFormatted));
+                       {{"1", "10", "20"}, {"2", "", "21"}, {"3", "12", "22"}, {"4", "999", "23"}},
+                       kFormatted));
   MyFileDBF source(false, in);
   source.SetSettings(Import(1, 2));
   PointBlock b;
@@ -458,11 +466,15 @@ TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {
     target.SetSettings(s);
     ASSERT_TRUE(RunTable(source, target));
     DbfHandle dbf(DBFOpen(out.c_str(), "rb"));
-    ASSERT_EQ(DBFGetRecordCount(dbf.get()), 3);
+    ASSERT_EQ(DBFGetRecordCount(dbf.get()), 4);
     const int xf = s.xField;
-    EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 1, xf)) << mode;
-    EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), 1, xf + 1)) << mode;  // Y was not left untransformed
+    for (const int record : {1, 3}) {
+      EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), record, xf)) << mode << " " << record;
+      // Y was not left untransformed
+      EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), record, xf + 1)) << mode << " " << record;
+    }
     EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 2, xf), 1012);
+    if (mode == kDbfExportReplace) EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 3, 0), 4);
   }
 }
 

@@ -21,6 +21,11 @@ std::string Fixture(const std::string& name) {
 
 void Shift(PointBlock& b) {
   for (int j = 0; j < b.count; ++j) {
+    // A point at x = 999 stands for one the run found without a position.
+    if (b.coords[2 * j] == 999) {
+      b.MarkFailed(j);
+      continue;
+    }
     b.coords[2 * j] += 1000;
     b.coords[2 * j + 1] -= 500;
     if (b.HasValues()) b.values[j] += 10;
@@ -150,6 +155,33 @@ TEST_F(ShpFileTest, NullShapesPassThroughSoRecordsStayAligned) {
   EXPECT_EQ(middle->nSHPType, SHPT_NULL);
   ShpObjectPtr last(SHPReadObject(out.get(), 2));
   EXPECT_EQ(last->padfX[0], 1001);
+}
+
+// A shape with a vertex without a position becomes a null shape: no made-up
+// geometry, and the entities still match the attribute records.
+TEST_F(ShpFileTest, ShapeWithFailedVertexBecomesANullShape) {
+  const std::string in = Path("line.shp");
+  {
+    ShpHandle shp(SHPCreate(in.c_str(), SHPT_ARC));
+    const double good[2][2] = {{1, 2}, {3, 4}};
+    const double bad[2][2] = {{1, 999}, {2, 4}};  // x, x / y, y
+    ShpObjectPtr a(SHPCreateSimpleObject(SHPT_ARC, 2, good[0], good[1], nullptr));
+    ShpObjectPtr b(SHPCreateSimpleObject(SHPT_ARC, 2, bad[0], bad[1], nullptr));
+    SHPWriteObject(shp.get(), -1, a.get());
+    SHPWriteObject(shp.get(), -1, b.get());
+    SHPWriteObject(shp.get(), -1, a.get());
+  }
+  MyFileSHP source(false, in);
+  MyFileSHP target(true, Path("out.shp"));
+  ASSERT_TRUE(RunShapes(source, target));
+  ShpHandle out(SHPOpen(Path("out.shp").c_str(), "rb"));
+  int n = 0;
+  SHPGetInfo(out.get(), &n, nullptr, nullptr, nullptr);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(ShpObjectPtr(SHPReadObject(out.get(), 1))->nSHPType, SHPT_NULL);
+  ShpObjectPtr last(SHPReadObject(out.get(), 2));
+  EXPECT_EQ(last->nSHPType, SHPT_ARC);
+  EXPECT_EQ(last->padfX[1], 1002);
 }
 
 TEST_F(ShpFileTest, UnreadableShapeFailsItsStep) {

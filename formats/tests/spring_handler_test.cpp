@@ -25,6 +25,11 @@ std::string W(const std::string& text, std::size_t width) {
 
 void Shift(PointBlock& b) {
   for (int j = 0; j < b.count; ++j) {
+    // A point at x = 999 stands for one the run found without a position.
+    if (b.coords[2 * j] == 999) {
+      b.MarkFailed(j);
+      continue;
+    }
     b.coords[2 * j] += 1000;
     b.coords[2 * j + 1] -= 500;
   }
@@ -41,7 +46,7 @@ bool RunSpring(MyFileSPRING& source, MyFileSPRING& target, int* written = nullpt
     if (!source.ReadPoint(step, b, true)) return false;
     Shift(b);
     if (!target.WritePoints(b, source)) return false;
-    count += b.count;
+    for (int j = 0; j < b.count; ++j) count += b.Failed(j) ? 0 : 1;
     step += source.IsStructure() ? (b.count > 0 ? 1 : 0) : b.count;
   }
   if (written) *written = count;
@@ -219,6 +224,45 @@ TEST_F(SpringTest, PlainStructureRecordsOfEveryKind) {
             "1100.500000;-299.750000;rest;more\n"
             "1009.500000;-489.500000\n"
             "plain text\n");
+}
+
+// A point without a position keeps its place, node number and the rest of
+// its line, with blank fields instead of numbers.
+TEST_F(SpringTest, PointsWithoutPositionKeepTheirPlaceWithBlankFields) {
+  const std::string in = Write(
+      "m.net",
+      "title\nsecond\nthird\nINUM 6\nKOOR\n"
+      "     1  100.0000  200.0000     2  999.0000  210.0000     3  120.0000  220.0000 tail\n"
+      "ELEM\n   1   2   3\n");
+  MyFileSPRING source(false, in);
+  ASSERT_TRUE(source.IsValid());
+  MyFileSPRING target(true, Path("out.net"));
+  int written = 0;
+  ASSERT_TRUE(RunSpring(source, target, &written));
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(testing::ReadFile(Path("out.net")),
+            "title\nsecond\nthird\nINUM 6\nKOOR\n"
+            "     1" + F(1100) + F(-300) + "     2" + std::string(20, ' ') + "     3" +
+                F(1120) + F(-280) + " tail\n"
+            "ELEM\n   1   2   3\n");
+
+  const std::string str = Write("s.str",
+                                "structure file\n"
+                                "p-ko 1\n"
+                                "  p1        999.      200. keep\n"
+                                "abcde|6789|header\n"
+                                "999;200.25;rest;more\n");
+  MyFileSPRING plain(false, str);
+  ASSERT_TRUE(plain.IsValid());
+  MyFileSPRING plainTarget(true, Path("o.str"), plain.StrVariant());
+  ASSERT_TRUE(RunSpring(plain, plainTarget, &written));
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(testing::ReadFile(Path("o.str")),
+            "structure file\n"
+            "p-ko 1\n"
+            "  p1  " + std::string(20, ' ') + " keep\n"
+            "abcde|6789|header\n"
+            ";;rest;more\n");
 }
 
 TEST_F(SpringTest, XmlVariantKeepsTextAfterTheSecondNumber) {

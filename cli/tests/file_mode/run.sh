@@ -37,6 +37,16 @@ case "$case_name" in
     cmp -s "$here/geographic_comma.txt" "$work/in.txt" || fail "the source changed"
     expect_files "in.txt out.txt "
     ;;
+  failed_points)
+    # A latitude beyond the pole is no point: no line in the target, counted
+    # in the completion line, status 1.
+    printf 'Lon       Lat       H\n10,000000 95,000000   1,0\n 9,000000 48,000000  -5,0\n' \
+      >"$work/in.txt"
+    run "${layout[@]}" --target "$work/out.txt" --target-columns 1:12,14:12 --precision 2
+    expect_status 1
+    expect_err "Info: Complete (1 point). 1 point failed: no valid position"
+    [[ "$(cat "$work/out.txt")" == "   500000.00   5316300.22" ]] || fail "target: $(cat "$work/out.txt")"
+    ;;
   two_columns_comma_target)
     run "${layout[@]}" --target "$work/out.txt" --target-columns 1:10,11:11 --precision 1 \
       --target-decimal-comma

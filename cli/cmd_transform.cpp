@@ -207,7 +207,7 @@ int StreamPoints(const TransformationRun& run, int precision) {
 
     size_t pos = 0;
     const std::string_view t1 = NextToken(line, pos);
-    if (t1.empty() || line[0] == '#') {
+    if (t1.empty() || IsCommentLine(line)) {
       out.append(line);
       out.push_back('\n');
     } else {

@@ -22,4 +22,13 @@ constexpr bool IsBlankText(std::string_view text) {
   return true;
 }
 
+// Whether the first character of `line` that is not a space or a tab is a
+// '#': a comment, never a point, whatever digits it holds.
+constexpr bool IsCommentLine(std::string_view line) {
+  for (const char c : line) {
+    if (!IsSpaceOrTab(c)) return c == '#';
+  }
+  return false;
+}
+
 }  // namespace quarn

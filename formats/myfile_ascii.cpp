@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/blank.h"
 #include "common/progress.h"
 #include "formats/fixed_number.h"
 
@@ -26,8 +27,11 @@ bool ReadField(std::string_view line, int column, int length, char mark, double&
                           lenient);
 }
 
+// A comment line is passed over like a line that does not parse: "# exported
+// 2024-03-01" would otherwise read as numbers.
 bool ReadPair(std::string_view line, const PrnSettings& s, double pair[2], bool lenient) {
-  return ReadField(line, s.xColumn, s.xLength, s.Mark(), pair[0], lenient) &&
+  return !IsCommentLine(line) &&
+         ReadField(line, s.xColumn, s.xLength, s.Mark(), pair[0], lenient) &&
          ReadField(line, s.yColumn, s.yLength, s.Mark(), pair[1], lenient);
 }
 

@@ -57,6 +57,11 @@ quarn_cli_transform_test(heights ARGS "utm32_wgs84.par --heights --precision 3"
 quarn_cli_transform_test(no_position ARGS "utm32_to_wgs84.par"
   INPUT "500000 100000000|nan 0|1e400 0|" RC 1 OUT "* *|* *|* *|" ERR "line 1: not a valid position")
 
+# A comment after blanks passes through like one at the start of the line.
+quarn_cli_transform_test(indented_comment ARGS "utm32_wgs84.par"
+  INPUT "  # exported 2024-03-01 by survey team 7|10 50|" RC 0
+  OUT "  # exported 2024-03-01 by survey team 7|571666.447503 5539109.815705|")
+
 # A latitude beyond a pole is no position either.
 quarn_cli_transform_test(beyond_pole ARGS "utm32_wgs84.par"
   INPUT "10 95|10 -91|10 50|" RC 1 OUT "* *|* *|571666.447503 5539109.815705|"

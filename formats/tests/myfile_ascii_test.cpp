@@ -89,6 +89,32 @@ TEST_F(AsciiFileTest, HeaderLinesAreSkippedEverywhere) {
   EXPECT_EQ(points[2], (std::vector<double>{50.0, 10.0}));
 }
 
+// A line whose first non-blank character is '#' is never a point, though its
+// digits would read as numbers in the columns.
+TEST_F(AsciiFileTest, CommentLinesAreNeverPoints) {
+  const std::string path = Write("c.txt",
+                                 "     100.0     200.0       1\n"
+                                 "# exported 2024-03-01 by survey team 7\n"
+                                 "   #  12345678  12345678\n"
+                                 "     300.0     400.0       3\n");
+  const PrnSettings layout = SourceLayout(1, true);
+  MyFileASCII file(false, path, &layout, 6);
+  double first[2], second[2];
+  ASSERT_TRUE(file.GetFirstCoordinates(first, second));
+  EXPECT_EQ(second[0], 100.0) << "the comment after the first point is no second point";
+  Extent e;
+  ASSERT_TRUE(file.GetBoundingBox(e, nullptr));
+  EXPECT_EQ(e.minFirst, 100.0);
+  EXPECT_EQ(e.minSecond, 200.0);
+  EXPECT_EQ(file.GetPointCount(), 2);
+  EXPECT_EQ(ReadAll(file, true), (std::vector<std::vector<double>>{{100.0, 200.0, 1.0},
+                                                                   {300.0, 400.0, 3.0}}));
+
+  const std::string commentFirst = Write("c1.txt", "# 2024-03-01     survey  team 7\n     100.0     200.0\n");
+  MyFileASCII invalid(false, commentFirst, &layout, 6);
+  EXPECT_FALSE(invalid.IsValid()) << "as a first line that does not parse";
+}
+
 TEST_F(AsciiFileTest, ThirdValueIsZeroWhenItsFieldIsBlank) {
   const std::string path = Write("z.txt",
                                  "       1.0       2.0    3.25\n"

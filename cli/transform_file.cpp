@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,27 +32,46 @@ constexpr int kSomeFailed = 1;
 constexpr int kNotComplete = 2;
 constexpr int kMaxPrecision = 20;
 
-// Set by the SIGINT handler, read by the run before every point.
+// Set by the signal handler, read by the run before every point.
 volatile std::sig_atomic_t g_interrupted = 0;
 
 extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 
-// Installs the Ctrl-C handler for the lifetime of the object.
+// Ctrl-C, `kill`, `timeout` and a closed terminal all cancel the run, so the
+// partial target is removed instead of being left behind by a killed process.
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Installs the cancel handlers for the lifetime of the object. A vanished
+// reader of standard error must not kill the run either: the log line then
+// goes nowhere.
 class InterruptGuard {
  public:
   InterruptGuard() {
     g_interrupted = 0;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
+    for (std::size_t i = 0; i < std::size(kCancelSignals); ++i) {
+      sigaction(kCancelSignals[i], &action, &previous_[i]);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previousPipe_);
   }
-  ~InterruptGuard() { sigaction(SIGINT, &previous_, nullptr); }
+  ~InterruptGuard() {
+    for (std::size_t i = 0; i < std::size(kCancelSignals); ++i) {
+      sigaction(kCancelSignals[i], &previous_[i], nullptr);
+    }
+    sigaction(SIGPIPE, &previousPipe_, nullptr);
+  }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 
  private:
-  struct sigaction previous_ {};
+  struct sigaction previous_[std::size(kCancelSignals)] {};
+  struct sigaction previousPipe_ {};
 };
 
 // A bar on standard error when it is a terminal; Ctrl-C is the cancel button.
@@ -135,8 +156,9 @@ void PrintHelp(std::FILE* out) {
       "1-based start column and the length of X/Lon, Y/Lat and (optionally) Z/Height.\n"
       "Lines without two numbers in their columns are passed over; lines before\n"
       "--first-line are skipped. The run's log goes to standard error, with a progress\n"
-      "bar when that is a terminal. Ctrl-C cancels and removes the partial target;\n"
-      "a file already at OUT.txt is only replaced by a complete run.\n"
+      "bar when that is a terminal. Ctrl-C (or SIGTERM, SIGHUP) cancels and removes\n"
+      "the partial target; a file already at OUT.txt is only replaced by a complete\n"
+      "run.\n"
       "\n"
       "Options:\n"
       "  --first-line N           first line read from the source (default 1)\n"
@@ -153,7 +175,7 @@ void PrintHelp(std::FILE* out) {
       "\n"
       "Exit status: 0 complete, 1 complete but some points had no valid position\n"
       "(not written as numbers; the log line says how many), 2 not complete (bad\n"
-      "arguments, invalid source, an error during the run, or Ctrl-C).\n"
+      "arguments, invalid source, an error during the run, or a cancel).\n"
       "\n"
       "Example (UTM coordinates in columns 1-14 and 15-28 after one header line,\n"
       "written as 12-wide fields with 3 decimals and a blank between):\n"

@@ -9,7 +9,7 @@ bool IsFileModeCall(int argc, char** argv);
 
 // argv[0] is the command name. Returns the exit status: 0 complete, 1
 // complete with failed points, 2 when the run did not complete (usage
-// error, invalid file, error or Ctrl-C).
+// error, invalid file, error or a cancel by Ctrl-C, SIGTERM or SIGHUP).
 int RunTransformFileMode(int argc, char** argv);
 
 }  // namespace quarn::cli

@@ -81,9 +81,15 @@ case "$case_name" in
     expect_status 2
     expect_err "(#TRANS-5745)"
     ;;
-  interrupt)
-    # Ctrl-C during the run: "Info: Canceled.", status 2, an earlier file at
-    # the target path kept as it was, no partial or temporary file left.
+  interrupt|terminate|hangup)
+    # Ctrl-C, `kill`/`timeout` or a closed terminal during the run: "Info:
+    # Canceled.", status 2, an earlier file at the target path kept as it
+    # was, no partial or temporary file left.
+    case "$case_name" in
+      interrupt) signal=INT ;;
+      terminate) signal=TERM ;;
+      hangup) signal=HUP ;;
+    esac
     awk 'BEGIN { for (i = 0; i < 2000000; i++) printf "%9.6f %9.6f\n", 9 + (i % 1000) / 1000, 50 }' \
       >"$work/in.txt"
     echo "earlier" >"$work/out.txt"
@@ -94,7 +100,7 @@ case "$case_name" in
       grep -qF "Info: Transformation..." "$work/err" && break
       sleep 0.05
     done
-    kill -INT "$pid"
+    kill -"$signal" "$pid"
     wait "$pid"
     status=$?
     expect_status 2

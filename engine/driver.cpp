@@ -18,10 +18,11 @@ constexpr long kProgressEvery = 5000;
 
 enum class DriverError { kPrepare = 5745, kFinish = 5755, kRead = 5845 };
 
-void ReportError(RunReporter& reporter, DriverError error) {
+// `why`, when given, follows the log line's usual text.
+void ReportError(RunReporter& reporter, DriverError error, const std::string& why = {}) {
   const std::string code = std::to_string(static_cast<int>(error));
   reporter.Log("Error during transformation of file settings for transformation (#TRANS-" + code +
-               ").");
+               ")." + (why.empty() ? "" : " " + why));
   reporter.MessageBox("Error during transformation (#TRANS-" + code + ")!", "Error", true);
 }
 
@@ -81,11 +82,19 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     result.failed = failed;
     return result;
   };
-  auto fail = [&](DriverError error) {
-    ReportError(reporter, error);
+  auto fail = [&](DriverError error, const std::string& why = {}) {
+    ReportError(reporter, error, why);
     return stop(RunOutcome::kFailed);
   };
 
+  // The run covers the source as it is now: gone is an error, not an empty
+  // file, and a count taken before it changed is taken again.
+  std::string unreadable;
+  if (!source.SourceReadable(&unreadable)) {
+    return fail(DriverError::kRead,
+                "The source file cannot be opened: " + source.Path() + ": " + unreadable + ".");
+  }
+  source.ForgetExtentIfChanged();
   const int stepCount = source.GetPointCount();
   if (target.Type() != targetType || source.Type() != sourceType ||
       !target.OpenTarget(source, progress.get())) {

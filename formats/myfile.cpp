@@ -1,6 +1,11 @@
 #include "formats/myfile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -51,6 +56,45 @@ void MyFile::SetExtent(const Extent& extent, int pointCount) {
   extent_ = extent;
   pointCount_ = pointCount;
   extentKnown_ = true;
+  extentState_ = StateOf(path_);
+}
+
+bool MyFile::FileState::operator==(const FileState& o) const {
+  return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+         modifiedSeconds == o.modifiedSeconds && modifiedNanoseconds == o.modifiedNanoseconds;
+}
+
+MyFile::FileState MyFile::StateOf(const std::string& path) {
+  FileState state;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return state;
+  state.exists = true;
+  state.device = static_cast<unsigned long long>(st.st_dev);
+  state.inode = static_cast<unsigned long long>(st.st_ino);
+  state.size = static_cast<long long>(st.st_size);
+  state.modifiedSeconds = static_cast<long long>(st.st_mtim.tv_sec);
+  state.modifiedNanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+  return state;
+}
+
+void MyFile::ForgetExtentIfChanged() {
+  if (extentKnown_ && !(StateOf(path_) == extentState_)) extentKnown_ = false;
+}
+
+bool MyFile::SourceReadable(std::string* why) const {
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+      error = EISDIR;
+    }
+    ::close(fd);
+  }
+  if (error != 0 && why) *why = std::strerror(error);
+  return error == 0;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

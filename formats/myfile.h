@@ -192,8 +192,15 @@ class MyFile {
   // write it with their other companions and remove it with them.
   void SetCompanionPrj(std::string text) { prjText_ = std::move(text); }
 
-  // Stores the extent and point count of a file just written.
+  // Stores the extent and point count of a file just written (or scanned),
+  // with the state of the file they describe.
   void SetExtent(const Extent& extent, int pointCount);
+  // Forgets a stored extent and point count when the file changed since they
+  // were taken (grown, shrunk, replaced), so they are worked out again.
+  void ForgetExtentIfChanged();
+  // Whether a source's file opens for reading now; `why` (may be null) then
+  // says why not.
+  virtual bool SourceReadable(std::string* why) const;
   bool ExtentKnown() const { return extentKnown_; }
   const Extent& CachedExtent() const { return extent_; }
 
@@ -213,6 +220,17 @@ class MyFile {
   Extent extent_;
   int pointCount_ = 0;
   std::string prjText_;
+
+ private:
+  // What identifies the state of the file behind a stored extent.
+  struct FileState {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileState& o) const;
+  };
+  static FileState StateOf(const std::string& path);
+  FileState extentState_;
 };
 
 // Whether two paths name the same file (same path, or both exist and are one inode).

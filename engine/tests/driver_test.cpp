@@ -26,6 +26,7 @@ class ScriptedSource : public MyFile {
   ScriptedSource(std::vector<int> counts, int failAt = -1)
       : MyFile(kFileAsciiTable, false, "scripted"), counts_(std::move(counts)), failAt_(failAt) {}
   int GetPointCount() override { return static_cast<int>(counts_.size()); }
+  bool SourceReadable(std::string*) const override { return true; }
   bool ReadPoint(int index, PointBlock& block, bool) override {
     block.Clear();
     if (index == failAt_) return false;
@@ -237,6 +238,44 @@ TEST_F(DriverTest, ReadErrorStopsAndRemovesThePartialTarget) {
             (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5845)!"}));
   EXPECT_FALSE(fs::exists(targetPath_));
   EXPECT_EQ(FileCount(), 0u);
+}
+
+// A source removed after it was chosen is an error, not an empty run.
+TEST_F(DriverTest, SourceGoneAtTheStartIsAnError) {
+  std::ofstream(targetPath_) << "earlier\n";
+  const std::string path = WriteSource(Points(3));
+  const PrnSettings layout = Layout(false);
+  MyFileASCII source(false, path, &layout, 2);
+  ASSERT_TRUE(source.IsValid());
+  fs::remove(path);
+
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kFailed);
+  EXPECT_EQ(reporter_.log.back(),
+            "Error during transformation of file settings for transformation (#TRANS-5845). "
+            "The source file cannot be opened: " + path + ": No such file or directory.");
+  EXPECT_EQ(reporter_.boxes,
+            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5845)!"}));
+  EXPECT_EQ(testing::ReadFile(targetPath_), "earlier\n");
+  EXPECT_EQ(FileCount(), 1u);
+}
+
+// The count taken for the bounding box is taken again when the file changed
+// since: the run covers the file as it is when the run starts.
+TEST_F(DriverTest, SourceChangedSinceItsBoundingBoxIsReadWhole) {
+  const std::string path = WriteSource(Points(2));
+  const PrnSettings layout = Layout(false);
+  MyFileASCII source(false, path, &layout, 2);
+  Extent e;
+  ASSERT_TRUE(source.GetBoundingBox(e, nullptr));
+  ASSERT_EQ(source.GetPointCount(), 2);
+  std::ofstream(path, std::ios::app) << Points(5).substr(2 * 31);  // points 2, 3 and 4
+
+  const RunResult r = Run(source);
+  EXPECT_EQ(r.outcome, RunOutcome::kComplete);
+  EXPECT_EQ(r.written, 5);
+  EXPECT_EQ(reporter_.log.back(), "Info: Complete (5 points).");
+  EXPECT_EQ(testing::ReadFile(targetPath_).size(), 5u * 21);
 }
 
 // A handler that claims more points than its block holds.

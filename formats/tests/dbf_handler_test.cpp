@@ -474,7 +474,9 @@ TEST_F(DbfFileTest, EmptyCoordinatesGiveNoPointAndStayEmpty) {
       EXPECT_TRUE(DBFIsAttributeNULL(dbf.get(), record, xf + 1)) << mode << " " << record;
     }
     EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 2, xf), 1012);
-    if (mode == kDbfExportReplace) EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 3, 0), 4);
+    if (mode == kDbfExportReplace) {
+      EXPECT_EQ(DBFReadIntegerAttribute(dbf.get(), 3, 0), 4) << "other fields stay";
+    }
   }
 }
 

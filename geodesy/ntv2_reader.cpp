@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,24 @@ enum : unsigned {
   kHasLatInc = 1u << 4, kHasLongInc = 1u << 5, kHasCount = 1u << 6,
   kHasAllGeometry = (1u << 7) - 1,
 };
+
+// One degree in the unit GS_TYPE names. The largest datum shifts in use are
+// well under a minute of arc; every grid in use is in seconds, the unit taken
+// when GS_TYPE names none of the three.
+double OneDegreeIn(const std::string& shiftType) {
+  const auto starts = [&shiftType](const char* unit) {
+    for (std::size_t i = 0; unit[i]; ++i) {
+      if (i >= shiftType.size() ||
+          std::toupper(static_cast<unsigned char>(shiftType[i])) != unit[i]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  if (starts("DEGREES")) return 1.0;
+  if (starts("MINUTES")) return 60.0;
+  return 3600.0;
+}
 
 // The 8 characters of a file text, blank-padded, cut at a NUL.
 std::string Text8(const char* src, std::size_t n) {
@@ -216,6 +235,20 @@ class Ntv2Reader {
   }
   std::string SubGridLabel() const { return "sub-grid " + std::to_string(subGrids_.size() + 1); }
   bool CheckOverview(std::uint64_t bytesPerSubGrid);
+  // A node shift no datum shift comes near (or not a number): such a grid
+  // would put points anywhere, so it is refused with the node named.
+  bool CheckShift(const std::string& label, std::size_t node, float latShift, float lonShift) {
+    if (!std::isfinite(latShift) || !std::isfinite(lonShift)) {
+      Fail(label + ": node " + std::to_string(node) + " is not a number");
+      return false;
+    }
+    if (!(std::fabs(latShift) <= maxShift_ && std::fabs(lonShift) <= maxShift_)) {
+      Fail(label + ": node " + std::to_string(node) +
+           " shifts by more than one degree, which no datum shift does");
+      return false;
+    }
+    return true;
+  }
   bool FinishSubGrid(Ntv2SubGridHeader& g, unsigned seen, int& columns, int& rows);
   void StartNodes(int count);
   void AddNode(float latShift, float lonShift, float latAccuracy, float lonAccuracy) {
@@ -239,6 +272,7 @@ class Ntv2Reader {
   Ntv2Header header_;
   std::vector<Ntv2SubGrid> subGrids_;
   std::vector<float> shifts_, accuracies_;  // of the sub-grid being read
+  double maxShift_ = 3600.0;  // one degree in the file's unit
   std::string reason_;
 };
 
@@ -258,6 +292,7 @@ bool Ntv2Reader::CheckOverview(std::uint64_t bytesPerSubGrid) {
     return false;
   }
   subGrids_.reserve(std::min(static_cast<std::size_t>(h.subGridCount), kReserveSubGrids));
+  maxShift_ = OneDegreeIn(h.shiftType);
   return true;
 }
 
@@ -396,8 +431,7 @@ std::optional<Ntv2Grid> Ntv2Reader::ReadBinary() {
       for (std::size_t k = done; k < done + n; ++k, node += kNodeBytes) {
         const float latShift = F32(node);
         const float lonShift = F32(node + 4);
-        if (!std::isfinite(latShift) || !std::isfinite(lonShift))
-          return Fail(SubGridLabel() + ": node " + std::to_string(k + 1) + " is not a number");
+        if (!CheckShift(SubGridLabel(), k + 1, latShift, lonShift)) return std::nullopt;
         shifts_[2 * k] = latShift;
         shifts_[2 * k + 1] = lonShift;
         if (!skipAcc_) {
@@ -514,8 +548,7 @@ std::optional<Ntv2Grid> Ntv2Reader::ReadText() {
         if (!ScanReal(line, pos, 16, v[n]))
           return Fail(label + ": node line " + std::to_string(k + 1) + " cannot be read");
       }
-      if (!std::isfinite(v[0]) || !std::isfinite(v[1]))
-        return Fail(label + ": node " + std::to_string(k + 1) + " is not a number");
+      if (!CheckShift(label, static_cast<std::size_t>(k) + 1, v[0], v[1])) return std::nullopt;
       AddNode(v[0], v[1], v[2], v[3]);
     }
     EndSubGrid(g, columns, rows);

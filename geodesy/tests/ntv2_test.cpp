@@ -366,6 +366,17 @@ INSTANTIATE_TEST_SUITE_P(
                      const float nan = NAN;
                      std::memcpy(&s[s.find("GS_COUNT") + 16], &nan, 4);
                    }, "sub-grid 1: node 1 is not a number"},
+        // A shift of 3e38 seconds moved points to latitudes of 8e34 degrees.
+        Corruption{"HugeLatitudeShift",
+                   [](std::string& s) {
+                     const float huge = 3e38f;
+                     std::memcpy(&s[s.find("GS_COUNT") + 16], &huge, 4);
+                   }, "sub-grid 1: node 1 shifts by more than one degree"},
+        Corruption{"LongitudeShiftBeyondADegree",
+                   [](std::string& s) {
+                     const float beyond = -3600.5f;
+                     std::memcpy(&s[s.find("GS_COUNT") + 16 + 16 + 4], &beyond, 4);
+                   }, "sub-grid 1: node 2 shifts by more than one degree"},
         Corruption{"ParentCycle",
                    [](std::string& s) { s.replace(s.find("PARENT  NONE") + 8, 8, "CHILD   "); }, "form a cycle"}),
     [](const auto& info) { return info.param.name; });

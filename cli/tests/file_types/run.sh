@@ -83,6 +83,15 @@ case "$case_name" in
     expect_status 2
     expect_err "--clip takes LEFT,BOTTOM,RIGHT,TOP"
     ;;
+  grid_huge_cells)
+    # Cells 1e308 degrees apart put every cell but the first beyond the pole
+    # or beyond the numbers: failed points, not "nan" lines, and status 1.
+    printf 'ncols 2\nnrows 2\nxllcorner 9\nyllcorner 48\ncellsize 1e308\n1 2\n3 4\n' >"$work/g.asc"
+    run --source "$work/g.asc" --target "$work/g.txt" --target-columns 1:12,14:12 --precision 2
+    expect_status 1
+    expect_err "failed: no valid position"
+    ! grep -qi nan "$work/g.txt" || fail "target: $(cat "$work/g.txt")"
+    ;;
   spring_mesh)
     printf 'mesh\nx\ny\nKOOR\n     1    10.000    50.000     2     9.000    48.000\nELEM\n' >"$work/m.net"
     printf '3d' >"$work/m.3d"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -12,6 +13,8 @@ namespace quarn {
 namespace {
 
 constexpr const char* kFolderMark = ".~quarn";
+// The earlier version of a target while a group of files is put in place.
+constexpr const char* kEarlierMark = ".earlier";
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -107,6 +110,108 @@ void DiscardTemp(const std::string& temp) {
   const std::string folder = PrivateFolderOf(temp);
   if (!folder.empty()) (void)::rmdir(folder.c_str());
   errno = cause;
+}
+
+std::string WriteTempSibling(const std::string& target, std::string_view bytes) {
+  const std::string temp = TempSiblingPath(target);
+  if (temp.empty()) return {};
+  std::FILE* f = CreateTempFile(temp);
+  if (!f) {
+    DiscardTemp(temp);
+    return {};
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) {
+    DiscardTemp(temp);
+    return {};
+  }
+  return temp;
+}
+
+bool CommitReplaceAll(const std::vector<TempTarget>& files, std::size_t* failed) {
+  const auto discardAll = [&files] {
+    for (const TempTarget& f : files) DiscardTemp(f.temp);
+  };
+  // Every temporary is complete on disk before the first target changes.
+  for (const TempTarget& f : files) {
+    const int fd = ::open(f.temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    const bool synced = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) == 0;
+    const int cause = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) {
+      if (failed) *failed = static_cast<std::size_t>(&f - files.data());
+      discardAll();
+      errno = cause;
+      return false;
+    }
+  }
+  // The earlier version of each target waits in the temporary's folder until
+  // all are in place, so a failure half way can put every target back.
+  std::vector<std::string> earlier(files.size());
+  std::size_t done = 0;
+  bool ok = true;
+  for (; done < files.size(); ++done) {
+    const TempTarget& f = files[done];
+    CopyOwnerAndMode(f.temp, f.target);
+    struct stat old {};
+    if (::lstat(f.target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+      const std::string keep = f.temp + kEarlierMark;
+      // A hard link keeps the target in place; where the file system has
+      // none, the target moves aside for the moment of the rename.
+      if (::link(f.target.c_str(), keep.c_str()) != 0 &&
+          std::rename(f.target.c_str(), keep.c_str()) != 0) {
+        ok = false;
+        break;
+      }
+      earlier[done] = keep;
+    }
+    if (std::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+      ok = false;
+      break;
+    }
+  }
+  const int cause = errno;
+  if (!ok && failed) *failed = done;
+  if (!ok) {
+    // The one that failed may have moved aside; it goes back with the rest.
+    const std::size_t last = std::min(done + 1, files.size());
+    for (std::size_t i = 0; i < last; ++i) {
+      if (!earlier[i].empty()) {
+        (void)std::rename(earlier[i].c_str(), files[i].target.c_str());
+      } else if (i < done) {
+        (void)::unlink(files[i].target.c_str());
+      }
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!earlier[i].empty()) (void)::unlink(earlier[i].c_str());
+    DiscardTemp(files[i].temp);
+  }
+  if (ok) {
+    for (const TempTarget& f : files) SyncFolder(FolderOf(f.target));
+  }
+  errno = cause;
+  return ok;
+}
+
+bool CanReplace(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  const std::string temp = TempSiblingPath(target);
+  if (temp.empty()) return false;
+  std::FILE* f = CreateTempFile(temp);
+  const bool made = f != nullptr;
+  const int cause = errno;
+  if (f) std::fclose(f);
+  DiscardTemp(temp);
+  errno = cause;
+  return made;
 }
 
 }  // namespace quarn

@@ -8,6 +8,8 @@
 // so writers, and libraries that open files by name, may create it there.
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quarn {
 
@@ -29,5 +31,26 @@ bool CommitReplace(const std::string& temp, const std::string& target);
 // Removes `temp` and, when nothing else is left in it, its private folder.
 // errno stays as it was, so a caller can still say why its write failed.
 void DiscardTemp(const std::string& temp);
+
+// A temporary written beside its target, and the target.
+struct TempTarget {
+  std::string temp;
+  std::string target;
+};
+
+// Writes `bytes` to a new temporary beside `target`. Its path, or empty when
+// it cannot be made or written; errno then says why.
+std::string WriteTempSibling(const std::string& target, std::string_view bytes);
+
+// Puts several temporaries in place as one: every target takes its new
+// content, or, when one cannot, each keeps what it had (those already
+// replaced get their earlier file back, new ones go). The temporaries are
+// gone afterwards either way. Returns false on failure; errno says why and
+// `failed`, when given, which of the files.
+bool CommitReplaceAll(const std::vector<TempTarget>& files, std::size_t* failed = nullptr);
+
+// Whether a file can be written in place of `target`: its folder takes a
+// temporary and `target` is no folder. False with errno saying why.
+bool CanReplace(const std::string& target);
 
 }  // namespace quarn

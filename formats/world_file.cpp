@@ -71,24 +71,21 @@ bool ReadWorldFile(const std::string& path, WorldFile& out) {
   return ParseWorldFile(text, out);
 }
 
+std::string WorldFileText(const WorldFile& w) {
+  std::string text;
+  const double lines[6] = {w.pixelSizeX, 0.0, 0.0, w.pixelSizeY, w.left, w.top};
+  for (double x : lines) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%25.10lf\n", x);
+    text += line;
+  }
+  return text;
+}
+
 bool WriteWorldFile(const std::string& path, const WorldFile& w) {
   if (path.empty()) return false;
-  const std::string temp = TempSiblingPath(path);
-  {
-    FileHandle f(CreateTempFile(temp));
-    if (!f) return false;
-    const double lines[6] = {w.pixelSizeX, 0.0, 0.0, w.pixelSizeY, w.left, w.top};
-    bool ok = true;
-    for (double x : lines) ok = ok && std::fprintf(f.get(), "%25.10lf\n", x) > 0;
-    ok = std::fflush(f.get()) == 0 && ok;
-    std::FILE* raw = f.release();
-    ok = std::fclose(raw) == 0 && ok;
-    if (!ok) {
-      DiscardTemp(temp);
-      return false;
-    }
-  }
-  return CommitReplace(temp, path);
+  const std::string temp = WriteTempSibling(path, WorldFileText(w));
+  return !temp.empty() && CommitReplace(temp, path);
 }
 
 }  // namespace quarn

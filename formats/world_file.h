@@ -24,8 +24,11 @@ std::string WorldFilePath(const std::string& imagePath);
 bool ParseWorldFile(std::string_view text, WorldFile& out);
 bool ReadWorldFile(const std::string& path, WorldFile& out);
 
-// Writes the six lines ("%25.10lf") through a temporary file, so an existing
-// world file is replaced whole or not at all.
+// The six lines ("%25.10lf").
+std::string WorldFileText(const WorldFile& w);
+
+// Writes the six lines through a temporary file, so an existing world file
+// is replaced whole or not at all.
 bool WriteWorldFile(const std::string& path, const WorldFile& w);
 
 }  // namespace quarn

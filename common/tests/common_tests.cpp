@@ -138,6 +138,56 @@ TEST_F(SafeReplace, CommitReplacesAndFailureKeepsTarget) {
   EXPECT_EQ(Names(), std::vector<std::string>{"target.txt"});
 }
 
+// A group goes in whole or not at all: when the last file cannot take its
+// place, those before get their earlier content back, or go if they were new.
+TEST_F(SafeReplace, GroupCommitPutsEveryTargetBackWhenOneFails) {
+  const struct {
+    const char* what;
+    bool earlierImage;  // an image from an earlier run is there
+  } cases[] = {{"earlier pair", true}, {"first run", false}};
+  for (const auto& c : cases) {
+    const std::string image = dir_ + "/out.png", world = dir_ + "/out.pgw";
+    if (c.earlierImage) std::ofstream(image) << "old image";
+    std::filesystem::create_directory(world);  // no file can take this place
+    std::vector<quarn::TempTarget> files = {
+        {quarn::WriteTempSibling(image, "new image"), image},
+        {quarn::WriteTempSibling(world, "new world"), world}};
+    ASSERT_FALSE(files[0].temp.empty());
+    ASSERT_FALSE(files[1].temp.empty());
+    std::size_t failed = 9;
+    errno = 0;
+    EXPECT_FALSE(quarn::CommitReplaceAll(files, &failed)) << c.what;
+    EXPECT_EQ(failed, 1u) << c.what;
+    EXPECT_NE(errno, 0) << c.what;
+    if (c.earlierImage) {
+      EXPECT_EQ(ReadAll(image), "old image") << c.what;
+      EXPECT_EQ(Names(), (std::vector<std::string>{"out.pgw", "out.png"})) << c.what;
+    } else {
+      EXPECT_EQ(Names(), std::vector<std::string>{"out.pgw"}) << c.what;
+    }
+    std::filesystem::remove_all(world);
+    std::filesystem::remove(image);
+  }
+  // All of them can: all are replaced, nothing else is left.
+  const std::string a = dir_ + "/a.tif", b = dir_ + "/a.tfw";
+  std::ofstream(a) << "old a";
+  ASSERT_TRUE(quarn::CommitReplaceAll({{quarn::WriteTempSibling(a, "new a"), a},
+                                       {quarn::WriteTempSibling(b, "new b"), b}}));
+  EXPECT_EQ(ReadAll(a), "new a");
+  EXPECT_EQ(ReadAll(b), "new b");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.tfw", "a.tif"}));
+  // A file can be written in place of a file or a new name, not of a folder
+  // or in a missing one.
+  EXPECT_TRUE(quarn::CanReplace(a));
+  EXPECT_TRUE(quarn::CanReplace(dir_ + "/new.png"));
+  errno = 0;
+  EXPECT_FALSE(quarn::CanReplace(dir_));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(quarn::CanReplace(dir_ + "/missing/new.png"));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.tfw", "a.tif"}));
+}
+
 // The new file keeps what the old one had: a private file stays private.
 TEST_F(SafeReplace, CommitKeepsModeOwnerAndGroup) {
   const struct {

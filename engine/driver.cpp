@@ -18,12 +18,14 @@ constexpr long kProgressEvery = 5000;
 
 enum class DriverError { kPrepare = 5745, kFinish = 5755, kRead = 5845 };
 
-// `why`, when given, follows the log line's usual text.
+// The code's message, then `why` (the file and the system's reason) when known.
 void ReportError(RunReporter& reporter, DriverError error, const std::string& why = {}) {
   const std::string code = std::to_string(static_cast<int>(error));
   reporter.Log("Error during transformation of file settings for transformation (#TRANS-" + code +
                ")." + (why.empty() ? "" : " " + why));
-  reporter.MessageBox("Error during transformation (#TRANS-" + code + ")!", "Error", true);
+  reporter.MessageBox("Error during transformation (#TRANS-" + code + ")!" +
+                          (why.empty() ? "" : " " + why),
+                      "Error", true);
 }
 
 // Copies the target's companion files; failures are warnings only.
@@ -83,7 +85,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     return result;
   };
   auto fail = [&](DriverError error, const std::string& why = {}) {
-    ReportError(reporter, error, why);
+    ReportError(reporter, error, why.empty() ? target.FailureReason() : why);
     return stop(RunOutcome::kFailed);
   };
 
@@ -152,7 +154,9 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       }
       widenExtent(x, y);
     }
-    if (!target.SizeFromOutline(source, block)) {
+    const StepWrite sized = target.SizeFromOutline(source, block);
+    if (sized == StepWrite::kFailed) return fail(DriverError::kFinish);
+    if (sized != StepWrite::kOk) {
       reporter.Log("Error: Invalid transformation parameters!");
       progress.reset();
       reporter.MessageBox("Invalid transformation parameters!", "Error", true);

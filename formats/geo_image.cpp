@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include <unistd.h>
 #include <utility>
 
 #include "common/handles.h"
+#include "common/safe_replace.h"
 #include "formats/pixel_memory.h"
 #include "formats/tiff_rows.h"
 #include "formats/world_file.h"
@@ -26,6 +29,9 @@ namespace {
 
 constexpr ttag_t kTagPixelScale = 33550;
 constexpr ttag_t kTagTiepoint = 33922;
+constexpr ttag_t kTagGeoKeyDirectory = 34735;
+constexpr uint16_t kKeyRasterType = 1025;  // GTRasterTypeGeoKey
+constexpr uint16_t kRasterPixelIsPoint = 2;
 constexpr ttag_t kTagGdalNoData = 42113;
 
 std::string Lower(std::string s) {
@@ -77,6 +83,21 @@ bool TagValues(TIFF* t, ttag_t tag, TIFFDataType type, uint32_t& count, const vo
   return p != nullptr;
 }
 
+// The GeoTIFF raster type (GTRasterTypeGeoKey); 0 when not given.
+uint16_t RasterType(TIFF* t) {
+  uint32_t n = 0;
+  const void* p = nullptr;
+  if (!TagValues(t, kTagGeoKeyDirectory, TIFF_SHORT, n, p) || n < 4) return 0;
+  const auto* keys = static_cast<const uint16_t*>(p);
+  // A header of four, then four per key: id, tag location, count, value.
+  const uint32_t count = std::min<uint32_t>(keys[3], (n - 4) / 4);
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint16_t* key = keys + 4 + 4 * k;
+    if (key[0] == kKeyRasterType && key[1] == 0) return key[3];
+  }
+  return 0;
+}
+
 // The GeoTIFF tags of `path` into `g`; false when they do not place it.
 bool ReadGeoTags(const std::string& path, ImagePlacement& g) {
   QuietTiff quiet;
@@ -89,8 +110,12 @@ bool ReadGeoTags(const std::string& path, ImagePlacement& g) {
   const double sx = scale[0], sy = -std::fabs(scale[1]);
   if (!TagValues(t.get(), kTagTiepoint, TIFF_DOUBLE, n, p) || n < 6) return false;
   const double* tie = static_cast<const double*>(p);
-  const double left = tie[3] - tie[0] * sx;
-  const double top = tie[4] - tie[1] * sy;
+  // The tiepoint ties raster position (I, J) to the map; for the usual
+  // PixelIsArea raster (0, 0) is the outer corner of the first pixel, for
+  // PixelIsPoint its centre.
+  const double shift = RasterType(t.get()) == kRasterPixelIsPoint ? 0.5 : 0.0;
+  const double left = tie[3] - (tie[0] + shift) * sx;
+  const double top = tie[4] - (tie[1] + shift) * sy;
   if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(sx) && sx != 0.0 &&
         std::isfinite(sy) && sy != 0.0)) {
     return false;
@@ -112,6 +137,55 @@ bool ReadGeoTags(const std::string& path, ImagePlacement& g) {
     }
   }
   return true;
+}
+
+// What images may take, from the machine's memory; 0 when it is unknown.
+struct ImageLimits {
+  unsigned long long memory = 0, map = 0, disk = 0, area = 0, side = 0;
+};
+
+ImageLimits LimitsFromMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  ImageLimits l;
+  if (pages <= 0 || pageSize <= 0) return l;
+  const unsigned long long ram =
+      static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+  // Three quarters of the memory on the heap, as much again mapped, and the
+  // disk cache (slow, but it finishes) for the rest.
+  l.memory = ram / 4 * 3;
+  l.map = ram / 4 * 3;
+  l.disk = ram * 4;
+  l.area = l.memory / sizeof(Magick::PixelPacket);
+  l.side = 1000000;  // a run counts pixel rows in an int
+  return l;
+}
+
+// Writes a policy with `l`'s limits into a private folder; its path, or
+// empty when it cannot be written.
+std::string WriteOwnPolicy(const ImageLimits& l) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policymap>\n"
+                "  <policy domain=\"resource\" name=\"memory\" value=\"%llu\"/>\n"
+                "  <policy domain=\"resource\" name=\"map\" value=\"%llu\"/>\n"
+                "  <policy domain=\"resource\" name=\"disk\" value=\"%llu\"/>\n"
+                "  <policy domain=\"resource\" name=\"area\" value=\"%llu\"/>\n"
+                "  <policy domain=\"resource\" name=\"width\" value=\"%llu\"/>\n"
+                "  <policy domain=\"resource\" name=\"height\" value=\"%llu\"/>\n"
+                "</policymap>\n",
+                l.memory, l.map, l.disk, l.area, l.side, l.side);
+  const std::string temp = WriteTempSibling(dir + "/quarn-policy.xml", text);
+  if (temp.empty()) return {};
+  // The library looks for this name in the folder.
+  const std::string policy = temp.substr(0, temp.rfind('/')) + "/policy.xml";
+  if (std::rename(temp.c_str(), policy.c_str()) != 0) {
+    DiscardTemp(temp);
+    return {};
+  }
+  return policy;
 }
 
 }  // namespace
@@ -149,8 +223,60 @@ void InitImageLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
     UseHugePagesForPixelAreas();
+    const ImageLimits limits = LimitsFromMemory();
+    // The system's policy caps what the program may set; a policy of the
+    // program's own, found first, raises the caps to what the machine has.
+    const std::string policy = limits.memory > 0 ? WriteOwnPolicy(limits) : std::string();
+    const char* old = std::getenv("MAGICK_CONFIGURE_PATH");
+    const std::string previous = old ? old : "";
+    if (!policy.empty()) {
+      const std::string folder = policy.substr(0, policy.rfind('/'));
+      ::setenv("MAGICK_CONFIGURE_PATH",
+               (previous.empty() ? folder : folder + ":" + previous).c_str(), 1);
+    }
     Magick::InitializeMagick(nullptr);
+    if (!policy.empty()) {
+      // The policy is read at start-up; other settings come from where they did.
+      if (old) {
+        ::setenv("MAGICK_CONFIGURE_PATH", previous.c_str(), 1);
+      } else {
+        ::unsetenv("MAGICK_CONFIGURE_PATH");
+      }
+      DiscardTemp(policy);
+    }
+    if (limits.memory > 0) {
+      Magick::ResourceLimits::memory(limits.memory);
+      Magick::ResourceLimits::map(limits.map);
+      Magick::ResourceLimits::disk(limits.disk);
+      Magick::ResourceLimits::area(limits.area);
+      Magick::ResourceLimits::width(limits.side);
+      Magick::ResourceLimits::height(limits.side);
+    }
   });
+}
+
+unsigned long long ImageMemoryLimit() {
+  InitImageLibrary();
+  return static_cast<unsigned long long>(Magick::ResourceLimits::memory()) +
+         static_cast<unsigned long long>(Magick::ResourceLimits::map());
+}
+
+std::string ImageSizeProblem(const std::string& path, int width, int height) {
+  constexpr double kMiB = 1024.0 * 1024.0;
+  const double need =
+      static_cast<double>(width) * height * sizeof(Magick::PixelPacket) / kMiB;
+  const double limit = static_cast<double>(ImageMemoryLimit()) / kMiB;
+  char text[256];
+  if (need > limit) {
+    std::snprintf(text, sizeof text,
+                  ": an image of %d x %d pixels needs %.0f MiB, more than the %.0f MiB "
+                  "images may take on this computer",
+                  width, height, need, limit);
+  } else {
+    std::snprintf(text, sizeof text, ": the pixels of the %d x %d image cannot be held", width,
+                  height);
+  }
+  return path + text;
 }
 
 bool ReadImagePlacement(const std::string& path, ImagePlacement& out) {
@@ -174,12 +300,13 @@ bool ReadImagePlacement(const std::string& path, ImagePlacement& out) {
   if (TiffByteOrder(path, isTiff, bigEndian) && isTiff && ReadGeoTags(path, out)) {
     out.isGeoTiff = true;
   } else {
+    // A world file places the centre of the first pixel.
     WorldFile w;
     if (!ReadWorldFile(WorldFilePath(path), w)) return false;
     out.pixelSizeX = w.pixelSizeX;
     out.pixelSizeY = w.pixelSizeY;
-    out.left = w.left;
-    out.top = w.top;
+    out.left = w.left - 0.5 * w.pixelSizeX;
+    out.top = w.top - 0.5 * w.pixelSizeY;
   }
   return std::isfinite(out.Right()) && std::isfinite(out.Bottom());
 }

@@ -31,11 +31,21 @@ constexpr const char* kInvalidImageExtension =
 // ImageMagick's name of a format ("TIFF", ...); empty for other codes.
 const char* MagickFormatName(int format);
 
-// Magick++ must be initialised once before the first image; cheap to call again.
+// Magick++ must be initialised once before the first image; cheap to call
+// again. It may hold images as large as the machine's memory allows, not
+// only what the system's default policy grants.
 void InitImageLibrary();
 
-// An image's size and where it lies: column c, row r of its pixels is at
-// (left + c * pixelSizeX, top + r * pixelSizeY).
+// Bytes of pixels the library may hold in memory, once initialised.
+unsigned long long ImageMemoryLimit();
+
+// Why the pixels of a `width` x `height` image at `path` could not be held
+// or read: the size it needs against the memory images may take.
+std::string ImageSizeProblem(const std::string& path, int width, int height);
+
+// An image's size and where it lies: (left, top) is the outer corner of its
+// first pixel, so the centre of column c, row r is at
+// (left + (c + 0.5) * pixelSizeX, top + (r + 0.5) * pixelSizeY).
 struct ImagePlacement {
   int width = 0;
   int height = 0;
@@ -49,6 +59,8 @@ struct ImagePlacement {
 
   double Right() const { return left + width * pixelSizeX; }
   double Bottom() const { return top + height * pixelSizeY; }
+  double CentreX(int column) const { return left + (column + 0.5) * pixelSizeX; }
+  double CentreY(int row) const { return top + (row + 0.5) * pixelSizeY; }
 };
 
 // Reads the size of the image at `path` and then its placement. False when

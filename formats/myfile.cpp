@@ -44,7 +44,11 @@ bool MyFile::ReadOutline(PointBlock& block) {
   block.Clear();
   return false;
 }
-bool MyFile::SizeFromOutline(MyFile&, const PointBlock&) { return false; }
+void MyFile::SetFailureReason(const std::string& path, int error) {
+  failureReason_ = path + ": " + std::strerror(error);
+}
+
+StepWrite MyFile::SizeFromOutline(MyFile&, const PointBlock&) { return StepWrite::kFailed; }
 StepWrite MyFile::WriteStep(StepHandOver&) { return StepWrite::kFailed; }
 bool MyFile::CompleteFromSource(MyFile&) { return true; }
 bool MyFile::CommitTarget() { return true; }

@@ -52,6 +52,7 @@ struct PointBlock {
 enum class StepWrite {
   kOk,
   kFailed,           // the target cannot take the points: the run fails
+  kNoTargetExtent,   // the outline leaves the target no usable size
   kPointsMissed,     // some points fell outside the target; the run goes on
 };
 
@@ -153,9 +154,9 @@ class MyFile {
   virtual bool SizedFromOutline() const { return false; }
   // The source's outline for such a target; false for types without one.
   virtual bool ReadOutline(PointBlock& block);
-  // Sizes the target from `outline`, transformed; false when it leaves the
-  // target no usable extent.
-  virtual bool SizeFromOutline(MyFile& source, const PointBlock& outline);
+  // Sizes the target from `outline`, transformed: kOk, kNoTargetExtent, or
+  // kFailed when the target cannot be made (FailureReason says why).
+  virtual StepWrite SizeFromOutline(MyFile& source, const PointBlock& outline);
   // Whether a step without points still goes to the target (records and
   // lines are rewritten one for one).
   virtual bool TakesEmptySteps() const { return false; }
@@ -192,6 +193,11 @@ class MyFile {
   // write it with their other companions and remove it with them.
   void SetCompanionPrj(std::string text) { prjText_ = std::move(text); }
 
+  // Why the last step of a target failed: the file and the system's reason
+  // ("/data/out.tif: Permission denied"); empty when the step's own message
+  // says all that is known.
+  const std::string& FailureReason() const { return failureReason_; }
+
   // Stores the extent and point count of a file just written (or scanned),
   // with the state of the file they describe.
   void SetExtent(const Extent& extent, int pointCount);
@@ -211,6 +217,9 @@ class MyFile {
  protected:
   // Deletes the preview window after telling it its handler lets go.
   void DropPreview();
+  // Records why `path` failed: the system's text for `error` (an errno value).
+  void SetFailureReason(const std::string& path, int error);
+  void SetFailureReason(std::string reason) { failureReason_ = std::move(reason); }
 
   const FileType type_;
   const bool isTarget_;
@@ -220,17 +229,7 @@ class MyFile {
   Extent extent_;
   int pointCount_ = 0;
   std::string prjText_;
-
- private:
-  // What identifies the state of the file behind a stored extent.
-  struct FileState {
-    bool exists = false;
-    unsigned long long device = 0, inode = 0;
-    long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
-    bool operator==(const FileState& o) const;
-  };
-  static FileState StateOf(const std::string& path);
-  FileState extentState_;
+  std::string failureReason_;
 };
 
 // Whether two paths name the same file (same path, or both exist and are one inode).

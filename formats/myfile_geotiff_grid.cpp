@@ -86,10 +86,11 @@ bool MyFileGeoTiffGrid::ReadPoint(int row, PointBlock& block, bool wantValues) {
   }
   if (!p) return false;
   const BinGridSettings& s = settings_;
-  const double y = row * g.pixelSizeY + g.top;
+  // Each value belongs to its pixel's centre.
+  const double y = g.CentreY(row);
   const bool bilevel = g.depth == 1;
   for (int c = 0; c < g.width; ++c) {
-    const double x = c * g.pixelSizeX + g.left;
+    const double x = g.CentreX(c);
     if (s.clip && !(s.clipLeft <= x && x <= s.clipRight && s.clipBottom <= y && y <= s.clipTop)) {
       continue;
     }

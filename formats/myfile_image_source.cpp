@@ -27,9 +27,9 @@ bool MyFileImageSource::ReadPoint(int index, PointBlock& block, bool) {
   std::vector<double>& c = block.coords;
   const int w = p.width;
   c.resize(2 * static_cast<std::size_t>(w));
-  const double y = p.top + index * p.pixelSizeY;
+  const double y = p.CentreY(index);
   for (int i = 0; i < w; ++i) {
-    c[2 * static_cast<std::size_t>(i)] = p.left + i * p.pixelSizeX;
+    c[2 * static_cast<std::size_t>(i)] = p.CentreX(i);
     c[2 * static_cast<std::size_t>(i) + 1] = y;
   }
   block.count = w;

@@ -24,10 +24,10 @@ class MyFileImageSource : public PlacedImageSource {
   void SetFormat(int code) { format_ = code; }
 
   void Close(bool keep) override;
-  // The positions of the row's pixels.
+  // The positions of the row's pixels: their centres.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
-  // The outline of the image, 2 width + 2 height - 4 points round the edges
-  // from the top left.
+  // The outline of the image, 2 width + 2 height - 4 points round its outer
+  // edges from the top left corner.
   bool ReadOutline(PointBlock& block) override;
   PreviewDrawing Drawing() const override { return PreviewDrawing::kPicture; }
 

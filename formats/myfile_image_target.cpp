@@ -3,8 +3,10 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include "common/safe_replace.h"
@@ -34,12 +36,18 @@ void MyFileImageTarget::ReleaseImage() {
   image_.reset();
 }
 
+std::vector<std::string> MyFileImageTarget::CompanionPaths() const {
+  std::vector<std::string> paths;
+  const std::string world = WorldFilePath(path_);
+  if (!world.empty()) paths.push_back(world);
+  return paths;
+}
+
 void MyFileImageTarget::Close(bool keep) {
   if (image_ && keep) CommitTarget();
   if (!keep && committed_) {
     std::remove(path_.c_str());
-    const std::string world = WorldFilePath(path_);
-    if (!world.empty()) std::remove(world.c_str());
+    for (const std::string& companion : CompanionPaths()) std::remove(companion.c_str());
     committed_ = false;
   }
   ReleaseImage();
@@ -52,20 +60,32 @@ bool MyFileImageTarget::OpenTarget(MyFile& source, Progress*) {
   }
   ReleaseImage();
   committed_ = false;
+  SetFailureReason(std::string());
+  // A warp takes long; a target that cannot be written is found before it.
+  if (!CanReplace(path_)) {
+    SetFailureReason(path_, errno);
+    return false;
+  }
+  for (const std::string& companion : CompanionPaths()) {
+    if (!CanReplace(companion)) {
+      SetFailureReason(companion, errno);
+      return false;
+    }
+  }
   return true;
 }
 
-bool MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBlock& outline) {
+StepWrite MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBlock& outline) {
   auto* source = dynamic_cast<MyFileImageSource*>(&sourceFile);
-  if (!source || outline.count < 1 || !source->Pixels()) return false;
-  const Magick::Image& sourceImage = *source->Pixels();
+  if (!source || !source->IsValid()) return StepWrite::kFailed;
   const ImagePlacement& from = source->Placement();
+  if (outline.count < 1) return StepWrite::kNoTargetExtent;
   const double* c = outline.coords.data();
   double minX = c[0], maxX = c[0], minY = c[1], maxY = c[1];
   for (int i = 0; i < outline.count; ++i) {
     const double x = c[2 * static_cast<std::size_t>(i)];
     const double y = c[2 * static_cast<std::size_t>(i) + 1];
-    if (!(std::isfinite(x) && std::isfinite(y))) return false;
+    if (!(std::isfinite(x) && std::isfinite(y))) return StepWrite::kNoTargetExtent;
     minX = std::fmin(minX, x);
     maxX = std::fmax(maxX, x);
     minY = std::fmin(minY, y);
@@ -73,20 +93,23 @@ bool MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBlock& ou
   }
   const double rx = (maxX - minX) / (from.Right() - from.left);
   const double ry = (maxY - minY) / (from.top - from.Bottom());
-  if (!(std::isfinite(rx) && std::isfinite(ry) && rx > 0.0 && ry > 0.0)) return false;
+  if (!(std::isfinite(rx) && std::isfinite(ry) && rx > 0.0 && ry > 0.0)) {
+    return StepWrite::kNoTargetExtent;
+  }
   double w = from.width, h = from.height;
   if (ry < rx) {
     h = std::trunc(h * ry / rx + 0.5);
   } else {
     w = std::trunc(w * rx / ry + 0.5);
   }
-  if (!(w >= 1.0 && h >= 1.0)) return false;
+  if (!(w >= 1.0 && h >= 1.0)) return StepWrite::kNoTargetExtent;
   width_ = static_cast<int>(w);
   height_ = static_cast<int>(h);
-  left_ = minX;
-  right_ = maxX;
-  top_ = maxY;
-  bottom_ = minY;
+  const Magick::Image* sourceImage = source->Pixels();
+  if (!sourceImage) {
+    SetFailureReason(ImageSizeProblem(source->Path(), from.width, from.height));
+    return StepWrite::kFailed;
+  }
   try {
     const Magick::ColorRGB fill(background_.red / 255.0, background_.green / 255.0,
                                 background_.blue / 255.0);
@@ -96,27 +119,31 @@ bool MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBlock& ou
     img->quiet(true);
     const int format = ImageFormatFromPath(path_);
     if (format > 0) img->magick(MagickFormatName(format));
-    img->density(sourceImage.density());
+    img->density(sourceImage->density());
     img->quality(100);
-    img->compressType(format > 0 && sourceImage.magick() == MagickFormatName(format)
-                          ? sourceImage.compressType()
+    img->compressType(format > 0 && sourceImage->magick() == MagickFormatName(format)
+                          ? sourceImage->compressType()
                           : MagickCore::NoCompression);
-    if (sourceImage.matte()) img->matte(true);
+    if (sourceImage->matte()) img->matte(true);
     // An 8-bit image stays 8-bit and a paletted one paletted (the new image
     // has the library's 16 bits and full colour).
-    img->depth(sourceImage.depth());
-    paletted_ = sourceImage.classType() == MagickCore::PseudoClass;
+    img->depth(sourceImage->depth());
+    paletted_ = sourceImage->classType() == MagickCore::PseudoClass;
     Magick::PixelPacket* pixels =
         img->getPixels(0, 0, static_cast<std::size_t>(width_), static_cast<std::size_t>(height_));
-    if (!pixels) return false;
+    if (!pixels) throw std::runtime_error("no pixels");
     pixels_ = pixels;
     image_ = std::move(img);
   } catch (const std::exception&) {
     ReleaseImage();
-    return false;
+    SetFailureReason(ImageSizeProblem(path_, width_, height_));
+    return StepWrite::kFailed;
   }
-  lattice_ = {left_, top_, width_ / (right_ - left_), height_ / (top_ - bottom_)};
-  return true;
+  // The outline runs along the outer edges of the image: the target's first
+  // pixel has its centre half a pixel inside them.
+  const double scaleX = width_ / (maxX - minX), scaleY = height_ / (maxY - minY);
+  lattice_ = {minX + 0.5 / scaleX, maxY - 0.5 / scaleY, scaleX, scaleY};
+  return StepWrite::kOk;
 }
 
 bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const PointBlock& points) {
@@ -128,13 +155,14 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
   const double* c = points.coords.data();
   const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
   const double wd = width_, hd = height_;
+  const PixelLattice& l = lattice_;
   bool ok = true;
   for (int i = 0; i < n; ++i) {
     // A pixel without a position is counted failed already; it leaves the
     // background.
     if (points.Failed(i)) continue;
-    const double tx = (c[2 * static_cast<std::size_t>(i)] - left_) * lattice_.scaleX + 0.5;
-    const double ty = (top_ - c[2 * static_cast<std::size_t>(i) + 1]) * lattice_.scaleY + 0.5;
+    const double tx = (c[2 * static_cast<std::size_t>(i)] - l.left) * l.scaleX + 0.5;
+    const double ty = (l.top - c[2 * static_cast<std::size_t>(i) + 1]) * l.scaleY + 0.5;
     if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
       ok = false;
       continue;
@@ -162,11 +190,16 @@ StepWrite MyFileImageTarget::WriteStep(StepHandOver& step) {
 
 bool MyFileImageTarget::CommitTarget() {
   if (!image_) return committed_;
-  const std::string temp = TempSiblingPath(path_);
-  if (temp.empty()) {
+  std::vector<TempTarget> files;
+  const auto failWith = [&](const std::string& path) {
+    SetFailureReason(path, errno);
+    for (const TempTarget& f : files) DiscardTemp(f.temp);
     ReleaseImage();
     return false;
-  }
+  };
+  const std::string temp = TempSiblingPath(path_);
+  if (temp.empty()) return failWith(path_);
+  files.push_back({temp, path_});
   try {
     image_->syncPixels();
     pixels_ = nullptr;
@@ -178,24 +211,31 @@ bool MyFileImageTarget::CommitTarget() {
     // GDAL and older readers take a BMP with the version 3 header, not the
     // version 5 one the library writes by default.
     const bool bmp = ImageFormatFromPath(path_) == kImageBmp;
+    errno = 0;
     image_->write(bmp ? "BMP3:" + temp : temp);
   } catch (const std::exception&) {
-    DiscardTemp(temp);
-    ReleaseImage();
-    return false;
+    if (errno == 0) errno = EIO;
+    return failWith(path_);
   }
   ReleaseImage();
-  if (!CommitReplace(temp, path_)) return false;
-  committed_ = true;
+  // World files place the centre of the first pixel.
   const std::string worldPath = WorldFilePath(path_);
   if (!worldPath.empty()) {
     WorldFile w;
-    w.pixelSizeX = (right_ - left_) / width_;
-    w.pixelSizeY = (bottom_ - top_) / height_;
-    w.left = left_;
-    w.top = top_;
-    if (!WriteWorldFile(worldPath, w)) return false;
+    w.pixelSizeX = 1.0 / lattice_.scaleX;
+    w.pixelSizeY = -1.0 / lattice_.scaleY;
+    w.left = lattice_.left;
+    w.top = lattice_.top;
+    const std::string worldTemp = WriteTempSibling(worldPath, WorldFileText(w));
+    if (worldTemp.empty()) return failWith(worldPath);
+    files.push_back({worldTemp, worldPath});
   }
+  std::size_t failed = 0;
+  if (!CommitReplaceAll(files, &failed)) {
+    SetFailureReason(failed < files.size() ? files[failed].target : path_, errno);
+    return false;
+  }
+  committed_ = true;
   return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The target of an image warp: sized from the source's transformed outline,
 // each transformed source row is copied to the nearest target pixels, and
-// the image and its world file are written when the run completes.
+// the image, its world file and its .prj are put in place together when the
+// run completes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/geo_image.h"
 #include "formats/myfile.h"
@@ -38,12 +40,15 @@ class MyFileImageTarget : public MyFile {
   PreviewDrawing Drawing() const override { return PreviewDrawing::kPicture; }
 
   // Takes only an image source whose samples are colours (not signed or
-  // floating point); nothing is written until the run completes.
+  // floating point), and only when the image and its companions can be
+  // written (so a warp is not lost at its end); nothing is written until the
+  // run completes.
   bool OpenTarget(MyFile& source, Progress* progress) override;
   bool SizedFromOutline() const override { return true; }
-  // The target geometry from the source's transformed outline; false when
-  // the transformation leaves no usable extent or the pixels cannot be made.
-  bool SizeFromOutline(MyFile& source, const PointBlock& outline) override;
+  // The target geometry from the source's transformed outline (its outer
+  // edges): kNoTargetExtent when the transformation leaves no usable extent,
+  // kFailed when the pixels cannot be held.
+  StepWrite SizeFromOutline(MyFile& source, const PointBlock& outline) override;
   // Copies source row `row` to the target pixels nearest to its transformed
   // positions. False when a position lies left of or above the target (the
   // rest of the row is still copied) or the pixels cannot be accessed.
@@ -52,23 +57,26 @@ class MyFileImageTarget : public MyFile {
   StepWrite WriteStep(StepHandOver& step) override;
   const char* LastStepMessage() const override { return "Writing bitmap..."; }
   const PixelLattice* RowLattice() const override { return image_ ? &lattice_ : nullptr; }
-  // Writes the image and then its world file, each through a temporary file.
+  // Writes the image, its world file and its .prj to temporary files and
+  // puts them in place together; an earlier set stays as it was otherwise.
   bool CommitTarget() override;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool HasImage() const { return image_ != nullptr; }
-  // The target's placement rule, once it is sized.
+  // The target's placement rule, once it is sized: its left and top are
+  // the centre of the first pixel.
   PixelLattice Lattice() const { return lattice_; }
 
  private:
   void ReleaseImage();
+  // The companions written with the image: world file and .prj, where they apply.
+  std::vector<std::string> CompanionPaths() const;
 
   int format_ = -1;
   ImageColour background_;
   int width_ = 0;
   int height_ = 0;
-  double left_ = 0.0, right_ = 0.0, top_ = 0.0, bottom_ = 0.0;
   PixelLattice lattice_;
   std::unique_ptr<Magick::Image> image_;
   MagickCore::_PixelPacket* pixels_ = nullptr;  // the target's pixels while it is written

@@ -12,6 +12,8 @@
 #include "formats/bingrid_settings.h"
 #include "formats/geo_image.h"
 #include "formats/myfile_ascii.h"
+#include "formats/myfile_image_source.h"
+#include "formats/myfile_image_target.h"
 #include "testsupport/files.h"
 
 namespace quarn {
@@ -307,6 +309,21 @@ TEST_F(DriverTest, TargetThatCannotBeOpenedStopsBeforeTheFirstStep) {
             (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5745)!"}));
 }
 
+// The box keeps its code and says which file failed and why.
+TEST_F(DriverTest, ImageTargetThatCannotBeWrittenSaysWhy) {
+  MyFileImageSource source(testing::SourceFile("formats/tests/data/world.png"));
+  const std::string path = dir_.File("missing/out.png");
+  MyFileImageTarget target(path);
+  DriverOptions options;
+  options.finishPause = std::chrono::milliseconds(0);
+  const RunResult r =
+      RunFileTransformation(source, kFileImage, target, kFileImage, pipeline_, reporter_, options);
+  EXPECT_EQ(r.outcome, RunOutcome::kFailed);
+  EXPECT_EQ(reporter_.boxes, (std::vector<std::string>{"Error!: Error during transformation "
+                                                       "(#TRANS-5745)! " +
+                                                       path + ": No such file or directory"}));
+}
+
 TEST_F(DriverTest, TargetEqualToSourceIsRefused) {
   const std::string content = Points(2);
   const std::string path = WriteSource(content);
@@ -336,9 +353,9 @@ class RecordingTarget : public MyFile {
   bool OpenTarget(MyFile&, Progress*) override { return true; }
   bool SizedFromOutline() const override { return outline; }
   bool TakesEmptySteps() const override { return emptySteps; }
-  bool SizeFromOutline(MyFile&, const PointBlock& block) override {
+  StepWrite SizeFromOutline(MyFile&, const PointBlock& block) override {
     outlineX = block.coords[2];
-    return sizes;
+    return sizes ? StepWrite::kOk : StepWrite::kNoTargetExtent;
   }
   StepWrite WriteStep(StepHandOver& step) override {
     steps.push_back(step.step);

@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         GeoCase{"geotiff_plain.tif", true, false, 500000, 5300030, 500040, 5300000},
         GeoCase{"geotiff_bigendian.tif", true, true, 500000, 5300030, 500040, 5300000},
         GeoCase{"geotiff_rgb.tif", true, false, 500000, 5300030, 500040, 5300000},
-        // world files give the position of the first pixel as it stands
-        GeoCase{"world.png", false, false, 500005, 5300025, 500045, 5299995}));
+        // the same raster with a world file, which places the first pixel's centre
+        GeoCase{"world.png", false, false, 500000, 5300030, 500040, 5300000}));
 
 TEST(ImageGeoReference, ScanForTheGridDialog) {
   const struct {
@@ -140,24 +140,24 @@ TEST(GeoTiffGrid, SignedValuesWithoutNoDataCells) {
     EXPECT_EQ(s.value, -9999);
     MyFileGeoTiffGrid image(path, s);
     ASSERT_TRUE(image.IsValid());
-    EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500000, 5300030, 1},
-                                                    {500010, 5300030, 2},
-                                                    {500020, 5300030, 3}}))
+    EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500005, 5300025, 1},
+                                                    {500015, 5300025, 2},
+                                                    {500025, 5300025, 3}}))
         << file;
-    EXPECT_EQ(GridRow(image, 1), (std::vector<Kept>{{500000, 5300020, 5},
-                                                    {500020, 5300020, 7},
-                                                    {500030, 5300020, 8}}))
+    EXPECT_EQ(GridRow(image, 1), (std::vector<Kept>{{500005, 5300015, 5},
+                                                    {500025, 5300015, 7},
+                                                    {500035, 5300015, 8}}))
         << file;
 
     // Only -9999, clipped to the right half.
     s.evaluation = kGridEvalThisValue;
     s.clip = true;
-    s.clipLeft = 500015;
+    s.clipLeft = 500020;
     s.clipRight = 1e9;
     s.clipBottom = -1e9;
     s.clipTop = 1e9;
     image.SetSettings(s);
-    EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, -9999}})) << file;
+    EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500035, 5300025, -9999}})) << file;
     EXPECT_TRUE(GridRow(image, 1).empty()) << file;
   }
 }
@@ -206,17 +206,17 @@ TEST(GeoTiffGrid, ColourFilterAndIgnore) {
   MyFileGeoTiffGrid image(path, s);
   ASSERT_TRUE(image.IsValid());
   const double grey = 240.0 * 65536 + 240 * 256 + 240;
-  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500000, 5300030, grey},
-                                                  {500010, 5300030, grey},
-                                                  {500020, 5300030, grey}}));
+  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500005, 5300025, grey},
+                                                  {500015, 5300025, grey},
+                                                  {500025, 5300025, grey}}));
   s.evaluation = kGridEvalIgnore;
   image.SetSettings(s);
-  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
+  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500035, 5300025, 0}}));
   // 8-bit samples keep their stored values: 240 is the no-data value here.
   s.evaluation = kGridEvalNoData;
   s.value = 240;
   image.SetSettings(s);
-  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500030, 5300030, 0}}));
+  EXPECT_EQ(GridRow(image, 0), (std::vector<Kept>{{500035, 5300025, 0}}));
   s.evaluation = kGridEvalThisValue;
   image.SetSettings(s);
   EXPECT_EQ(GridRow(image, 0).size(), 3u);
@@ -257,19 +257,24 @@ class ImageWarpTest : public ::testing::Test {
   // Runs the steps as the driver does, with `f` as the transformation.
   static bool Warp(MyFileImageSource& source, MyFileImageTarget& target,
                    const std::function<void(double&, double&)>& f) {
+    return WarpRows(source, target, f) && target.CommitTarget();
+  }
+  // The same, short of putting the target in place.
+  static bool WarpRows(MyFileImageSource& source, MyFileImageTarget& target,
+                       const std::function<void(double&, double&)>& f) {
     if (!source.IsValid() || !target.OpenTarget(source, nullptr)) return false;
     PointBlock block;
     // The target is sized from the transformed outline first.
     if (!source.ReadOutline(block)) return false;
     for (int i = 0; i < block.count; ++i) f(block.coords[2 * i], block.coords[2 * i + 1]);
-    if (!target.SizeFromOutline(source, block)) return false;
+    if (target.SizeFromOutline(source, block) != StepWrite::kOk) return false;
     for (int step = 0; step < source.GetPointCount(); ++step) {
       if (!source.ReadPoint(step, block, true)) return false;
       EXPECT_FALSE(block.HasValues());
       for (int i = 0; i < block.count; ++i) f(block.coords[2 * i], block.coords[2 * i + 1]);
       if (!target.WriteRow(source, step, block)) return false;
     }
-    return target.CommitTarget();
+    return true;
   }
 
   testing::TempFolder dir_;
@@ -281,10 +286,11 @@ TEST_F(ImageWarpTest, OutlineThenRows) {
   PointBlock b;
   ASSERT_TRUE(source.ReadOutline(b));
   ASSERT_EQ(b.count, 2 * 4 + 2 * 3 - 4);
-  const std::vector<double> outline = {1000, 5000, 1002, 5000, 1004, 5000,  // top
-                                       1008, 5000, 1008, 4998, 1008, 4996,  // right
-                                       1004, 4994, 1006, 4994,              // bottom
-                                       1000, 4994, 1000, 4996};             // left
+  // The outer edges, half a pixel beyond the centres the world file gives.
+  const std::vector<double> outline = {999,  5001, 1001, 5001, 1003, 5001,  // top
+                                       1007, 5001, 1007, 4999, 1007, 4997,  // right
+                                       1003, 4995, 1005, 4995,              // bottom
+                                       999,  4995, 999,  4997};             // left
   EXPECT_EQ(b.coords, outline);
   ASSERT_TRUE(source.ReadPoint(0, b, true));
   EXPECT_EQ(b.coords, (std::vector<double>{1000, 5000, 1002, 5000, 1004, 5000, 1006, 5000}));
@@ -430,6 +436,58 @@ TEST_F(ImageWarpTest, TargetKeepsDepthAndPaletteAndWritesReadableBmp) {
   }
 }
 
+// A target that cannot be written is found before the warp, and says why.
+TEST_F(ImageWarpTest, UnwritableTargetIsRefusedBeforeTheWarp) {
+  const std::string src = MakeSource(4, 3);
+  fs::create_directory(dir_ / "taken.pgw");
+  const struct {
+    std::string target, named, reason;
+  } cases[] = {
+      {(dir_ / "missing" / "out.png").string(), (dir_ / "missing" / "out.png").string(),
+       "No such file or directory"},
+      {(dir_ / "taken.png").string(), (dir_ / "taken.pgw").string(), "Is a directory"},
+      {dir_.Path(), dir_.Path(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    MyFileImageSource source(src);
+    MyFileImageTarget target(c.target);
+    EXPECT_FALSE(target.OpenTarget(source, nullptr)) << c.target;
+    EXPECT_EQ(target.FailureReason(), c.named + ": " + c.reason);
+  }
+}
+
+// The image and its world file go in place together: when the world file
+// cannot, the image of an earlier run stays as it was.
+TEST_F(ImageWarpTest, FailedCommitKeepsTheEarlierImage) {
+  const std::string src = MakeSource(4, 3);
+  const std::string dst = (dir_ / "out.png").string();
+  std::ofstream(dst) << "earlier image";
+  MyFileImageSource source(src);
+  MyFileImageTarget target(dst);
+  ASSERT_TRUE(WarpRows(source, target, [](double&, double&) {}));
+  // The world file's place is taken while the warp ran.
+  fs::create_directory(dir_ / "out.pgw");
+  EXPECT_FALSE(target.CommitTarget());
+  EXPECT_EQ(target.FailureReason(), (dir_ / "out.pgw").string() + ": Is a directory");
+  target.Close(false);
+  EXPECT_EQ(testing::ReadFile(dst), "earlier image");
+}
+
+// The library may take what the machine has, not only the system policy's
+// 256 MiB and 16000 pixels a side; what cannot be held is said with its size.
+TEST(ImageLibrary, LimitsFollowTheMachine) {
+  InitImageLibrary();
+  const unsigned long long ram = static_cast<unsigned long long>(::sysconf(_SC_PHYS_PAGES)) *
+                                 static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(Magick::ResourceLimits::memory(), ram / 4 * 3);
+  EXPECT_GE(Magick::ResourceLimits::width(), 1000000u);
+  EXPECT_GE(Magick::ResourceLimits::height(), 1000000u);
+  EXPECT_GE(ImageMemoryLimit(), ram);
+  const std::string huge = ImageSizeProblem("big.tif", 1000000, 1000000);
+  EXPECT_EQ(huge.rfind("big.tif: an image of 1000000 x 1000000 pixels needs 7629395 MiB", 0), 0u)
+      << huge;
+}
+
 TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
   const std::string src = MakeSource(10, 5);
   const std::string dst = (dir_ / "out.png").string();
@@ -449,7 +507,7 @@ TEST_F(ImageWarpTest, FailuresLeaveNoTarget) {
     ASSERT_TRUE(target.OpenTarget(source, nullptr));
     PointBlock b;
     ASSERT_TRUE(source.ReadOutline(b));
-    ASSERT_TRUE(target.SizeFromOutline(source, b));
+    ASSERT_EQ(target.SizeFromOutline(source, b), StepWrite::kOk);
     ASSERT_TRUE(source.ReadPoint(1, b, true));
     b.coords[0] = 900;
     EXPECT_FALSE(target.WriteRow(source, 1, b));

@@ -199,6 +199,37 @@ PY
     expect_status 2
     [[ ! -e "$work/none.prj" ]] || fail "a .prj without its shapefile"
     ;;
+  image_vs_gdalwarp)
+    # ETRS89 / UTM 32 to the same with the zone number before the easting: a
+    # pure shift, so gdalwarp -r near on the target's own grid must put every
+    # source pixel where quarn-cli put it. A GeoTIFF tied at the outer corner
+    # of its first pixel (PixelIsArea), one tied at its centre (PixelIsPoint)
+    # and a PNG whose world file places that centre.
+    for tool in gdal_translate gdalwarp gdalinfo; do command -v $tool >/dev/null || exit 77; done
+    data=$(cd "$(dirname "$0")/../../../formats/tests/data" && pwd)
+    gdal_translate -q -ot Byte -outsize 64 48 -r bilinear -a_ullr 500000 5300480 500640 5300000 \
+      -a_srs EPSG:25832 -co PHOTOMETRIC=RGB "$data/geotiff_rgb.tif" "$work/area.tif" ||
+      fail "gdal_translate could not make the source"
+    gdal_translate -q -mo AREA_OR_POINT=Point "$work/area.tif" "$work/point.tif"
+    gdal_translate -q -of PNG -co WORLDFILE=YES "$work/area.tif" "$work/world.png"
+    mv "$work/world.wld" "$work/world.pgw"
+    for src in area.tif point.tif world.png; do
+      run transform --from EPSG:25832 --to EPSG:4647 --source "$work/$src" --target "$work/q.tif" \
+        --background 0,0,0
+      expect_status 0
+      read -r w h < <(gdalinfo "$work/q.tif" | sed -n 's/^Size is \([0-9]*\), \([0-9]*\)/\1 \2/p')
+      # The world file holds the centre of the first pixel; -te takes the outer edges.
+      read -r xmin ymin xmax ymax < <(awk -v w="$w" -v h="$h" '{ v[NR] = $1 } END {
+        printf "%.6f %.6f %.6f %.6f\n", v[5] - v[1] / 2, v[6] - v[4] / 2 + h * v[4],
+               v[5] - v[1] / 2 + w * v[1], v[6] - v[4] / 2 }' "$work/q.tfw")
+      gdalwarp -q -overwrite -r near -s_srs EPSG:25832 -t_srs EPSG:4647 -te "$xmin" "$ymin" "$xmax" \
+        "$ymax" -ts "$w" "$h" "$work/$src" "$work/g.tif" || fail "gdalwarp failed on $src"
+      gdal_translate -q -ot Byte -scale 0 65535 0 255 -b 1 "$work/q.tif" "$work/q8.tif"
+      q=$(gdalinfo -checksum "$work/q8.tif" | sed -n 's/.*Checksum=//p')
+      g=$(gdalinfo -checksum "$work/g.tif" | sed -n "s/.*Checksum=//p" | head -n 1)
+      [[ -n "$q" && "$q" == "$g" ]] || fail "$src: quarn-cli checksum $q, gdalwarp $g"
+    done
+    ;;
   *)
     fail "unknown case $case_name"
     ;;

@@ -51,9 +51,10 @@ bool MyFileGeoTiffGrid::ReadValueRow(int row, PointBlock& block, bool wantValues
   const BinGridSettings& s = settings_;
   const double noData = NoDataAsSample(s.value, rows_->Type().format, rows_->Type().bits / 8);
   const bool only = s.evaluation == kGridEvalThisValue;
-  const double y = row * g.pixelSizeY + g.top;
+  // Each value belongs to its pixel's centre.
+  const double y = g.CentreY(row);
   for (int c = 0; c < g.width; ++c) {
-    const double x = c * g.pixelSizeX + g.left;
+    const double x = g.CentreX(c);
     if (s.clip && !(s.clipLeft <= x && x <= s.clipRight && s.clipBottom <= y && y <= s.clipTop)) {
       continue;
     }

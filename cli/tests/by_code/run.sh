@@ -224,7 +224,9 @@ PY
                v[5] - v[1] / 2 + w * v[1], v[6] - v[4] / 2 }' "$work/q.tfw")
       gdalwarp -q -overwrite -r near -s_srs EPSG:25832 -t_srs EPSG:4647 -te "$xmin" "$ymin" "$xmax" \
         "$ymax" -ts "$w" "$h" "$work/$src" "$work/g.tif" || fail "gdalwarp failed on $src"
-      gdal_translate -q -ot Byte -scale 0 65535 0 255 -b 1 "$work/q.tif" "$work/q8.tif"
+      scale=()
+      gdalinfo "$work/q.tif" | grep -q "Type=UInt16" && scale=(-scale 0 65535 0 255)
+      gdal_translate -q -ot Byte "${scale[@]}" -b 1 "$work/q.tif" "$work/q8.tif"
       q=$(gdalinfo -checksum "$work/q8.tif" | sed -n 's/.*Checksum=//p')
       g=$(gdalinfo -checksum "$work/g.tif" | sed -n "s/.*Checksum=//p" | head -n 1)
       [[ -n "$q" && "$q" == "$g" ]] || fail "$src: quarn-cli checksum $q, gdalwarp $g"

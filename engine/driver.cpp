@@ -18,13 +18,15 @@ constexpr long kProgressEvery = 5000;
 
 enum class DriverError { kPrepare = 5745, kFinish = 5755, kRead = 5845 };
 
-// The code's message, then `why` (the file and the system's reason) when known.
-void ReportError(RunReporter& reporter, DriverError error, const std::string& why = {}) {
+// The code's message, then `why` when known; a target's failing file and
+// the system's reason (`boxToo`) go in the box as well.
+void ReportError(RunReporter& reporter, DriverError error, const std::string& why = {},
+                 bool boxToo = false) {
   const std::string code = std::to_string(static_cast<int>(error));
   reporter.Log("Error during transformation of file settings for transformation (#TRANS-" + code +
                ")." + (why.empty() ? "" : " " + why));
   reporter.MessageBox("Error during transformation (#TRANS-" + code + ")!" +
-                          (why.empty() ? "" : " " + why),
+                          (why.empty() || !boxToo ? "" : " " + why),
                       "Error", true);
 }
 
@@ -85,7 +87,11 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     return result;
   };
   auto fail = [&](DriverError error, const std::string& why = {}) {
-    ReportError(reporter, error, why.empty() ? target.FailureReason() : why);
+    if (why.empty()) {
+      ReportError(reporter, error, target.FailureReason(), true);
+    } else {
+      ReportError(reporter, error, why);
+    }
     return stop(RunOutcome::kFailed);
   };
 

@@ -230,6 +230,17 @@ class MyFile {
   int pointCount_ = 0;
   std::string prjText_;
   std::string failureReason_;
+
+ private:
+  // What identifies the state of the file behind a stored extent.
+  struct FileState {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileState& o) const;
+  };
+  static FileState StateOf(const std::string& path);
+  FileState extentState_;
 };
 
 // Whether two paths name the same file (same path, or both exist and are one inode).

@@ -317,30 +317,6 @@ bool PressInside(int x, int y, const Rect& b) {
   return b.x < x && x < b.x + b.width && b.y < y && y < b.y + b.height;
 }
 
-std::string FileDialogWildcard(int fileType, bool open, bool springStructure) {
-  switch (fileType) {
-    case 0:
-      return "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*";
-    case 1:
-      return "ARC/INFO ASCII Grid (*.asc)|*.asc";
-    case 2: {
-      const std::string rest =
-          "Tagged Image File (*.tif)|*.tif|Joint Photography Experts Group (*.jpg)|*.jpg|"
-          "Portable Network Graphic (*.png)|*.png|Microsoft Windows Bitmap (*.bmp)|*.bmp";
-      return open ? "Common Graphic Files |*.tif;*.jpg;*.png;*.bmp|" + rest : rest;
-    }
-    case 3:
-      return "dBase file (*.dbf)|*.dbf";
-    case 4:
-      return "ESRI Shape file (*.shp)|*.shp";
-    case 6:
-      if (open) return "Common SPRING Files |*.net;*.str|SPRING mesh (*.net)|*.net|SPRING str-file (*.str)|*.str";
-      return springStructure ? "SPRING str-file (*.str)|*.str" : "SPRING mesh (*.net)|*.net";
-    default:
-      return "All files (*.*)|*.*";
-  }
-}
-
 std::string WithSettingsExtension(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const std::string_view name =

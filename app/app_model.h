@@ -199,9 +199,6 @@ bool PressInside(int x, int y, const Rect& button);
 
 // --- Files --------------------------------------------------------------------
 
-// The wildcard of a file dialog for a file type; `springStructure` picks the
-// SPRING save filter.
-std::string FileDialogWildcard(int fileType, bool open, bool springStructure);
 constexpr const char* kSettingsWildcard = "QUARN Parameter set (*.par)|*.par";
 // A settings file name typed without an extension gets ".par", so the
 // load dialog's filter shows it.

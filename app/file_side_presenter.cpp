@@ -1,27 +1,31 @@
 #include "app/file_side_presenter.h"
 
 #include <filesystem>
+#include <variant>
 
-#include "formats/myfile_arcgrid.h"
-#include "formats/myfile_ascii.h"
-#include "formats/myfile_bingrid.h"
 #include "formats/myfile_dbf.h"
+#include "formats/geo_image.h"
 #include "formats/myfile_image_source.h"
-#include "formats/myfile_image_target.h"
-#include "formats/myfile_shp.h"
-#include "formats/myfile_spring.h"
 #include "formats/tiff_rows.h"
 
 namespace quarn {
 
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+  using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+using Setup = std::optional<HandlerSetup>;
+
+}  // namespace
+
 bool ChooseSideFile(FileSideView& view, FileType type, bool open, const MyFile* source,
                     std::string& folder, int* filterIndex, std::string& path) {
-  bool structure = false;
-  if (!open && type == kFileSpring && source) {
-    if (auto* spring = dynamic_cast<const MyFileSPRING*>(source)) structure = spring->IsStructure();
-  }
-  const std::string wildcard =
-      type == kFileBinaryGrid ? kBinGridFilter : FileDialogWildcard(type, open, structure);
+  const std::string wildcard = FileDialogWildcard(type, open, source);
   int filter = filterIndex ? *filterIndex : -1;
   std::string chosen, chosenFolder;
   if (!view.ChooseFile(folder, wildcard, open, filter, chosen, chosenFolder)) return false;
@@ -38,30 +42,24 @@ bool ChooseSideFile(FileSideView& view, FileType type, bool open, const MyFile* 
   return true;
 }
 
-std::unique_ptr<MyFile> ChooseAsciiLayout(FileSideView& view, bool isTarget,
-                                          const std::string& path,
-                                          std::optional<PrnSettings>& savedLayout,
-                                          int decimals) {
+std::optional<TableSetup> ChooseAsciiLayout(FileSideView& view, bool isTarget,
+                                            const std::string& path,
+                                            std::optional<PrnSettings>& savedLayout,
+                                            int decimals) {
   const PrnSettings* defaults = savedLayout ? &*savedLayout : nullptr;
-  auto ascii = std::make_unique<MyFileASCII>(isTarget, path, defaults, decimals);
   const std::optional<PrnSettings> layout =
-      view.AskAsciiLayout(path, ascii->Settings(), isTarget, decimals);
-  if (!layout) return nullptr;
-  ascii->SetSettings(*layout);
+      view.AskAsciiLayout(path, defaults, isTarget, decimals);
+  if (!layout) return std::nullopt;
   if (layout->saveAsDefault) savedLayout = *layout;
-  return ascii;
+  return TableSetup{*layout, decimals};
 }
 
-std::unique_ptr<MyFile> ChooseDbfFields(FileSideView& view, bool isTarget,
-                                        const std::string& path, bool heights,
-                                        const MyFile* source) {
-  auto dbf = std::make_unique<MyFileDBF>(isTarget, path);
+std::optional<DbfSettings> ChooseDbfFields(FileSideView& view, bool isTarget,
+                                           const std::string& path, bool heights,
+                                           const MyFile* source) {
   // An export starts from the source table and its coordinate fields.
   const auto* sourceTable = isTarget ? dynamic_cast<const MyFileDBF*>(source) : nullptr;
-  const std::optional<DbfSettings> fields = view.AskDbfFields(path, isTarget, heights, sourceTable);
-  if (!fields) return nullptr;
-  dbf->SetSettings(*fields);
-  return dbf;
+  return view.AskDbfFields(path, isTarget, heights, sourceTable);
 }
 
 // --- Source ------------------------------------------------------------------------
@@ -77,70 +75,65 @@ void SourceFilePresenter::Clear() {
 }
 
 bool SourceFilePresenter::FixesGeographicSource() const {
-  auto* grid = dynamic_cast<const MyFileBinGrid*>(file_.get());
-  return grid && grid->Settings() && grid->Settings()->IsDegreeUnit();
+  return file_ && file_->FixesGeographicSource();
 }
 
 std::unique_ptr<MyFile> SourceFilePresenter::MakeHandler(FileSideView& view,
                                                          const std::string& path, bool& refused) {
   refused = false;
-  switch (type_) {
-    case kFileAsciiTable:
-      return ChooseAsciiLayout(view, false, path, config_.sourceLayout,
-                               settings_.runOptions.outputPrecision);
-    case kFileAsciiGrid: {
-      auto grid = std::make_unique<MyFileArcGrid>(false, path);
-      const std::optional<ArcGridSettings> s = view.AskArcGrid(path, clip_, clipLimits_);
-      if (!s) return nullptr;
-      grid->SetSettings(*s);
-      if (s->clip) {
-        clip_ = true;
-        clipLimits_[0] = s->clipLeft;
-        clipLimits_[1] = s->clipBottom;
-        clipLimits_[2] = s->clipRight;
-        clipLimits_[3] = s->clipTop;
-      }
-      return grid;
-    }
-    case kFileDbase:
-      return ChooseDbfFields(view, false, path, settings_.transformHeights, nullptr);
-    case kFileShape:
-      return std::make_unique<MyFileSHP>(false, path);
-    case kFileSpring:
-      return std::make_unique<MyFileSPRING>(false, path);
-    case kFileImage: {
-      const int format = ImageFormatForSelection(filterIndex_[kFileImage], path);
-      if (format < 0) {
-        view.Log(kInvalidImageExtension);
-        refused = true;
-        return nullptr;
-      }
-      // Signed and floating-point samples would come out as colours.
-      const std::string sampleRefusal = ImageSampleRefusal(path);
-      if (!sampleRefusal.empty()) {
-        view.Log(sampleRefusal);
-        view.Refuse(sampleRefusal);
-        refused = true;
-        return nullptr;
-      }
-      return std::make_unique<MyFileImageSource>(path, format);
-    }
-    case kFileBinaryGrid: {
-      const int preset = filterIndex_[kFileBinaryGrid];
-      const std::optional<BinGridSettings> s = view.AskBinGrid(preset, path);
-      if (!s) return nullptr;
-      // Raw or GeoTIFF, the table picks the handler of the record.
-      return MakeSourceHandler(kFileBinaryGrid, path, *s);
-    }
-    default:
-      return nullptr;
-  }
+  const int filter = filterIndex_[static_cast<std::size_t>(type_)];
+  // The dialog the type's setup needs, its answer the setup.
+  const Setup setup = std::visit(
+      Overloaded{
+          [](const NoSetup& none) -> Setup { return none; },
+          [&](const TableSetup&) -> Setup {
+            return ChooseAsciiLayout(view, false, path, config_.sourceLayout,
+                                     settings_.runOptions.outputPrecision);
+          },
+          [&](const ArcGridSettings&) -> Setup {
+            const std::optional<ArcGridSettings> s = view.AskArcGrid(path, clip_, clipLimits_);
+            if (!s) return std::nullopt;
+            if (s->clip) {
+              clip_ = true;
+              clipLimits_[0] = s->clipLeft;
+              clipLimits_[1] = s->clipBottom;
+              clipLimits_[2] = s->clipRight;
+              clipLimits_[3] = s->clipTop;
+            }
+            return *s;
+          },
+          [&](const DbfSettings&) -> Setup {
+            return ChooseDbfFields(view, false, path, settings_.transformHeights, nullptr);
+          },
+          [&](const ImageSetup&) -> Setup {
+            const int format = ImageFormatForSelection(filter, path);
+            if (format < 0) {
+              view.Log(kInvalidImageExtension);
+              refused = true;
+              return std::nullopt;
+            }
+            // Signed and floating-point samples would come out as colours.
+            const std::string sampleRefusal = ImageSampleRefusal(path);
+            if (!sampleRefusal.empty()) {
+              view.Log(sampleRefusal);
+              view.Refuse(sampleRefusal);
+              refused = true;
+              return std::nullopt;
+            }
+            return ImageSetup{format, {}, false};
+          },
+          [&](const BinGridSettings&) -> Setup { return view.AskBinGrid(filter, path); },
+      },
+      SetupOf(type_));
+  return setup ? MakeSourceHandler(type_, path, *setup) : nullptr;
 }
 
 SourceFilePresenter::Outcome SourceFilePresenter::Select(FileSideView& view) {
-  if (type_ < 0 || type_ >= kFileTypeCount || type_ == kFileSinglePoint) return Outcome::kDeclined;
+  const FileTypeTraits* traits = TraitsOf(type_);
+  if (!traits || !traits->makeSource) return Outcome::kDeclined;  // single point mode has no file
   std::string path;
-  if (!ChooseSideFile(view, type_, true, nullptr, config_.sourceDir, &filterIndex_[type_], path)) {
+  if (!ChooseSideFile(view, type_, true, nullptr, config_.sourceDir,
+                      &filterIndex_[static_cast<std::size_t>(type_)], path)) {
     return Outcome::kDeclined;
   }
   if (!config_.rememberTarget) config_.targetDir = config_.sourceDir;
@@ -171,63 +164,55 @@ void TargetFilePresenter::Clear() {
   path_.clear();
 }
 
-bool TargetFilePresenter::TwoStepDbase() const {
-  auto* dbf = dynamic_cast<const MyFileDBF*>(file_.get());
-  return dbf && dbf->Settings() && dbf->Settings()->CopiesSourceFields();
-}
+bool TargetFilePresenter::TwoStepDbase() const { return file_ && file_->IsTwoStepTarget(); }
 
 bool TargetFilePresenter::Select(FileSideView& view) {
-  const MyFile* source = source_.File();
+  MyFile* source = source_.File();
   if (!source) return false;
   const FileType type = Type();
-  if (type < 0) return false;
+  if (!CanWrite(type)) return false;
+  const HandlerSetup empty = SetupOf(type);
   const std::string& folder = config_.rememberTarget ? config_.targetDir : config_.sourceDir;
   std::string start = folder.empty() ? config_.sourceDir : folder;
   std::string path;
-  // The save dialog offers the source image's format first.
+  // The save dialog of an image offers the source image's format first.
+  const bool image = std::holds_alternative<ImageSetup>(empty);
   int imageFilter = -1;
-  if (auto* image = dynamic_cast<const MyFileImageSource*>(source)) {
-    imageFilter = image->Format() - 1;
+  if (auto* sourceImage = dynamic_cast<const MyFileImageSource*>(source)) {
+    imageFilter = sourceImage->Format() - 1;
   }
-  if (!ChooseSideFile(view, type, false, source, start, type == kFileImage ? &imageFilter : nullptr,
-                      path)) {
+  if (!ChooseSideFile(view, type, false, source, start, image ? &imageFilter : nullptr, path)) {
     return false;
   }
   if (config_.rememberTarget) config_.targetDir = start;
-  std::unique_ptr<MyFile> file;
-  switch (type) {
-    case kFileAsciiTable:
-      file = ChooseAsciiLayout(view, true, path, config_.targetLayout,
-                               settings_.runOptions.outputPrecision);
-      break;
-    case kFileDbase:
-      file = ChooseDbfFields(view, true, path, settings_.transformHeights, source);
-      break;
-    case kFileShape:
-      file = std::make_unique<MyFileSHP>(true, path);
-      break;
-    case kFileSpring: {
-      int variant = kStrPlain;
-      if (auto* spring = dynamic_cast<const MyFileSPRING*>(source)) variant = spring->StrVariant();
-      file = std::make_unique<MyFileSPRING>(true, path, variant);
-      break;
-    }
-    case kFileImage: {
-      const ImageColour configured{config_.bitmapBackground[0], config_.bitmapBackground[1],
-                                   config_.bitmapBackground[2]};
-      // Reading the source's no-data value may open it.
-      auto* sourceImage = dynamic_cast<MyFileImageSource*>(source_.File());
-      const ImageColour background =
-          sourceImage ? ImageTargetBackground(configured, *sourceImage) : configured;
-      auto image = std::make_unique<MyFileImageTarget>(path, background);
-      const int format = ImageFormatFromPath(path);
-      image->SetFormat(format > 0 ? format : (imageFilter >= 0 ? imageFilter + 1 : kImageTiff));
-      file = std::move(image);
-      break;
-    }
-    default:
-      break;
-  }
+  const Setup setup = std::visit(
+      Overloaded{
+          [](const NoSetup& none) -> Setup { return none; },
+          [&](const TableSetup&) -> Setup {
+            return ChooseAsciiLayout(view, true, path, config_.targetLayout,
+                                     settings_.runOptions.outputPrecision);
+          },
+          [&](const DbfSettings&) -> Setup {
+            return ChooseDbfFields(view, true, path, settings_.transformHeights, source);
+          },
+          [&](const ImageSetup&) -> Setup {
+            // The configured colour, unless the source's no-data value says
+            // otherwise; the format of the extension, else of the filter.
+            const ImageColour configured{config_.bitmapBackground[0],
+                                         config_.bitmapBackground[1],
+                                         config_.bitmapBackground[2]};
+            const int format = ImageFormatFromPath(path);
+            return ImageSetup{
+                format > 0 ? format : (imageFilter >= 0 ? imageFilter + 1 : kImageTiff),
+                configured, false};
+          },
+          // Grids are only read.
+          [](const ArcGridSettings&) -> Setup { return std::nullopt; },
+          [](const BinGridSettings&) -> Setup { return std::nullopt; },
+      },
+      empty);
+  if (!setup) return false;
+  std::unique_ptr<MyFile> file = MakeTargetHandler(type, path, *setup, *source);
   if (!file) return false;
   file_ = std::move(file);
   path_ = path;

@@ -51,7 +51,8 @@ class FileSideView {
 };
 
 // The source side: its file type, its handler and the choices remembered
-// between files (the filter of each type, the grid clip limits).
+// between files (the filter of each type, the grid clip limits). The type's
+// setup decides which dialog is asked; the table's factory makes the handler.
 class SourceFilePresenter {
  public:
   enum class Outcome {
@@ -125,17 +126,17 @@ class TargetFilePresenter {
 bool ChooseSideFile(FileSideView& view, FileType type, bool open, const MyFile* source,
                     std::string& folder, int* filterIndex, std::string& path);
 
-// The table layout dialog over a new ASCII handler; "Save as default"
-// updates `savedLayout`. Null when declined.
-std::unique_ptr<MyFile> ChooseAsciiLayout(FileSideView& view, bool isTarget,
-                                          const std::string& path,
-                                          std::optional<PrnSettings>& savedLayout,
-                                          int decimals);
+// The table layout dialog, filled from `savedLayout`; "Save as default"
+// updates it. Nothing when declined.
+std::optional<TableSetup> ChooseAsciiLayout(FileSideView& view, bool isTarget,
+                                            const std::string& path,
+                                            std::optional<PrnSettings>& savedLayout,
+                                            int decimals);
 
-// The field dialog over a new dBase handler; an export starts from the
-// source table. Null when declined.
-std::unique_ptr<MyFile> ChooseDbfFields(FileSideView& view, bool isTarget,
-                                        const std::string& path, bool heights,
-                                        const MyFile* source);
+// The field dialog of a dBase table; an export starts from the source table.
+// Nothing when declined.
+std::optional<DbfSettings> ChooseDbfFields(FileSideView& view, bool isTarget,
+                                           const std::string& path, bool heights,
+                                           const MyFile* source);
 
 }  // namespace quarn

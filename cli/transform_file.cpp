@@ -366,9 +366,10 @@ int RunTransformFileMode(int argc, char** argv) {
 
   StderrReporter reporter;
   InterruptGuard interrupts;
-  // Tables and SPRING files are scanned for their point count (dBase tables
-  // know theirs); the scan can be cancelled like the run itself.
-  if (handlers.sourceType == kFileAsciiTable || handlers.sourceType == kFileSpring) {
+  // Types whose point count takes a pass over the file are scanned first
+  // (dBase tables know theirs); the scan can be cancelled like the run itself.
+  const FileTypeTraits* sourceTraits = TraitsOf(handlers.sourceType);
+  if (sourceTraits && sourceTraits->countsByScan) {
     TerminalProgress scanning("Scanning file...");
     Extent extent;
     if (!source.GetBoundingBox(extent, &scanning)) {

@@ -13,10 +13,6 @@
 
 namespace quarn {
 
-const char* const kBinGridFilter =
-    "GeoTIFF (*.tif)|*.tif|SRTM 3\" DEM (*.hgt)|*.hgt|GTOPO 30\" DEM (*.dem)|*.dem|"
-    "EGM96 15' Geoid (WW15MGH.DAC)|WW15MGH.DAC";
-
 namespace {
 
 std::string Printf(const char* pattern, double v) {

@@ -19,7 +19,9 @@ enum GridPreset : int {
 };
 
 // The open dialog's filters, in preset order.
-extern const char* const kBinGridFilter;
+inline constexpr const char* kBinGridFilter =
+    "GeoTIFF (*.tif)|*.tif|SRTM 3\" DEM (*.hgt)|*.hgt|GTOPO 30\" DEM (*.dem)|*.dem|"
+    "EGM96 15' Geoid (WW15MGH.DAC)|WW15MGH.DAC";
 
 enum GridUnit : int {
   kGridUnitNone = -1,

@@ -106,17 +106,49 @@ std::unique_ptr<MyFile> SpringTarget(const std::string& path, const HandlerSetup
   return std::make_unique<MyFileSPRING>(true, path, SpringTargetVariant(source));
 }
 
+template <typename Setup>
+HandlerSetup Empty() {
+  return Setup{};
+}
+
+// --- The file dialogs' filters ----------------------------------------------------
+
+constexpr std::string_view kAllFiles = "All files (*.*)|*.*";
+constexpr std::string_view kAsciiFilter =
+    "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*";
+constexpr std::string_view kArcGridFilter = "ARC/INFO ASCII Grid (*.asc)|*.asc";
+// The open dialog offers every picture type at once first.
+constexpr std::string_view kImageOpenFilter =
+    "Common Graphic Files |*.tif;*.jpg;*.png;*.bmp|"
+    "Tagged Image File (*.tif)|*.tif|Joint Photography Experts Group (*.jpg)|*.jpg|"
+    "Portable Network Graphic (*.png)|*.png|Microsoft Windows Bitmap (*.bmp)|*.bmp";
+constexpr std::string_view kImageSaveFilter =
+    "Tagged Image File (*.tif)|*.tif|Joint Photography Experts Group (*.jpg)|*.jpg|"
+    "Portable Network Graphic (*.png)|*.png|Microsoft Windows Bitmap (*.bmp)|*.bmp";
+constexpr std::string_view kDbaseFilter = "dBase file (*.dbf)|*.dbf";
+constexpr std::string_view kShapeFilter = "ESRI Shape file (*.shp)|*.shp";
+constexpr std::string_view kSpringOpenFilter =
+    "Common SPRING Files |*.net;*.str|SPRING mesh (*.net)|*.net|SPRING str-file (*.str)|*.str";
+constexpr std::string_view kSpringSaveFilter = "SPRING mesh (*.net)|*.net";
+
 // --- The table --------------------------------------------------------------------
 
 constexpr std::array<FileTypeTraits, kFileTypeCount> kFileTypes = {{
-    {"ASCII Table file", "ascii", kFileAsciiTable, AsciiTableSource, AsciiTableTarget},
-    {"ASCII Grid file", "grid", kFileAsciiTable, ArcGridSource, nullptr},
-    {"Bitmap/Image", "image", kFileImage, ImageSource, ImageTarget},
-    {"dBase file", "dbf", kFileDbase, DbaseSource, DbaseTarget},
-    {"ESRI Shape file", "shp", kFileShape, ShapeSource, ShapeTarget},
-    {"GeoTIFF/Special binary grids", "bingrid", kFileAsciiTable, BinaryGridSource, nullptr},
-    {"SPRING files", "spring", kFileSpring, SpringSource, SpringTarget},
-    {"Single Point", "", -1, nullptr, nullptr},
+    {"ASCII Table file", "ascii", kFileAsciiTable, AsciiTableSource, AsciiTableTarget,
+     Empty<TableSetup>, kAsciiFilter, kAsciiFilter, true},
+    {"ASCII Grid file", "grid", kFileAsciiTable, ArcGridSource, nullptr,
+     Empty<ArcGridSettings>, kArcGridFilter, {}, false},
+    {"Bitmap/Image", "image", kFileImage, ImageSource, ImageTarget,
+     Empty<ImageSetup>, kImageOpenFilter, kImageSaveFilter, false},
+    {"dBase file", "dbf", kFileDbase, DbaseSource, DbaseTarget,
+     Empty<DbfSettings>, kDbaseFilter, kDbaseFilter, false},
+    {"ESRI Shape file", "shp", kFileShape, ShapeSource, ShapeTarget,
+     Empty<NoSetup>, kShapeFilter, kShapeFilter, false},
+    {"GeoTIFF/Special binary grids", "bingrid", kFileAsciiTable, BinaryGridSource, nullptr,
+     Empty<BinGridSettings>, kBinGridFilter, {}, false},
+    {"SPRING files", "spring", kFileSpring, SpringSource, SpringTarget,
+     Empty<NoSetup>, kSpringOpenFilter, kSpringSaveFilter, true},
+    {"Single Point", "", -1, nullptr, nullptr, Empty<NoSetup>, {}, {}, false},
 }};
 
 }  // namespace
@@ -154,6 +186,18 @@ FileType TargetTypeFor(FileType source) {
 bool CanWrite(FileType type) {
   const FileTypeTraits* t = TraitsOf(type);
   return t && t->makeTarget;
+}
+
+HandlerSetup SetupOf(FileType type) {
+  const FileTypeTraits* t = TraitsOf(type);
+  return t ? t->setup() : NoSetup{};
+}
+
+std::string FileDialogWildcard(FileType type, bool open, const MyFile* source) {
+  const FileTypeTraits* t = TraitsOf(type);
+  std::string_view filter = t ? (open ? t->openFilter : t->saveFilter) : std::string_view{};
+  if (!open && source && !source->TargetFilter().empty()) filter = source->TargetFilter();
+  return std::string(filter.empty() ? kAllFiles : filter);
 }
 
 std::unique_ptr<MyFile> MakeSourceHandler(FileType type, const std::string& path,

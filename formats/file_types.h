@@ -1,8 +1,9 @@
 #pragma once
 // The file types: the one table that knows them. Each row gives the type's
 // display name, its command-line name, the target type it is written to,
-// whether its handler writes, and the factories of its handlers. Everything
-// else about a type is a virtual step of its handler (formats/myfile.h).
+// whether its handler writes, the factories of its handlers, the setup they
+// take and the file dialogs' filters. Everything else about a type is a
+// virtual step of its handler (formats/myfile.h).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ struct FileTypeTraits {
   FileType target;              // the one target type offered; -1 for single point mode
   SourceFactory makeSource;     // null: no file (single point mode)
   TargetFactory makeTarget;     // null: the type is only read
+  HandlerSetup (*setup)();      // the empty setup of the alternative its handlers take
+  std::string_view openFilter;  // the open dialog's wildcard; empty: all files
+  std::string_view saveFilter;  // the save dialog's wildcard; empty: all files
+  bool countsByScan;            // its point count takes a pass over the file
 };
 
 // The row of `type`; null for codes outside the table.
@@ -87,6 +92,14 @@ FileType TargetTypeFor(FileType source);
 
 // Whether the type's handler can write (grids only read; single point has no handler).
 bool CanWrite(FileType type);
+
+// The setup alternative the type's handlers take, empty; NoSetup for codes
+// outside the table.
+HandlerSetup SetupOf(FileType type);
+
+// The wildcard of the open (`open`) or save dialog of a type. A save dialog
+// asks `source` first: a SPRING structure is written to a .str file.
+std::string FileDialogWildcard(FileType type, bool open, const MyFile* source = nullptr);
 
 // The source handler of `type` for `path`. Binary grids: a GeoTIFF is read
 // through its pixels, a raw grid sample by sample.

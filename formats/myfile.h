@@ -3,6 +3,7 @@
 // through one MyFile subclass, one class per file type.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/file_types.h"
@@ -187,6 +188,9 @@ class MyFile {
   // reads its own pass; null for a type without point reading.
   virtual std::unique_ptr<MyFile> MakeReader() const { return nullptr; }
   virtual PreviewDrawing Drawing() const { return PreviewDrawing::kPoints; }
+  // The save dialog's wildcard for a target written from this source; empty:
+  // the target type's own.
+  virtual std::string_view TargetFilter() const { return {}; }
 
   // The target's coordinate system as its .prj companion holds it (ESRI
   // WKT1); empty when it cannot be described. Targets that carry a system

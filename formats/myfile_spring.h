@@ -45,6 +45,10 @@ class MyFileSPRING : public MyFile {
   int StrVariant() const { return strVariant_; }
   int RecordState() const { return recordState_; }
   bool IsStructure() const { return settings_.kind == kSpringStructure; }
+  // A structure is written to a .str file.
+  std::string_view TargetFilter() const override {
+    return IsStructure() ? "SPRING str-file (*.str)|*.str" : std::string_view{};
+  }
 
   // The extension decides the kind ("net" mesh, "str" structure file), the
   // first line of a structure file its variant; then the file must have

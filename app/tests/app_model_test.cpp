@@ -361,15 +361,6 @@ TEST(ProgressCancel, PressMustBeStrictlyInside) {
   EXPECT_FALSE(PressInside(50, 50, b));
 }
 
-TEST(FileDialogs, WildcardsByType) {
-  EXPECT_EQ(FileDialogWildcard(0, true, false),
-            "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*");
-  EXPECT_EQ(FileDialogWildcard(6, false, true), "SPRING str-file (*.str)|*.str");
-  EXPECT_EQ(FileDialogWildcard(6, false, false), "SPRING mesh (*.net)|*.net");
-  EXPECT_EQ(FileDialogWildcard(2, false, false).rfind("Tagged", 0), 0u);
-  EXPECT_EQ(FileDialogWildcard(2, true, false).rfind("Common Graphic Files |", 0), 0u);
-}
-
 TEST(About, Lines) {
   EXPECT_EQ(AboutVersionLine(), "QUARN - Orvandel R1.51");
   EXPECT_EQ(AboutLibraryLine("Shapelib", "1.5.0", "MIT"), "  Shapelib 1.5.0, MIT");

@@ -56,6 +56,8 @@ TEST_P(FileTypeRow, NamesTargetAndSourceHandler) {
   EXPECT_EQ(source->Type(), c.type);
   EXPECT_FALSE(source->IsTarget());
   EXPECT_EQ(source->Path(), "in.dat");
+  // The presenters ask for the setup the table names.
+  EXPECT_EQ(SetupOf(c.type).index(), c.setup.index());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,6 +134,45 @@ TEST(FileTypeTable, TargetsTakeWhatTheirSourceSays) {
     const auto target = MakeTargetHandler(kFileSpring, s.path + ".out", NoSetup{}, *source);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(static_cast<const MyFileSPRING&>(*target).StrVariant(), s.variant) << s.path;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(FileTypeTable, DialogWildcards) {
+  const struct {
+    FileType type;
+    bool open;
+    const char* wildcard;  // its start
+  } cases[] = {
+      {kFileAsciiTable, true, "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*"},
+      {kFileAsciiTable, false, "ASCII Table file (*.txt;*.prn)|*.txt;*.prn|All files (*.*)|*.*"},
+      {kFileImage, true, "Common Graphic Files |*.tif;*.jpg;*.png;*.bmp|Tagged"},
+      {kFileImage, false, "Tagged Image File (*.tif)|*.tif|"},
+      {kFileBinaryGrid, true, kBinGridFilter},
+      {kFileSpring, true, "Common SPRING Files |*.net;*.str|"},
+      {kFileSpring, false, "SPRING mesh (*.net)|*.net"},
+      {kFileSinglePoint, true, "All files (*.*)|*.*"},
+      {-1, false, "All files (*.*)|*.*"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileDialogWildcard(c.type, c.open).rfind(c.wildcard, 0), 0u)
+        << c.type << " " << c.open << ": " << FileDialogWildcard(c.type, c.open);
+  }
+
+  // A SPRING structure is saved as a .str file, a mesh as a .net file.
+  char dir[] = "/tmp/quarn_file_types_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string structure = std::string(dir) + "/s.str";
+  const std::string mesh = std::string(dir) + "/m.net";
+  std::ofstream(structure) << "LINES\n1 2\n";
+  std::ofstream(mesh) << "POINTS\n1 2\n";
+  for (const auto& [path, wildcard] :
+       {std::pair{structure, "SPRING str-file (*.str)|*.str"},
+        std::pair{mesh, "SPRING mesh (*.net)|*.net"}}) {
+    const auto source = MakeSourceHandler(kFileSpring, path, NoSetup{});
+    source->IsValid();
+    EXPECT_EQ(FileDialogWildcard(kFileSpring, false, source.get()), wildcard) << path;
+    EXPECT_EQ(FileDialogWildcard(kFileSpring, true, source.get()).rfind("Common SPRING", 0), 0u);
   }
   fs::remove_all(dir);
 }

@@ -164,8 +164,6 @@ void TargetFilePresenter::Clear() {
   path_.clear();
 }
 
-bool TargetFilePresenter::TwoStepDbase() const { return file_ && file_->IsTwoStepTarget(); }
-
 bool TargetFilePresenter::Select(FileSideView& view) {
   MyFile* source = source_.File();
   if (!source) return false;

@@ -109,8 +109,6 @@ class TargetFilePresenter {
   MyFile* File() const { return file_.get(); }
   const std::string& Path() const { return path_; }
   void Clear();
-  // A dBase export that first copies the source's other fields.
-  bool TwoStepDbase() const;
 
  private:
   AppConfig& config_;

@@ -935,12 +935,9 @@ void MainFrame::StartTransformation() {
   MyFile* source = SourceFile();
   MyFile* target = TargetFile();
   if (!source || !target) return;
-  DriverOptions options;
-  options.twoStepDbase = targetSide_.TwoStepDbase();
   ClearPreviewFields(kTarget);  // the run rewrites the target
-  const RunResult result = quarn::StartTransformation(settings_, *source, sourceSide_.Type(),
-                                                      *target, targetSide_.Type(), reporter,
-                                                      options);
+  const RunResult result =
+      quarn::StartTransformation(settings_, databaseFolder_, *source, *target, reporter);
   // A cancelled run deleted the target: nothing to preview until a run completes.
   if (result.outcome == RunOutcome::kCanceled) {
     previewToggle_[kTarget]->Enable(false);

@@ -344,15 +344,6 @@ int RunTransformFileMode(int argc, char** argv) {
   }
   MyFile& source = *handlers.source;
   MyFile& target = *handlers.target;
-  {
-    // Targets that carry their system get it described; a database without
-    // the system table gives none.
-    CrsCatalog catalog;
-    std::string error;
-    if (LoadCrsCatalog(ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata")), catalog, error)) {
-      target.SetCompanionPrj(TargetPrjText(settings, catalog));
-    }
-  }
   settings.runOptions.shpCopyDbase = o.handlers.copyDbf;
   settings.runOptions.springCopy3dDim = o.handlers.copyCompanions;
   if (IsSameFile(o.source, o.target)) {
@@ -380,9 +371,9 @@ int RunTransformFileMode(int argc, char** argv) {
 
   DriverOptions options;
   options.finishPause = std::chrono::milliseconds(0);
-  options.twoStepDbase = handlers.twoStepDbase;
-  const RunResult result = StartTransformation(settings, source, handlers.sourceType, target,
-                                               handlers.targetType, reporter, options);
+  const std::string databaseFolder = ResolveDatabaseFolder(o.dataDir, std::getenv("QUARNdata"));
+  const RunResult result =
+      StartTransformation(settings, databaseFolder, source, target, reporter, options);
   if (result.outcome != RunOutcome::kComplete) return kNotComplete;
   return result.failed > 0 ? kSomeFailed : kComplete;
 }

@@ -431,7 +431,6 @@ bool MakeHandlers(const HandlerOptions& o, const std::string& source, const std:
   out.geographicSource = out.source->FixesGeographicSource();
   out.target = MakeTargetHandler(out.targetType, target, targetSetup, *out.source);
   if (!out.target) return Fail("this source type cannot be transformed from the command line");
-  out.twoStepDbase = out.target->IsTwoStepTarget();
   return true;
 }
 

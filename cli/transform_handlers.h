@@ -49,7 +49,6 @@ struct Handlers {
   std::unique_ptr<MyFile> target;
   int sourceType = -1;
   int targetType = -1;
-  bool twoStepDbase = false;
   // A raw grid laid out in degrees: the source coordinates are geographic.
   bool geographicSource = false;
 };

@@ -8,6 +8,7 @@
 
 #include "common/blank.h"
 #include "engine/pipeline.h"
+#include "engine/target_prj.h"
 
 namespace quarn {
 
@@ -51,14 +52,17 @@ std::unique_ptr<TransformationRun> BuildRun(const TransformationSettings& settin
 
 }  // namespace
 
-RunResult StartTransformation(const TransformationSettings& settings, MyFile& source,
-                              FileType sourceType, MyFile& target, FileType targetType,
+RunResult StartTransformation(const TransformationSettings& settings,
+                              const std::string& databaseFolder, MyFile& source, MyFile& target,
                               RunReporter& reporter, DriverOptions options) {
   const std::unique_ptr<TransformationRun> run = BuildRun(settings, reporter);
   if (!run) return {};
+  DescribeTargetSystem(target, settings, databaseFolder);
   options.runOptions = settings.runOptions;
+  options.twoStepDbase = target.IsTwoStepTarget();
   const RunPipeline pipeline(*run);
-  return RunFileTransformation(source, sourceType, target, targetType, pipeline, reporter,
+  // The handlers' own types: no caller can hand the driver others.
+  return RunFileTransformation(source, source.Type(), target, target.Type(), pipeline, reporter,
                                options);
 }
 

@@ -14,10 +14,13 @@ namespace quarn {
 // File mode. When the computing objects cannot be built (an incomplete
 // selection, a grid that cannot be opened or read) the reason goes to a
 // message box (and, for a grid, why to an "Error: " log line before it) and
-// nothing else happens. The settings are only read.
-// `options.runOptions` is taken from the settings.
-RunResult StartTransformation(const TransformationSettings& settings, MyFile& source,
-                              FileType sourceType, MyFile& target, FileType targetType,
+// nothing else happens. The settings are only read. A target that carries
+// its coordinate system (a shapefile's .prj) gets it described from the
+// system table of `databaseFolder`. The window and quarn-cli both start here.
+// `options.runOptions` is taken from the settings, `options.twoStepDbase`
+// from the target.
+RunResult StartTransformation(const TransformationSettings& settings,
+                              const std::string& databaseFolder, MyFile& source, MyFile& target,
                               RunReporter& reporter, DriverOptions options = {});
 
 // The single point section of the main panel.

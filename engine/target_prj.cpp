@@ -163,4 +163,13 @@ std::string TargetPrjText(const TransformationSettings& s, const CrsCatalog& cat
          parameters + ",UNIT[\"Meter\",1.0]]";
 }
 
+void DescribeTargetSystem(MyFile& target, const TransformationSettings& settings,
+                          const std::string& databaseFolder) {
+  CrsCatalog catalog;
+  std::string error;
+  if (LoadCrsCatalog(databaseFolder, catalog, error)) {
+    target.SetCompanionPrj(TargetPrjText(settings, catalog));
+  }
+}
+
 }  // namespace quarn

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/settings.h"
+#include "formats/myfile.h"
 #include "params/crs_catalog.h"
 
 namespace quarn {
@@ -18,5 +19,10 @@ const CatalogSystem* TargetSystemOf(const TransformationSettings& settings, cons
 // the database, the side's parameters always. Empty when the side cannot be
 // written so: geocentric, Krovak, offsets or scales on the side, no ellipsoid.
 std::string TargetPrjText(const TransformationSettings& settings, const CrsCatalog& catalog);
+
+// Hands `target` the description of the target side, read against the
+// system table of `databaseFolder`; a folder without that table gives none.
+void DescribeTargetSystem(MyFile& target, const TransformationSettings& settings,
+                          const std::string& databaseFolder);
 
 }  // namespace quarn

@@ -551,6 +551,8 @@ TEST_F(RunTest, ShapeRunWritesShapeAndCopiesItsTable) {
   EXPECT_NE(LogText().find("Info: Complete (3 points)."), std::string::npos) << LogText();
   EXPECT_TRUE(fs::exists(dst));
   EXPECT_TRUE(fs::exists(dir_ + "/pts_utm.dbf"));
+  // The window starts runs as quarn-cli does: the target's system goes into its .prj.
+  EXPECT_TRUE(fs::exists(dir_ + "/pts_utm.prj"));
   // The target's extent is known after the run: easting of 11.5 E in zone 32.
   f.ShowBoundingBox(true);
   double minX = 0;

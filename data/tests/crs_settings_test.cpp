@@ -16,10 +16,14 @@
 #include "engine/pipeline.h"
 #include "engine/target_prj.h"
 #include "engine/settings.h"
+#include "engine/start_transformation.h"
+#include "engine/tests/recording_reporter.h"
+#include "formats/myfile_shp.h"
 #include "geodesy/coord_types.h"
 #include "geodesy/ellipsoid.h"
 #include "params/crs_catalog.h"
 #include "params/tests/ntv2_fixture.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -336,6 +340,41 @@ TEST(TargetPrj, NamesAndFiguresOfTheTargetSide) {
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The window and quarn-cli start a run the same way: a shapefile target gets
+// the .prj of the target side beside it; a database without the system
+// table describes nothing, and a run that fails leaves no .prj behind.
+TEST(TargetPrjTest, StartedRunsGiveAShapeTargetItsPrj) {
+  const Built b = Build("EPSG:4326", "EPSG:32632");
+  ASSERT_TRUE(b.ok) << b.error;
+  testing::TempFolder dir;
+  const struct {
+    std::string database;
+    std::string out;  // the target without its extension
+    bool complete;
+    bool prj;
+  } cases[] = {
+      {kFolder, dir.Path() + "/utm", true, true},
+      {dir.Path() + "/no_database", dir.Path() + "/plain", true, false},
+      {kFolder, dir.Path() + "/missing_folder/utm", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    MyFileSHP source(false, testing::SourceFile("formats/tests/data/pts.shp"));
+    ASSERT_TRUE(source.IsValid());
+    const std::string out = c.out;
+    MyFileSHP target(true, out + ".shp");
+    RecordingReporter reporter;
+    const RunResult r = StartTransformation(b.settings, c.database, source, target, reporter);
+    EXPECT_EQ(r.outcome == RunOutcome::kComplete, c.complete);
+    EXPECT_EQ(std::filesystem::exists(out + ".shp"), c.complete);
+    EXPECT_EQ(std::filesystem::exists(out + ".prj"), c.prj);
+    if (c.prj) {
+      EXPECT_EQ(Slurp(out + ".prj"), TargetPrjText(b.settings, Shipped()));
+      EXPECT_NE(Slurp(out + ".prj").find("UTM"), std::string::npos) << Slurp(out + ".prj");
+    }
+  }
 }
 
 // The saved file loads into the window's settings with the same results, and

@@ -94,7 +94,7 @@ TEST(StartTransformation, IncompleteSettingsStopBeforeAnythingIsTouched) {
   MyFileASCII out(true, target, &layout, 3);
   RecordingReporter reporter;
   const RunResult r =
-      StartTransformation(settings, source, kFileAsciiTable, out, kFileAsciiTable, reporter);
+      StartTransformation(settings, "", source, out, reporter);
   EXPECT_EQ(r.outcome, RunOutcome::kFailed);
   EXPECT_TRUE(reporter.log.empty());
   ASSERT_EQ(reporter.boxes.size(), 1u);

@@ -1,10 +1,16 @@
 #include "testsupport/gui_test.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include <wx/bitmap.h>
 #include <wx/anybutton.h>
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/fileconf.h>
 #include <wx/tooltip.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -48,6 +54,12 @@ void PlaceOnScreen(wxWindow& top, const wxSize& screen) {
 
 namespace {
 
+wxString ButtonName(const wxAnyButton& b) {
+  wxString name = b.GetLabel();
+  if (name.empty() && b.GetToolTip()) name = b.GetToolTip()->GetTip();
+  return name;
+}
+
 void CollectOffScreen(wxWindow& w, const wxRect& screen, std::vector<wxString>& out) {
   for (wxWindow* child : w.GetChildren()) {
     if (!child->IsShown() || child->IsTopLevel()) continue;
@@ -57,11 +69,7 @@ void CollectOffScreen(wxWindow& w, const wxRect& screen, std::vector<wxString>& 
       bool inside = screen.Contains(b->GetScreenRect());
       for (wxWindow* p = b->GetParent(); inside && p && !p->IsTopLevel(); p = p->GetParent())
         inside = p->GetScreenRect().Contains(b->GetScreenRect());
-      if (!inside) {
-        wxString name = b->GetLabel();
-        if (name.empty() && b->GetToolTip()) name = b->GetToolTip()->GetTip();
-        out.push_back(name);
-      }
+      if (!inside) out.push_back(ButtonName(*b));
     }
     CollectOffScreen(*child, screen, out);
   }
@@ -73,6 +81,67 @@ std::vector<wxString> ButtonsOffScreen(wxWindow& top, const wxSize& screen) {
   std::vector<wxString> out;
   CollectOffScreen(top, wxRect(wxPoint(0, 0), screen), out);
   return out;
+}
+
+namespace {
+
+void CollectSquashed(wxWindow& w, std::vector<wxString>& out) {
+  for (wxWindow* child : w.GetChildren()) {
+    if (!child->IsShown() || child->IsTopLevel()) continue;
+    if (auto* b = dynamic_cast<wxButton*>(child)) {
+      const wxSize need = b->GetBestSize();
+      if (b->GetSize().x < need.x || b->GetSize().y < need.y) out.push_back(ButtonName(*b));
+    }
+    CollectSquashed(*child, out);
+  }
+}
+
+}  // namespace
+
+std::vector<wxString> ButtonsSquashed(wxWindow& top) {
+  std::vector<wxString> out;
+  CollectSquashed(top, out);
+  return out;
+}
+
+void ExpectFitsScreen(wxTopLevelWindow& dialog, const wxSize& screen) {
+  dialog.Show();
+  dialog.Move(0, 0);
+  FlushEvents();
+  const wxString title = dialog.GetTitle();
+  EXPECT_LE(dialog.GetSize().x, screen.x) << title;
+  EXPECT_LE(dialog.GetSize().y, screen.y) << title;
+  EXPECT_EQ(ButtonsOffScreen(dialog, screen), std::vector<wxString>()) << title;
+  EXPECT_EQ(ButtonsSquashed(dialog), std::vector<wxString>()) << title;
+  dialog.Hide();
+}
+
+void ExpectGeometryRemembered(const std::function<wxTopLevelWindow*(wxConfigBase&)>& make) {
+  // A store in memory only.
+  wxFileConfig store(wxEmptyString, wxEmptyString, wxEmptyString, wxEmptyString, 0);
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  wxTopLevelWindow* first = make(store);
+  const wxSize min = first->GetMinSize();
+  const wxRect left(area.x + 30, area.y + 20, std::max(min.x, area.width - 100),
+                    std::max(min.y, area.height - 60));
+  first->SetSize(left);
+  FlushEvents();
+  ASSERT_EQ(first->GetRect(), left);
+  delete first;
+
+  wxTopLevelWindow* second = make(store);
+  FlushEvents();
+  EXPECT_EQ(second->GetRect(), left);
+  delete second;
+
+  // Stored on a screen no longer there.
+  store.Write("/Window/X", long(area.GetRight() + 2000));
+  store.Write("/Window/Y", long(area.GetBottom() + 1000));
+  wxTopLevelWindow* third = make(store);
+  FlushEvents();
+  EXPECT_TRUE(area.Contains(third->GetRect())) << third->GetRect().x << "," << third->GetRect().y;
+  EXPECT_EQ(third->GetSize(), left.GetSize());
+  delete third;
 }
 
 }  // namespace quarn::testing

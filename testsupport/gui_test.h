@@ -1,8 +1,11 @@
 #pragma once
 // Helpers for tests that drive real wx windows under Xvfb.
+#include <functional>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/config.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace quarn::testing {
@@ -29,5 +32,18 @@ void PlaceOnScreen(wxWindow& top, const wxSize& screen);
 // not lie wholly within the screen's top-left `screen` pixels or are cut by
 // their parents; their labels or tool tips, for the failure message.
 std::vector<wxString> ButtonsOffScreen(wxWindow& top, const wxSize& screen);
+
+// The shown buttons below `top` smaller than their label needs (a cramped
+// sizer squeezes them); their labels or tool tips.
+std::vector<wxString> ButtonsSquashed(wxWindow& top);
+
+// A dialog at its own size, put at the screen's top left, fits a screen of
+// `screen` pixels with every button whole.
+void ExpectFitsScreen(wxTopLevelWindow& dialog, const wxSize& screen);
+
+// A window `make` opens over a configuration store (it owns the window)
+// reopens where and as large as the last one was when it was deleted; a
+// place stored off the screen comes back onto it.
+void ExpectGeometryRemembered(const std::function<wxTopLevelWindow*(wxConfigBase&)>& make);
 
 }  // namespace quarn::testing

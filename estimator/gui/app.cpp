@@ -1,6 +1,9 @@
 // quarn-7: estimates Helmert parameters from identical points. No arguments.
 #include <wx/app.h>
+#include <wx/fileconf.h>
 #include <wx/image.h>
+
+#include "common/gui/window_memory.h"
 
 #include "estimator/gui/estimator_frame.h"
 
@@ -9,9 +12,12 @@ namespace {
 class MyApp7 : public wxApp {
  public:
   bool OnInit() override {
+    SetAppName("quarn-7");
     wxInitAllImageHandlers();
-    auto* frame = new quarn::estimator::EstimatorFrame;  // owned by wx, deleted when closed
-    frame->Centre();
+    wxConfigBase::Set(new wxFileConfig("quarn-7", wxEmptyString, quarn::UserConfigPath("quarn-7"),
+                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    // Owned by wx, deleted when closed.
+    auto* frame = new quarn::estimator::EstimatorFrame(wxConfigBase::Get());
     frame->Show();
     return true;
   }

@@ -21,7 +21,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/wrapsizer.h>
 
+#include "common/gui/window_memory.h"
 #include "common/gui/wxtext.h"
 #include "estimator/gui/about_box.h"
 #include "estimator/gui/art.h"
@@ -69,8 +71,8 @@ std::string ChosenPath(const wxFileDialog& chooser) {
 
 }  // namespace
 
-EstimatorFrame::EstimatorFrame()
-    : wxFrame(nullptr, wxID_ANY, "QUARN-7") {
+EstimatorFrame::EstimatorFrame(wxConfigBase* config)
+    : wxFrame(nullptr, wxID_ANY, "QUARN-7"), config_(config) {
   SetIcon(Icon1());
 
   auto* fileMenu = new wxMenu;
@@ -124,7 +126,8 @@ EstimatorFrame::EstimatorFrame()
     wxWindow* parent = box->GetStaticBox();
     grids_[i] = MakeGrid(parent, t);
     box->Add(grids_[i], 1, wxEXPAND | wxALL, 4);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The buttons wrap below each other where a small screen leaves the table narrow.
+    auto* buttons = new wxWrapSizer(wxHORIZONTAL);
     const auto button = [&](const char* label) {
       auto* b = new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
       buttons->Add(b, 0, wxRIGHT, 4);
@@ -140,7 +143,7 @@ EstimatorFrame::EstimatorFrame()
     saveButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SaveTable(t); });
     sortButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SortTable(t, false); });
     sortReverseButtons_[i]->Bind(wxEVT_BUTTON, [this, t](wxCommandEvent&) { SortTable(t, true); });
-    box->Add(buttons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    box->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
     tables->Add(box, 1, wxEXPAND | (t == TableId::Target ? 0 : wxRIGHT), 6);
   }
   top->Add(tables, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
@@ -207,6 +210,8 @@ EstimatorFrame::EstimatorFrame()
   const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
   SetSize(std::max(GetSize().x, std::min(kOpeningWidth, area.width)),
           std::max(GetSize().y, std::min(kOpeningHeight, area.height)));
+  // Where the user left it last time, else in the middle of the screen.
+  if (!config_ || !RestoreWindowGeometry(*this, *config_)) Centre();
   valueColour_ = values_[0]->GetForegroundColour();
   labelColour_ = statistics_->GetForegroundColour();
 
@@ -238,6 +243,10 @@ EstimatorFrame::EstimatorFrame()
   });
 
   Reset();
+}
+
+EstimatorFrame::~EstimatorFrame() {
+  if (config_) SaveWindowGeometry(*this, *config_);
 }
 
 wxString EstimatorFrame::DeviationText(int i) const { return deviations_[i]->GetLabel(); }

@@ -16,6 +16,7 @@
 class wxBitmapButton;
 class wxButton;
 class wxChoice;
+class wxConfigBase;
 class wxMenuItem;
 class wxRadioBox;
 class wxStaticText;
@@ -29,7 +30,10 @@ enum class TableId { Source, Gap, Target };
 
 class EstimatorFrame : public wxFrame {
  public:
-  EstimatorFrame();
+  // `config`: where the window's place and size are kept between runs (not
+  // owned); null remembers nothing.
+  explicit EstimatorFrame(wxConfigBase* config = nullptr);
+  ~EstimatorFrame() override;
 
   // Commands, as the buttons and menus run them.
   void Import(TableId side);
@@ -46,6 +50,7 @@ class EstimatorFrame : public wxFrame {
   wxGrid* Grid(TableId table) const { return grids_[Index(table)]; }
   wxTextCtrl* ValueField(int i) const { return values_[i]; }  // dx dy dz rx ry rz s
   wxString DeviationText(int i) const;                        // "± ..." beside field i
+  wxStaticText* DeviationLabel(int i) const { return deviations_[i]; }
   wxString StatisticsText() const;
   const std::optional<HelmertAccuracy>& Accuracy() const { return accuracy_; }
   wxRadioBox* RotationUnitBox() const { return rotUnit_; }
@@ -92,6 +97,7 @@ class EstimatorFrame : public wxFrame {
   void OnCellChanged(wxGridEvent& event);
   TableId TableOf(const wxObject* grid) const;
 
+  wxConfigBase* config_ = nullptr;
   // The tables' contents; the grids are views of them.
   PointTableModel tables_[3] = {PointTableModel(PointTableKind::Points),
                                 PointTableModel(PointTableKind::Residuals),

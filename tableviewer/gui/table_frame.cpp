@@ -16,6 +16,7 @@
 #include <wx/tooltip.h>
 #include <wx/utils.h>
 
+#include "common/gui/window_memory.h"
 #include "tableviewer/cell_rules.h"
 #include "tableviewer/gui/art.h"
 #include "tableviewer/gui/dialogs.h"
@@ -70,8 +71,8 @@ wxWindow* Swatch(wxWindow* parent, const wxString& label, Rgb colour) {
 
 }  // namespace
 
-TableFrame::TableFrame()
-    : wxFrame(nullptr, wxID_ANY, "Tablora") {
+TableFrame::TableFrame(wxConfigBase* config)
+    : wxFrame(nullptr, wxID_ANY, "Tablora"), config_(config) {
   SetIcons(ProgramIcons());
   BuildMenus();
   panel_ = BuildPanel();
@@ -80,6 +81,12 @@ TableFrame::TableFrame()
   Centre();
   Bind(wxEVT_CLOSE_WINDOW, &TableFrame::OnClose, this);
 }
+
+TableFrame::~TableFrame() {
+  if (config_) SaveWindowGeometry(*this, *config_);
+}
+
+bool TableFrame::RestoreGeometry() { return config_ && RestoreWindowGeometry(*this, *config_); }
 
 void TableFrame::BuildMenus() {
   auto* file = new wxMenu;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/bmpbuttn.h>
+#include <wx/config.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
 #include <wx/panel.h>
@@ -45,7 +46,14 @@ enum CommandId {
 
 class TableFrame : public wxFrame {
  public:
-  TableFrame();
+  // `config`: where the window's place and size are kept between runs (not
+  // owned); null remembers nothing.
+  explicit TableFrame(wxConfigBase* config = nullptr);
+  ~TableFrame() override;
+
+  // Puts the window where the user left it last time; false when nothing
+  // is remembered.
+  bool RestoreGeometry();
 
   // Table model hooks.
   bool LoadTable(const wxString& path);
@@ -94,6 +102,7 @@ class TableFrame : public wxFrame {
   void OnCellChanged(wxGridEvent& event);
   void OnClose(wxCloseEvent& event);
 
+  wxConfigBase* config_ = nullptr;
   TableDocument doc_;
   TableGridTable* table_ = nullptr;  // owned by the grid
   wxPanel* panel_ = nullptr;

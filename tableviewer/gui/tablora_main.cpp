@@ -1,6 +1,9 @@
 // tablora: opens the table named on the command line, if any.
 #include <wx/app.h>
+#include <wx/fileconf.h>
 #include <wx/image.h>
+
+#include "common/gui/window_memory.h"
 
 #include "tableviewer/gui/table_frame.h"
 
@@ -9,9 +12,14 @@ namespace {
 class TabloraApp : public wxApp {
  public:
   bool OnInit() override {
+    SetAppName("tablora");
     wxInitAllImageHandlers();
-    auto* frame = new quarn::tablora::TableFrame();
-    if (argc > 1 && frame->LoadTable(argv[1])) frame->Centre();
+    wxConfigBase::Set(new wxFileConfig("tablora", wxEmptyString, quarn::UserConfigPath("tablora"),
+                                       wxEmptyString, wxCONFIG_USE_LOCAL_FILE));
+    auto* frame = new quarn::tablora::TableFrame(wxConfigBase::Get());
+    const bool loaded = argc > 1 && frame->LoadTable(argv[1]);
+    // The window the user left last time; "Fit view" fits it to the table.
+    if (!frame->RestoreGeometry() && loaded) frame->Centre();
     frame->Show();
     return true;
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -13,6 +14,7 @@
 #include "tableviewer/cell_rules.h"
 #include "tableviewer/gui/dialogs.h"
 #include "tableviewer/gui/table_frame.h"
+#include "tableviewer/gui/table_grid.h"
 #include "tableviewer/tests/dbf_fixture.h"
 #include "testsupport/gui_test.h"
 
@@ -403,6 +405,54 @@ TEST_F(TabloraWindow, LongTextFieldLeavesLaterFieldsOnScreen) {
   quarn::testing::PlaceOnScreen(*frame, wxSize(1920, 1080));
   EXPECT_GT(grid->GetSize().y, 700);  // the grid takes the room
   quarn::testing::Screenshot(*frame, "tablora_1920x1080");
+}
+
+// A table larger than the screen opens in a window that stays on the
+// screen, the grid inside it (scrolling) rather than cut by its edges.
+TEST_F(TabloraWindow, LargeTableOpensWithinTheScreen) {
+  std::vector<testing::DbfField> fields;
+  for (int f = 0; f < 14; ++f) fields.push_back({"F" + std::to_string(f), 'C', 20, 0});
+  testing::DbfRows rows(200, std::vector<std::string>(14, std::string(20, 'x')));
+  const std::string big = dir + "big.dbf";
+  ASSERT_TRUE(testing::WriteDbf(big, fields, rows));
+  ASSERT_TRUE(frame->LoadTable(big));
+  FlushEvents();
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  const wxRect window = frame->GetScreenRect();
+  EXPECT_TRUE(area.Contains(window)) << window.x << "," << window.y << " " << window.width << "x"
+                                     << window.height;
+  const wxRect grid = frame->grid()->GetScreenRect();
+  EXPECT_TRUE(window.Contains(grid)) << grid.x << "," << grid.y << " " << grid.width << "x"
+                                     << grid.height;
+}
+
+// Every dialog fits a 1024 x 768 screen with its buttons whole.
+TEST_F(TabloraWindow, DialogsFitSmallScreens) {
+  ASSERT_TRUE(frame->LoadTable(path));
+  const wxSize screen(1024, 768);
+  AddFieldDialog add(frame);
+  quarn::testing::ExpectFitsScreen(add, screen);
+  DlgModify modify(frame, 10, 2, true);
+  quarn::testing::ExpectFitsScreen(modify, screen);
+  DlgRename rename(frame);
+  quarn::testing::ExpectFitsScreen(rename, screen);
+  DlgCode code(frame, frame->document().table(),
+               *static_cast<const TableGridTable*>(frame->grid()->GetTable()));
+  quarn::testing::ExpectFitsScreen(code, screen);
+  DlgOptions options(frame, 5000);
+  quarn::testing::ExpectFitsScreen(options, screen);
+  DlgAbout about(frame);
+  quarn::testing::ExpectFitsScreen(about, screen);
+}
+
+// The window reopens where and as large as it was closed.
+TEST(TabloraWindowPlace, RemembersItsPlaceAndSize) {
+  quarn::testing::ExpectGeometryRemembered([](wxConfigBase& store) {
+    auto* frame = new TableFrame(&store);
+    frame->RestoreGeometry();
+    frame->Show();
+    return frame;
+  });
 }
 
 TEST_F(TabloraWindow, CodeDialogKeysTheSourceTexts) {

@@ -17,6 +17,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -438,6 +439,7 @@ TEST_F(FrameTest, FitsSmallScreensAndGrowsOnLargeOnes) {
   for (const wxSize screen : {wxSize(1024, 768), wxSize(1920, 1080)}) {
     testing::PlaceOnScreen(*frame_, screen);
     EXPECT_EQ(testing::ButtonsOffScreen(*frame_, screen), std::vector<wxString>()) << screen.x;
+    EXPECT_EQ(testing::ButtonsSquashed(*frame_), std::vector<wxString>()) << screen.x;
     wxGrid* target = frame_->Grid(TableId::Target);
     EXPECT_TRUE(wxRect(wxPoint(0, 0), screen).Contains(target->GetScreenRect())) << screen.x;
     if (screen.x == 1024) {
@@ -522,14 +524,41 @@ TEST_F(FrameTest, ResultIsMarkedOutdatedUntilTheNextComputation) {
     EXPECT_NE(frame_->Grid(TableId::Gap)->GetDefaultCellTextColour(),
               frame_->Grid(TableId::Source)->GetDefaultCellTextColour()) << k;
     EXPECT_EQ(Value(0), dx) << k;  // still there to compare with
-    if (k == 0) testing::Screenshot(*frame_, "quarn7_outdated");
+    if (k == 0) {
+      // Another unit re-shows the old result, still greyed, deviations too.
+      Choose(frame_->RotationUnitBox(), 1);
+      testing::Screenshot(*frame_, "quarn7_outdated");
+    }
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_FALSE(frame_->DeviationText(i).empty()) << k << " " << i;
+      EXPECT_FALSE(frame_->DeviationLabel(i)->IsEnabled()) << k << " " << i;  // greyed
+    }
   }
   frame_->StartComputing();
   EXPECT_FALSE(frame_->ResultOutdated());
   EXPECT_EQ(frame_->ValueField(0)->GetForegroundColour(), normal);
+  for (int i = 0; i < 7; ++i) EXPECT_TRUE(frame_->DeviationLabel(i)->IsEnabled()) << i;
   // An ID is no part of the computation.
   Edit(TableId::Source, 0, 0, "NEU");
   EXPECT_FALSE(frame_->ResultOutdated());
+}
+
+// Its dialogs fit a 1024 x 768 screen with their buttons whole.
+TEST_F(FrameTest, DialogsFitSmallScreens) {
+  const wxSize screen(1024, 768);
+  PointFieldsDialog fields(frame_, "Import source data set", Data("source5.dbf"));
+  testing::ExpectFitsScreen(fields, screen);
+  DialogAbout7 about(frame_);
+  testing::ExpectFitsScreen(about, screen);
+}
+
+// The window reopens where and as large as it was closed.
+TEST(EstimatorWindow, RemembersItsPlaceAndSize) {
+  testing::ExpectGeometryRemembered([](wxConfigBase& store) {
+    auto* frame = new EstimatorFrame(&store);
+    frame->Show();
+    return frame;
+  });
 }
 
 // A file shorter than its header says is imported with what it holds, after

@@ -1,14 +1,16 @@
 #include "engine/driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/image_rows.h"
-#include "formats/myfile_shp.h"
-#include "formats/myfile_spring.h"
+#include "formats/companion_files.h"
 
 namespace quarn {
 
@@ -30,25 +32,27 @@ void ReportError(RunReporter& reporter, DriverError error, const std::string& wh
                       "Error", true);
 }
 
-// Copies the target's companion files; failures are warnings only.
-void CopyCompanionFiles(const MyFile& source, const MyFile& target, RunReporter& reporter,
-                        const DriverOptions& options) {
+// Copies the target's companion files into the places it staged for them,
+// before it is committed, so they go in place with it. Failures are
+// warnings only, returned to be logged once the run is complete.
+std::vector<std::string> CopyCompanionFiles(const MyFile& source, const MyFile& target,
+                                            RunReporter& reporter, const DriverOptions& options) {
   const RunOptions& run = options.runOptions;
   const CompanionChoice choice{run.shpCopyDbase, run.springCopy3dDim};
+  std::vector<std::string> warnings;
   for (const CompanionFile& c : target.Companions(source, choice)) {
-    if (c.onlyIfPresent) {
-      if (!CompanionPresent(c.from)) continue;
-      reporter.BeginBusy(c.busyText);
-      const CompanionCopy done = CopyCompanionIfPresent(c.from, c.to);
-      reporter.EndBusy();
-      if (done == CompanionCopy::kFailed) reporter.Log(c.warning);
-    } else {
-      reporter.BeginBusy(c.busyText);
-      const bool ok = CopyFileSafely(c.from, c.to);
-      reporter.EndBusy();
-      if (!ok) reporter.Log(c.warning);
+    if (c.onlyIfPresent && !CompanionPresent(c.from)) continue;
+    reporter.BeginBusy(c.busyText);
+    bool readFailed = false;
+    const bool ok = CopyToNewFile(c.from, c.to, &readFailed);
+    const int cause = errno;
+    reporter.EndBusy();
+    if (!ok) {
+      const std::string& file = readFailed || c.place.empty() ? c.from : c.place;
+      warnings.push_back(std::string(c.warning) + " " + file + ": " + std::strerror(cause));
     }
   }
+  return warnings;
 }
 
 void UpdateProgress(Progress& progress, int step, int stepCount, bool twoStep) {
@@ -247,9 +251,17 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     completed = target.CompleteFromSource(source);
     reporter.EndBusy();
   }
+<<<<<<< HEAD
   if (!completed || !target.CommitTarget()) return fail(DriverError::kFinish);
   reporter.Log(CompletionMessage(written, failed));
   CopyCompanionFiles(source, target, reporter, options);
+=======
+  if (!completed) return fail(DriverError::kFinish);
+  const std::vector<std::string> warnings = CopyCompanionFiles(source, target, reporter, options);
+  if (!target.CommitTarget()) return fail(DriverError::kFinish);
+  reporter.Log(CompletionMessage(written));
+  for (const std::string& warning : warnings) reporter.Log(warning);
+>>>>>>> 8023f61 (Target files of one run only; write failures name file and reason)
   target.SetExtent(result.extent, static_cast<int>(processed));
   progress->Update(100, 100);
   if (options.finishPause.count() > 0) std::this_thread::sleep_for(options.finishPause);

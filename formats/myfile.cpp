@@ -45,7 +45,13 @@ bool MyFile::ReadOutline(PointBlock& block) {
   return false;
 }
 void MyFile::SetFailureReason(const std::string& path, int error) {
-  failureReason_ = path + ": " + std::strerror(error);
+  failure_.Clear();
+  failure_.Note(path, error);
+}
+
+void MyFile::SetFailureReason(const std::string& reason) {
+  failure_.Clear();
+  failure_.NoteLine(reason);
 }
 
 StepWrite MyFile::SizeFromOutline(MyFile&, const PointBlock&) { return StepWrite::kFailed; }

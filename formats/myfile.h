@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/write_failure.h"
 #include "formats/file_types.h"
 
 namespace quarn {
@@ -82,14 +83,15 @@ struct CompanionChoice {
   bool spring3dDim = true;      // a SPRING file's .3d and .dim files
 };
 
-// A file copied next to a target after a complete run; failures are
-// warnings only.
+// A file copied into a target's set after a complete run, before the set
+// is committed; failures are warnings only.
 struct CompanionFile {
   std::string from;
-  std::string to;
+  std::string to;  // the temporary file the target staged; must not exist yet
   const char* busyText;
   const char* warning;
   bool onlyIfPresent;  // a missing source companion is no failure
+  std::string place;   // where `to` goes at the commit, for messages
 };
 
 // How a preview map draws a file: the points a reader delivers, the shapes
@@ -175,7 +177,7 @@ class MyFile {
   // After a complete run: puts everything written in place. False when the
   // target could not be completed (then nothing of it is kept).
   virtual bool CommitTarget();
-  // Files copied next to the target after a complete run.
+  // Files copied into the target's set after a complete run.
   virtual std::vector<CompanionFile> Companions(const MyFile& source,
                                                 const CompanionChoice& choice) const;
   // Whether a run to this target first copies the source's other fields (its
@@ -200,7 +202,7 @@ class MyFile {
   // Why the last step of a target failed: the file and the system's reason
   // ("/data/out.tif: Permission denied"); empty when the step's own message
   // says all that is known.
-  const std::string& FailureReason() const { return failureReason_; }
+  std::string FailureReason() const { return failure_.Text(); }
 
   // Stores the extent and point count of a file just written (or scanned),
   // with the state of the file they describe.
@@ -223,7 +225,7 @@ class MyFile {
   void DropPreview();
   // Records why `path` failed: the system's text for `error` (an errno value).
   void SetFailureReason(const std::string& path, int error);
-  void SetFailureReason(std::string reason) { failureReason_ = std::move(reason); }
+  void SetFailureReason(const std::string& reason);
 
   const FileType type_;
   const bool isTarget_;
@@ -233,7 +235,7 @@ class MyFile {
   Extent extent_;
   int pointCount_ = 0;
   std::string prjText_;
-  std::string failureReason_;
+  WriteFailure failure_;  // a target's failure: file and reason
 
  private:
   // What identifies the state of the file behind a stored extent.

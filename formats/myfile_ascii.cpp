@@ -6,6 +6,7 @@
 
 #include "common/blank.h"
 #include "common/progress.h"
+#include "formats/companion_files.h"
 #include "formats/fixed_number.h"
 
 namespace quarn {
@@ -158,8 +159,12 @@ bool MyFileASCII::ReadPoint(int, PointBlock& block, bool wantValues) {
 }
 
 bool MyFileASCII::OpenTarget(MyFile& source, Progress*) {
+  failure_.Clear();
   if (!settings_ || !IsUsableLayout(*settings_)) return false;
-  if (IsSameFile(path_, source.Path())) return false;
+  if (IsSameFile(path_, source.Path())) {
+    failure_.NoteText(path_, kOverwritesSource);
+    return false;
+  }
   PrnSettings& s = *settings_;
   // Built here from the columns, so a layout that came from the
   // configuration (which keeps no formats) writes the same lines.
@@ -169,7 +174,7 @@ bool MyFileASCII::OpenTarget(MyFile& source, Progress*) {
   fields_[2] = {s.zColumn - s.yColumn - s.yLength, s.zLength};
   writeZ_ = s.ThreeD();
   commaOut_ = s.Mark() != '.';
-  return target_.Open(path_);
+  return target_.Open(path_, failure_);
 }
 
 void MyFileASCII::AppendLine(const double pair[2], const double* value) {

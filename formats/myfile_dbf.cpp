@@ -1,5 +1,6 @@
 #include "formats/myfile_dbf.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "common/progress.h"
 #include "common/safe_replace.h"
 #include "formats/myfile_dbf_io.h"
+#include "formats/companion_files.h"
 #include "formats/myfile_shp.h"
 
 namespace quarn {
@@ -19,6 +21,8 @@ namespace quarn {
 namespace {
 
 constexpr int kRepaintRecords = 5000;
+// The language driver byte of a new table: Windows ANSI.
+constexpr int kAnsiLanguageDriver = 87;
 
 // One coordinate field; false when it is empty.
 bool ReadNumber(DBFInfo* dbf, int record, int field, int type, double& value) {
@@ -44,6 +48,7 @@ bool FieldsExist(DBFInfo* dbf, const DbfSettings& s) {
 // such a table cannot be opened.
 DBFInfo* OpenTable(const std::string& path) {
   std::string why;
+  ExactSpelling spelling(path);
   DbfHandle dbf = OpenDbfTable(path, why, BufferedShapelibHooks());
   if (!dbf || dbf->nRecordLength < 1 || !DbfRecordsFitFile(dbf.get(), path)) return nullptr;
   return dbf.release();
@@ -183,8 +188,13 @@ bool MyFileDBF::ReadPoint(int index, PointBlock& block, bool wantValues) {
 }
 
 bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
-  if (!settings_ || source.Type() != kFileDbase || !HasExtension(path_, ".dbf") ||
-      IsSameFile(path_, source.Path())) {
+  failure_.Clear();
+  if (!settings_ || source.Type() != kFileDbase || !HasExtension(path_, ".dbf")) return false;
+  const std::string cpg = CompanionPathLike(path_, "cpg");
+  const std::string sourceCpg = FindCompanion(source.Path(), "cpg");
+  const std::string shared = SourceFileAmong({path_, cpg}, {source.Path(), sourceCpg});
+  if (!shared.empty()) {
+    failure_.NoteText(shared, kOverwritesSource);
     return false;
   }
   const DbfSettings& s = *settings_;
@@ -194,22 +204,43 @@ bool MyFileDBF::OpenTarget(MyFile& source, Progress* progress) {
     src.reset(OpenTable(source.Path()));
     if (!src) return false;
   }
-  if (dbf_) {
-    dbf_.reset();
-    DiscardTemp(tempPath_);
-  }
-  tempPath_ = LibraryTempPath(path_, ".dbf");
-  if (tempPath_.empty()) return false;
-  committed_ = false;
+  dbf_.reset();
+  files_.Discard();
   written_.Clear();
-  dbf_.reset(DBFCreateLL(tempPath_.c_str(), "LDID/87", BufferedShapelibHooks()));
-  if (!dbf_) return false;
-  written_.Watch(dbf_->fp);
   auto fail = [this]() {
+    written_.NoteFailure(failure_);
     dbf_.reset();
-    DiscardTemp(tempPath_);
+    files_.Discard();
     return false;
   };
+  const std::string temp = LibraryTempPath(path_, ".dbf");
+  if (temp.empty()) {
+    failure_.Note(path_, errno);
+    return fail();
+  }
+  // A copy of the source's texts keeps the source's code page: its
+  // language driver byte and its .cpg. A new table holds numbers only.
+  const std::string cpgTemp = files_.Stage(cpg);
+  files_.Adopt(path_, temp);  // the table goes in place last
+  if (cpgTemp.empty()) {
+    failure_.Note(cpg, errno);
+    return fail();
+  }
+  if (copy && CompanionPresent(sourceCpg)) {
+    bool readFailed = false;
+    if (!CopyToNewFile(sourceCpg, cpgTemp, &readFailed)) {
+      failure_.Note(readFailed ? sourceCpg : cpg, errno);
+      return fail();
+    }
+  }
+  const std::string codePage = "LDID/" + std::to_string(copy ? src->iLanguageDriver : kAnsiLanguageDriver);
+  errno = 0;
+  dbf_.reset(DBFCreateLL(temp.c_str(), codePage.c_str(), BufferedShapelibHooks()));
+  if (!dbf_) {
+    failure_.Note(path_, errno);
+    return fail();
+  }
+  written_.Watch(dbf_->fp, path_);
 
   if (copy) {
     const int n = DBFGetFieldCount(src.get());
@@ -278,6 +309,15 @@ bool MyFileDBF::CopySourceRecords(DBFInfo* source, Progress* progress) {
 }
 
 bool MyFileDBF::WritePoints(int record, const PointBlock& block) {
+  if (WriteRecord(record, block)) return true;
+  // The library refuses a number too wide for its field as it refuses a failed write.
+  if (dbf_ && !written_.NoteFailure(failure_)) {
+    failure_.NoteText(path_, "record " + std::to_string(record + 1) + ": a coordinate does not fit its field");
+  }
+  return false;
+}
+
+bool MyFileDBF::WriteRecord(int record, const PointBlock& block) {
   if (!dbf_ || !settings_ || record < 0) return false;
   DBFInfo* dbf = dbf_.get();
   const int count = settings_->ThreeD() ? 3 : 2;
@@ -317,20 +357,24 @@ bool MyFileDBF::WritePoints(int record, const PointBlock& block) {
 
 bool MyFileDBF::CommitTarget() {
   if (!isTarget_) return true;
-  if (!dbf_) return committed_;
-  // Shapelib reports no error on close; the size tells whether every record
-  // reached the disk.
+  if (!dbf_) return files_.Committed();
+  // Shapelib reports no error on close; the watch saw every write, and the
+  // size tells whether every record reached the disk.
   const long long expected = static_cast<long long>(dbf_->nHeaderLength) +
                              static_cast<long long>(dbf_->nRecords) * dbf_->nRecordLength;
   dbf_.reset();
+  const std::string temp = files_.TempOf(path_);
   struct stat st {};
-  if (written_.AnyFailed() || ::stat(tempPath_.c_str(), &st) != 0 ||
-      static_cast<long long>(st.st_size) < expected) {
-    DiscardTemp(tempPath_);
+  if (written_.NoteFailure(failure_)) {
+    files_.Discard();
     return false;
   }
-  committed_ = CommitReplace(tempPath_, path_);
-  return committed_;
+  if (::stat(temp.c_str(), &st) != 0 || static_cast<long long>(st.st_size) < expected) {
+    failure_.Note(path_, EIO);
+    files_.Discard();
+    return false;
+  }
+  return files_.Commit(failure_);
 }
 
 void MyFileDBF::Close(bool keep) {
@@ -344,11 +388,10 @@ void MyFileDBF::Close(bool keep) {
       CommitTarget();
     } else {
       dbf_.reset();
-      DiscardTemp(tempPath_);
+      files_.Discard();
     }
-  } else if (!keep && committed_) {
-    std::remove(path_.c_str());
-    committed_ = false;
+  } else if (!keep) {
+    files_.RemoveCommitted();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/handles.h"
+#include "formats/companion_files.h"
 #include "formats/dbf_settings.h"
 #include "formats/myfile_dbf_io.h"
 #include "formats/myfile.h"
@@ -38,7 +39,9 @@ class MyFileDBF : public MyFile {
   // point rather than a point at 0, 0.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
   // Builds the target table beside its path; CommitTarget puts it in place.
-  // Modes Append and Replace copy every record of the source first.
+  // Modes Append and Replace copy every record of the source first, and
+  // keep its code page (language driver byte and .cpg); an old .cpg beside
+  // the target that this run did not write is removed.
   bool OpenTarget(MyFile& source, Progress* progress) override;
   bool CommitTarget() override;
   // Writes record `record` from the step's point; a step without a point
@@ -60,14 +63,14 @@ class MyFileDBF : public MyFile {
  private:
   bool ReadRecord(DBFInfo* dbf, int record, double pair[2], double* third) const;
   bool CopySourceRecords(DBFInfo* source, Progress* progress);
+  bool WriteRecord(int record, const PointBlock& block);
 
   std::unique_ptr<DbfSettings> settings_;
   DbfHandle dbf_;  // the source being read, or the target being written
   bool readerStarted_ = false;
-  std::string tempPath_;
-  bool committed_ = false;
+  TargetFileSet files_;  // the target's table and its .cpg
   int sourceRecords_ = 0;
-  WriteWatch written_;  // the target's file
+  WriteWatch written_;  // the target's table
   // Where the target's coordinates go, and their types.
   int outField_[3] = {-1, -1, -1};
   int outType_[3] = {0, 0, 0};

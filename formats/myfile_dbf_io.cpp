@@ -1,6 +1,7 @@
 #include "formats/myfile_dbf_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -12,9 +13,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "formats/companion_files.h"
+
 namespace quarn {
 
 namespace {
+
+thread_local const std::string* g_spelling = nullptr;
+
+// The name to open for `filename`, which the library built from the path an
+// ExactSpelling guards.
+std::string Spelled(const char* filename) {
+  std::string name = filename;
+  if (!g_spelling) return name;
+  const std::string& given = *g_spelling;
+  const std::size_t n = name.size();
+  if (n != given.size() || n < 4 || name[n - 4] != '.' || name.compare(0, n - 3, given, 0, n - 3) != 0) {
+    return name;
+  }
+  std::string ext = name.substr(n - 3);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string like = CompanionPathLike(given, ext);
+  struct stat st {};
+  return ::stat(like.c_str(), &st) == 0 ? like : name;
+}
 
 constexpr std::size_t kReadWindow = std::size_t{1} << 18;
 constexpr std::size_t kWriteRun = std::size_t{1} << 20;
@@ -31,7 +53,9 @@ struct BufferedFile {
   bool failed = false;
   std::shared_ptr<WriteStatus> status = std::make_shared<WriteStatus>();
 
+  // Called right after the failing call, while errno still says why.
   void Fail() {
+    if (!failed) status->error = errno;
     failed = true;
     status->failed = true;
   }
@@ -43,6 +67,7 @@ struct BufferedFile {
                                  static_cast<off_t>(writeStart + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
+        if (n == 0) errno = EIO;
         Fail();
         break;
       }
@@ -116,7 +141,7 @@ SAFile Open(const char* filename, const char* access) {
   } else {
     flags |= update ? O_RDWR : O_RDONLY;
   }
-  const int fd = ::open(filename, flags, 0666);
+  const int fd = ::open(create ? filename : Spelled(filename).c_str(), flags, 0666);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -192,13 +217,29 @@ SAHooks* BufferedShapelibHooks() {
   return &hooks;
 }
 
-void WriteWatch::Watch(SAFile file) {
-  if (file) files_.push_back(AsFile(file)->status);
+ExactSpelling::ExactSpelling(const std::string& path) : previous_(g_spelling), path_(path) {
+  g_spelling = &path_;
+}
+
+ExactSpelling::~ExactSpelling() { g_spelling = previous_; }
+
+void WriteWatch::Watch(SAFile file, const std::string& shownName) {
+  if (file) files_.push_back({AsFile(file)->status, shownName});
 }
 
 bool WriteWatch::AnyFailed() const {
   for (const auto& f : files_) {
-    if (f->failed) return true;
+    if (f.status->failed) return true;
+  }
+  return false;
+}
+
+bool WriteWatch::NoteFailure(WriteFailure& failure) const {
+  for (const auto& f : files_) {
+    if (f.status->failed) {
+      failure.Note(f.shownName, f.status->error);
+      return true;
+    }
   }
   return false;
 }

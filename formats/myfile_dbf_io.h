@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "common/write_failure.h"
 
 namespace quarn {
 
@@ -15,10 +18,28 @@ namespace quarn {
 // messages are dropped: every failure reaches the caller as a result.
 SAHooks* BufferedShapelibHooks();
 
+// Shapelib tries "a.shp" before "a.SHP" (and .dbf before .DBF), so with both
+// spellings in one folder it would read the other file. While an
+// ExactSpelling lives, the hooks open the files of `path` (its .shx, .dbf,
+// .cpg too) spelled as `path` spells its extension, where such a file exists.
+// One per thread at a time, around one open call.
+class ExactSpelling {
+ public:
+  explicit ExactSpelling(const std::string& path);
+  ~ExactSpelling();
+  ExactSpelling(const ExactSpelling&) = delete;
+  ExactSpelling& operator=(const ExactSpelling&) = delete;
+
+ private:
+  const std::string* previous_;
+  std::string path_;
+};
+
 // Whether a write to one file opened through these hooks, or its close,
 // has failed. The file keeps it up to date until it is closed.
 struct WriteStatus {
   std::atomic<bool> failed{false};
+  std::atomic<int> error{0};  // errno of the first failure
 };
 
 // What a writer learns of its own files: Shapelib reports no error on close,
@@ -27,14 +48,21 @@ struct WriteStatus {
 class WriteWatch {
  public:
   // `file` must come from these hooks (the fp, fpSHP and fpSHX of a handle
-  // opened with them).
-  void Watch(SAFile file);
+  // opened with them); `shownName` is the name its failure is told under.
+  void Watch(SAFile file, const std::string& shownName);
   void Clear() { files_.clear(); }
   // True when a watched file failed a write or its close.
   bool AnyFailed() const;
+  // Notes the first watched file that failed, with the system's reason;
+  // returns AnyFailed().
+  bool NoteFailure(WriteFailure& failure) const;
 
  private:
-  std::vector<std::shared_ptr<const WriteStatus>> files_;
+  struct Watched {
+    std::shared_ptr<const WriteStatus> status;
+    std::string shownName;
+  };
+  std::vector<Watched> files_;
 };
 
 }  // namespace quarn

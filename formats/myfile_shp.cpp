@@ -1,6 +1,7 @@
 #include "formats/myfile_shp.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -43,21 +44,20 @@ bool IsKnownShapeType(int type) {
   }
 }
 
-bool HasExtension(const std::string& path, const char* ext) {
-  const std::size_t n = std::strlen(ext);
-  if (path.size() <= n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) !=
-        std::tolower(static_cast<unsigned char>(ext[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+namespace {
 
-std::string CompanionPath(const std::string& path, const std::string& ext) {
-  if (path.size() < 3) return ext;
-  return path.substr(0, path.size() - 3) + ext;
+// The companions a shape target can have beside its .shp. Spatial indexes
+// of other programs are never written, so an old one is removed: it would
+// describe the old shapes.
+constexpr const char* kTargetCompanions[] = {"shx", "dbf", "cpg", "prj", "sbn", "sbx", "qix", "qpj"};
+// The files of a source that a target must never be.
+constexpr const char* kSourceCompanions[] = {"shx", "dbf", "cpg", "prj"};
+
+}  // namespace
+
+ShpHandle OpenShapeFile(const std::string& path) {
+  ExactSpelling spelling(path);
+  return ShpHandle(SHPOpenLL(path.c_str(), "rb", BufferedShapelibHooks()));
 }
 
 StepWrite MyFileSHP::WriteStep(StepHandOver& step) {
@@ -71,42 +71,15 @@ StepWrite MyFileSHP::WriteStep(StepHandOver& step) {
 
 std::vector<CompanionFile> MyFileSHP::Companions(const MyFile& source,
                                                  const CompanionChoice& choice) const {
-  if (!choice.shapeAttributes || (source.Type() != kFileShape && source.Type() != kFileDbase)) {
-    return {};
-  }
-  return {{CompanionPath(source.Path(), "dbf"), CompanionPath(path_, "dbf"),
-           "Copying dBase file...", "Warning: Unable to copy dBase file!", false}};
-}
-
-bool CopyFileSafely(const std::string& from, const std::string& to) {
-  if (IsSameFile(from, to)) return false;
-  FileHandle in(std::fopen(from.c_str(), "rb"));
-  if (!in) return false;
-  const std::string temp = TempSiblingPath(to);
-  bool ok = true;
-  {
-    FileHandle out(CreateTempFile(temp));
-    if (!out) return false;
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-      const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-      if (n > 0 && std::fwrite(buffer.data(), 1, n, out.get()) != n) {
-        ok = false;
-        break;
-      }
-      if (n < buffer.size()) {
-        ok = !std::ferror(in.get());
-        break;
-      }
-    }
-    if (std::fflush(out.get()) != 0) ok = false;
-    if (std::fclose(out.release()) != 0) ok = false;
-  }
-  if (!ok) {
-    DiscardTemp(temp);
-    return false;
-  }
-  return CommitReplace(temp, to);
+  if (!choice.shapeAttributes || source.Type() != kFileShape) return {};
+  const std::string dbf = CompanionPathLike(path_, "dbf");
+  const std::string cpg = CompanionPathLike(path_, "cpg");
+  if (files_.TempOf(dbf).empty() || files_.TempOf(cpg).empty()) return {};
+  // The code page file says how the table's texts are encoded.
+  return {{FindCompanion(source.Path(), "dbf"), files_.TempOf(dbf), "Copying dBase file...",
+           "Warning: Unable to copy dBase file!", false, dbf},
+          {FindCompanion(source.Path(), "cpg"), files_.TempOf(cpg), "Copying dBase file...",
+           "Warning: Unable to copy dBase file!", true, cpg}};
 }
 
 MyFileSHP::MyFileSHP(bool isTarget, std::string path)
@@ -115,12 +88,12 @@ MyFileSHP::MyFileSHP(bool isTarget, std::string path)
 MyFileSHP::~MyFileSHP() { Close(true); }
 
 bool MyFileSHP::IsValid() {
-  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
+  ShpHandle shp(OpenShapeFile(path_).release());
   return shp != nullptr;
 }
 
 bool MyFileSHP::GetBoundingBox(Extent& extent, Progress*) {
-  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
+  ShpHandle shp(OpenShapeFile(path_).release());
   if (!shp) return false;
   int entities = 0;
   int type = 0;
@@ -134,7 +107,7 @@ bool MyFileSHP::GetBoundingBox(Extent& extent, Progress*) {
 bool MyFileSHP::GetFirstCoordinates(double[2], double[2]) { return false; }
 
 int MyFileSHP::GetPointCount() {
-  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
+  ShpHandle shp(OpenShapeFile(path_).release());
   if (!shp) return 0;
   int entities = 0;
   SHPGetInfo(shp.get(), &entities, nullptr, nullptr, nullptr);
@@ -142,7 +115,7 @@ int MyFileSHP::GetPointCount() {
 }
 
 int MyFileSHP::ShapeType() const {
-  ShpHandle shp(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
+  ShpHandle shp(OpenShapeFile(path_).release());
   if (!shp) return -1;
   int entities = 0;
   int type = -1;
@@ -155,7 +128,7 @@ bool MyFileSHP::ReadPoint(int index, PointBlock& block, bool wantValues) {
   shape_.reset();
   if (!readerStarted_) {
     readerStarted_ = true;
-    shp_.reset(SHPOpenLL(path_.c_str(), "rb", BufferedShapelibHooks()));
+    shp_.reset(OpenShapeFile(path_).release());
   }
   if (!shp_) return false;
   shape_.reset(SHPReadObject(shp_.get(), index));
@@ -179,39 +152,71 @@ bool MyFileSHP::ReadPoint(int index, PointBlock& block, bool wantValues) {
 }
 
 bool MyFileSHP::OpenTarget(MyFile& source, Progress*) {
-  if (source.Type() != kFileShape || !HasExtension(path_, ".shp") ||
-      IsSameFile(path_, source.Path())) {
+  failure_.Clear();
+  if (source.Type() != kFileShape || !HasExtension(path_, ".shp")) return false;
+  std::vector<std::string> targetFiles{path_};
+  for (const char* ext : kTargetCompanions) targetFiles.push_back(CompanionPathLike(path_, ext));
+  std::vector<std::string> sourceFiles{source.Path()};
+  for (const char* ext : kSourceCompanions) sourceFiles.push_back(FindCompanion(source.Path(), ext));
+  const std::string shared = SourceFileAmong(targetFiles, sourceFiles);
+  if (!shared.empty()) {
+    failure_.NoteText(shared, kOverwritesSource);
     return false;
   }
   const int type = static_cast<MyFileSHP&>(source).ShapeType();
   if (!IsKnownShapeType(type)) return false;
-  if (shp_) {
+  shp_.reset();
+  files_.Discard();
+  written_.Clear();
+  if (!StageFiles(type)) {
     shp_.reset();
-    RemoveTemporaries();
+    files_.Discard();
+    return false;
   }
-  committed_ = false;
-  tempShp_ = LibraryTempPath(path_, ".shp");
-  if (tempShp_.empty()) return false;
-  tempShx_ = CompanionPath(tempShp_, "shx");  // the library writes both in one folder
-  tempPrj_.clear();
-  if (!prjText_.empty()) {
-    tempPrj_ = CompanionPath(tempShp_, "prj");
-    FileHandle prj(CreateTempFile(tempPrj_));
-    const bool written = prj && std::fwrite(prjText_.data(), 1, prjText_.size(), prj.get()) == prjText_.size() &&
-                         std::fclose(prj.release()) == 0;
-    if (!written) {
-      DiscardTemp(tempPrj_);
+  return true;
+}
+
+// Every file of the target under its temporary name; the .shp goes in
+// place last, so no reader sees it beside an old index.
+bool MyFileSHP::StageFiles(int shapeType) {
+  const std::string shx = CompanionPathLike(path_, "shx");
+  const std::string tempShp = LibraryTempPath(path_, ".shp");
+  if (tempShp.empty()) {
+    failure_.Note(path_, errno);
+    return false;
+  }
+  const std::string tempShx = CompanionPath(tempShp, "shx");  // the library writes both in one folder
+  files_.Adopt(shx, tempShx);
+  for (const char* ext : {"dbf", "cpg"}) {
+    const std::string place = CompanionPathLike(path_, ext);
+    if (files_.Stage(place).empty()) {
+      failure_.Note(place, errno);
       return false;
     }
   }
-  written_.Clear();
-  shp_.reset(SHPCreateLL(tempShp_.c_str(), type, BufferedShapelibHooks()));
+  const std::string prj = CompanionPathLike(path_, "prj");
+  if (prjText_.empty()) {
+    files_.Drop(prj);  // a .prj left from an earlier target would name another system
+  } else {
+    const std::string temp = files_.Stage(prj);
+    FileHandle file(temp.empty() ? nullptr : CreateTempFile(temp));
+    const bool written = file && std::fwrite(prjText_.data(), 1, prjText_.size(), file.get()) == prjText_.size() &&
+                         std::fclose(file.release()) == 0;
+    if (!written) {
+      failure_.Note(prj, errno);
+      return false;
+    }
+  }
+  for (const char* ext : {"sbn", "sbx", "qix", "qpj"}) files_.Drop(CompanionPathLike(path_, ext));
+  files_.Adopt(path_, tempShp);
+  errno = 0;
+  shp_.reset(SHPCreateLL(tempShp.c_str(), shapeType, BufferedShapelibHooks()));
   if (!shp_) {
-    RemoveTemporaries();
+    failure_.Note(path_, errno);
     return false;
   }
-  written_.Watch(shp_->fpSHP);
-  written_.Watch(shp_->fpSHX);
+  written_.Watch(shp_->fpSHP, path_);
+  written_.Watch(shp_->fpSHX, shx);
   return true;
 }
 
@@ -219,7 +224,10 @@ bool MyFileSHP::WritePoints(SHPObject& shape, const PointBlock& block) {
   if (!shp_) return false;
   // The library aborts the program on an entity whose type is not the
   // file's (a damaged or mixed source): such a run fails instead.
-  if (shape.nSHPType != shp_->nShapeType && shape.nSHPType != SHPT_NULL) return false;
+  if (shape.nSHPType != shp_->nShapeType && shape.nSHPType != SHPT_NULL) {
+    failure_.NoteText(path_, "a source shape is not of the file's shape type");
+    return false;
+  }
   const int n = shape.nVertices;
   if (n != block.count || (n > 0 && (!shape.padfX || !shape.padfY))) return false;
   // A shape with a vertex without a position cannot be drawn as it was: it
@@ -251,24 +259,21 @@ bool MyFileSHP::WritePoints(SHPObject& shape, const PointBlock& block) {
       }
     }
   }
-  return SHPWriteObject(shp_.get(), -1, &shape) >= 0;
+  if (SHPWriteObject(shp_.get(), -1, &shape) >= 0) return true;
+  if (!written_.NoteFailure(failure_)) failure_.NoteText(path_, "the shape cannot be written");
+  return false;
 }
 
 bool MyFileSHP::CommitTarget() {
   if (!isTarget_) return true;
-  if (!shp_) return committed_;
+  if (!shp_) return files_.Committed();
   shp_.reset();
-  const std::string shx = CompanionPath(path_, "shx");
-  const std::string prj = CompanionPath(path_, "prj");
-  committed_ = !written_.AnyFailed() && CommitReplace(tempShp_, path_) &&
-               CommitReplace(tempShx_, shx) && (tempPrj_.empty() || CommitReplace(tempPrj_, prj));
-  if (!committed_) {
-    RemoveTemporaries();
-  } else if (tempPrj_.empty()) {
-    // A .prj left from the file replaced would name a system these points are not in.
-    std::remove(prj.c_str());
+  // Shapelib reports no error on close; the watch saw every write.
+  if (written_.NoteFailure(failure_)) {
+    files_.Discard();
+    return false;
   }
-  return committed_;
+  return files_.Commit(failure_);
 }
 
 void MyFileSHP::Close(bool keep) {
@@ -283,21 +288,11 @@ void MyFileSHP::Close(bool keep) {
       CommitTarget();
     } else {
       shp_.reset();
-      RemoveTemporaries();
+      files_.Discard();
     }
-  } else if (!keep && committed_) {
-    std::remove(path_.c_str());
-    std::remove(CompanionPath(path_, "shx").c_str());
-    std::remove(CompanionPath(path_, "dbf").c_str());
-    if (!tempPrj_.empty()) std::remove(CompanionPath(path_, "prj").c_str());
-    committed_ = false;
+  } else if (!keep) {
+    files_.RemoveCommitted();
   }
-}
-
-void MyFileSHP::RemoveTemporaries() {
-  if (!tempPrj_.empty()) DiscardTemp(tempPrj_);
-  DiscardTemp(tempShx_);
-  DiscardTemp(tempShp_);
 }
 
 }  // namespace quarn

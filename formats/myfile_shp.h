@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/handles.h"
+#include "formats/companion_files.h"
 #include "formats/myfile.h"
 #include "formats/myfile_dbf_io.h"
 
@@ -32,8 +33,11 @@ class MyFileSHP : public MyFile {
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
   SHPObject* CurrentShape() const { return shape_.get(); }
 
-  // Creates the target (same shape type as the source) beside its path;
-  // CommitTarget puts .shp and .shx in place.
+  // Creates the target (same shape type as the source) beside its path.
+  // Its companions are named in the case of its extension ("o.SHP" gets
+  // "o.SHX"); none of its files may be a file of the source. CommitTarget
+  // puts .shp, .shx, .prj and the copied .dbf and .cpg in place together and
+  // removes the target's old companions this run did not write.
   bool OpenTarget(MyFile& source, Progress* progress) override;
   bool CommitTarget() override;
   // Writes `shape` with the step's transformed vertices (Z from the third
@@ -45,7 +49,8 @@ class MyFileSHP : public MyFile {
   PreviewDrawing Drawing() const override { return PreviewDrawing::kShapes; }
   // The source's current entity with the step's points; only shape sources.
   StepWrite WriteStep(StepHandOver& step) override;
-  // The attribute table of a shape or dBase source.
+  // The source's attribute table and its code page file, copied into the
+  // target's set before it is committed.
   std::vector<CompanionFile> Companions(const MyFile& source,
                                         const CompanionChoice& choice) const override;
 
@@ -56,22 +61,14 @@ class MyFileSHP : public MyFile {
   ShpHandle shp_;  // the source being read, or the target being written
   bool readerStarted_ = false;
   ShpObjectPtr shape_;
-  void RemoveTemporaries();
+  bool StageFiles(int shapeType);
 
-  std::string tempShp_;
-  std::string tempShx_;
-  std::string tempPrj_;  // empty when the target gets no .prj
-  bool committed_ = false;
-  WriteWatch written_;  // the target's .shp and .shx
+  TargetFileSet files_;  // the target's .shp and companions
+  WriteWatch written_;   // the target's .shp and .shx
 };
 
-// `path` with its last three characters replaced by `ext` (the companion
-// file naming of shape and SPRING files: "a.shp" -> "a.dbf", "a.net" -> "a.3d").
-std::string CompanionPath(const std::string& path, const std::string& ext);
-
-// Copies a file over another through a temporary sibling, so that a failed
-// copy leaves the old target as it was.
-bool CopyFileSafely(const std::string& from, const std::string& to);
+// Opens a shape file for reading, spelled exactly as `path` is.
+ShpHandle OpenShapeFile(const std::string& path);
 
 // A temporary sibling of `target` ending in `ext` (".dbf", ".shp") as
 // Shapelib spells it, so the library creates exactly the file later renamed.
@@ -80,8 +77,5 @@ std::string LibraryTempPath(const std::string& target, const char* ext);
 // Whether `type` is one of the shape types the format defines (the library
 // cannot write any other).
 bool IsKnownShapeType(int type);
-
-// Whether `path` ends in `ext` ("." included), ignoring case.
-bool HasExtension(const std::string& path, const char* ext);
 
 }  // namespace quarn

@@ -436,12 +436,30 @@ bool MyFileSPRING::ReadPoint(int, PointBlock& block, bool) {
 }
 
 bool MyFileSPRING::OpenTarget(MyFile& source, Progress*) {
-  if (source.Type() != kFileSpring || IsSameFile(path_, source.Path())) return false;
+  failure_.Clear();
+  if (source.Type() != kFileSpring) return false;
+  const std::string shared =
+      SourceFileAmong({path_, CompanionPathLike(path_, "3d"), CompanionPathLike(path_, "dim")},
+                      {source.Path(), FindCompanion(source.Path(), "3d"), FindCompanion(source.Path(), "dim")});
+  if (!shared.empty()) {
+    failure_.NoteText(shared, kOverwritesSource);
+    return false;
+  }
   auto& src = static_cast<MyFileSPRING&>(source);
   if (src.settings_.kind == kSpringUnknown) return false;
   settings_.kind = src.settings_.kind;
   strVariant_ = src.strVariant_;
-  if (!target_.Open(path_)) return false;
+  companions_.Discard();
+  if (!target_.Open(path_, failure_)) return false;
+  for (const char* ext : {"3d", "dim"}) {
+    const std::string place = CompanionPathLike(path_, ext);
+    if (companions_.Stage(place).empty()) {
+      failure_.Note(place, errno);
+      target_.Close(false);
+      companions_.Discard();
+      return false;
+    }
+  }
   src.reader_.Close();
   src.readerStarted_ = true;
   src.recordState_ = 0;
@@ -452,7 +470,10 @@ bool MyFileSPRING::OpenTarget(MyFile& source, Progress*) {
   } else {
     ok = src.reader_.Open(src.path_);
   }
-  if (!ok) target_.Close(false);
+  if (!ok) {
+    target_.Close(false);
+    companions_.Discard();
+  }
   return ok;
 }
 
@@ -542,12 +563,31 @@ bool MyFileSPRING::CopyRestOfFile(MyFileSPRING& source) {
   return !source.reader_.Failed() && !target_.Writer().Failed();
 }
 
-bool MyFileSPRING::CommitTarget() { return !isTarget_ || target_.Commit(); }
+bool MyFileSPRING::CommitTarget() {
+  if (!isTarget_) return true;
+  if (!target_.IsOpen()) return target_.Commit();  // whether this run's file is in place
+  if (!target_.Commit()) {
+    companions_.Discard();
+    return false;
+  }
+  if (!companions_.Commit(failure_)) {
+    target_.Close(false);  // the file just put in place goes again
+    return false;
+  }
+  return true;
+}
 
 void MyFileSPRING::Close(bool keep) {
   reader_.Close();
   readerStarted_ = false;
-  if (isTarget_) target_.Close(keep);
+  if (!isTarget_) return;
+  if (keep) {
+    CommitTarget();
+  } else {
+    target_.Close(false);
+    companions_.Discard();
+    companions_.RemoveCommitted();
+  }
 }
 
 StepWrite MyFileSPRING::WriteStep(StepHandOver& step) {
@@ -568,24 +608,17 @@ bool MyFileSPRING::CompleteFromSource(MyFile& source) {
 std::vector<CompanionFile> MyFileSPRING::Companions(const MyFile& source,
                                                     const CompanionChoice& choice) const {
   if (!choice.spring3dDim) return {};
-  return {{CompanionPath(source.Path(), "3d"), CompanionPath(path_, "3d"), "Copying 3d file...",
-           "Warning: Unable to copy 3d file!", true},
-          {CompanionPath(source.Path(), "dim"), CompanionPath(path_, "dim"),
-           "Copying dim file...", "Warning: Unable to copy dim file!", true}};
+  const std::string d3 = CompanionPathLike(path_, "3d");
+  const std::string dim = CompanionPathLike(path_, "dim");
+  if (companions_.TempOf(d3).empty() || companions_.TempOf(dim).empty()) return {};
+  return {{FindCompanion(source.Path(), "3d"), companions_.TempOf(d3), "Copying 3d file...",
+           "Warning: Unable to copy 3d file!", true, d3},
+          {FindCompanion(source.Path(), "dim"), companions_.TempOf(dim), "Copying dim file...",
+           "Warning: Unable to copy dim file!", true, dim}};
 }
 
 std::unique_ptr<MyFile> MyFileSPRING::MakeReader() const {
   return std::make_unique<MyFileSPRING>(false, path_, strVariant_);
-}
-
-bool CompanionPresent(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-CompanionCopy CopyCompanionIfPresent(const std::string& from, const std::string& to) {
-  if (!CompanionPresent(from)) return CompanionCopy::kAbsent;
-  return CopyFileSafely(from, to) ? CompanionCopy::kCopied : CompanionCopy::kFailed;
 }
 
 }  // namespace quarn

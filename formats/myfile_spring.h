@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/companion_files.h"
 #include "formats/myfile.h"
 #include "formats/text_stream.h"
 
@@ -71,8 +72,11 @@ class MyFileSPRING : public MyFile {
 
   // Creates the target beside its path; for a mesh it copies the source's
   // header through the "KOOR" line and leaves the source on the first
-  // coordinate line.
+  // coordinate line. None of the target's files (with its .3d and .dim)
+  // may be a file of the source.
   bool OpenTarget(MyFile& source, Progress* progress) override;
+  // Puts the target in place with the .3d and .dim copied for it; an old
+  // .3d or .dim this run did not copy is removed.
   bool CommitTarget() override;
   // Writes the source line of the step with its coordinates replaced by the
   // step's transformed pairs; a line without pairs is copied unchanged.
@@ -86,7 +90,8 @@ class MyFileSPRING : public MyFile {
   StepWrite WriteStep(StepHandOver& step) override;
   const char* CompletionBusyText() const override { return "Copying rest of file..."; }
   bool CompleteFromSource(MyFile& source) override;
-  // The .3d and .dim files of the source, when present.
+  // The .3d and .dim files of the source, when present, copied into the
+  // target's set before it is committed.
   std::vector<CompanionFile> Companions(const MyFile& source,
                                         const CompanionChoice& choice) const override;
   std::unique_ptr<MyFile> MakeReader() const override;
@@ -105,16 +110,11 @@ class MyFileSPRING : public MyFile {
   LineReader reader_;
   bool readerStarted_ = false;
   TargetTextWriter target_;
+  TargetFileSet companions_;  // the target's .3d and .dim
 };
 
 // The structure variant a target written from `source` takes: that of a
 // SPRING structure file, else plain.
 int SpringTargetVariant(const MyFile& source);
-
-// Companion files of a SPRING run: copies `from` over `to` when `from`
-// exists. kAbsent when there is nothing to copy.
-enum class CompanionCopy { kCopied, kAbsent, kFailed };
-bool CompanionPresent(const std::string& path);
-CompanionCopy CopyCompanionIfPresent(const std::string& from, const std::string& to);
 
 }  // namespace quarn

@@ -2,6 +2,7 @@
 
 #include "common/safe_replace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -82,22 +83,33 @@ long LineReader::CountPieces() {
 
 LineWriter::~LineWriter() { Abandon(); }
 
-bool LineWriter::Open(const std::string& path) {
+bool LineWriter::Open(const std::string& path, WriteFailure* failure, const std::string& shownName) {
   Abandon();
+  failure_ = failure;
+  shownName_ = shownName.empty() ? path : shownName;
+  failed_ = false;
   file_.reset(std::fopen(path.c_str(), "wb"));
-  if (!file_) return false;
+  if (!file_) {
+    Fail();
+    return false;
+  }
   // Our own buffer does the batching.
   std::setvbuf(file_.get(), nullptr, _IONBF, 0);
   buffer_.clear();
   buffer_.reserve(kFlushSize + 4096);
-  failed_ = false;
   return true;
+}
+
+// Called right after the failing call, while errno still says why.
+void LineWriter::Fail() {
+  if (!failed_ && failure_) failure_->Note(shownName_, errno);
+  failed_ = true;
 }
 
 bool LineWriter::Flush() {
   if (!file_) return false;
   if (!buffer_.empty() && !failed_) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) failed_ = true;
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) Fail();
   }
   buffer_.clear();
   return !failed_;
@@ -106,8 +118,8 @@ bool LineWriter::Flush() {
 bool LineWriter::Finish() {
   if (!file_) return false;
   Flush();
-  if (std::fflush(file_.get()) != 0) failed_ = true;
-  if (std::fclose(file_.release()) != 0) failed_ = true;
+  if (std::fflush(file_.get()) != 0) Fail();
+  if (std::fclose(file_.release()) != 0) Fail();
   return !failed_;
 }
 
@@ -124,12 +136,21 @@ void TargetTextWriter::DropTemp() {
   DiscardTemp(temp_);
 }
 
-bool TargetTextWriter::Open(const std::string& target) {
+bool TargetTextWriter::Open(const std::string& target, WriteFailure& failure) {
   DropTemp();
+  failure_ = &failure;
   target_ = target;
   temp_ = TempSiblingPath(target);
   committed_ = false;
-  return writer_.Open(temp_);
+  if (temp_.empty()) {
+    failure.Note(target, errno);
+    return false;
+  }
+  if (!writer_.Open(temp_, &failure, target)) {
+    DiscardTemp(temp_);
+    return false;
+  }
+  return true;
 }
 
 bool TargetTextWriter::Commit() {
@@ -139,6 +160,7 @@ bool TargetTextWriter::Commit() {
     return false;
   }
   committed_ = CommitReplace(temp_, target_);
+  if (!committed_ && failure_) failure_->Note(target_, errno);
   return committed_;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/handles.h"
+#include "common/write_failure.h"
 
 namespace quarn {
 
@@ -45,8 +46,10 @@ class LineReader {
 class LineWriter {
  public:
   ~LineWriter();
-  // Creates or truncates `path`; false when that is impossible.
-  bool Open(const std::string& path);
+  // Creates or truncates `path`; false when that is impossible. A failure
+  // of this file is noted in `failure` (when given) under `shownName`.
+  bool Open(const std::string& path, WriteFailure* failure = nullptr,
+            const std::string& shownName = {});
   bool IsOpen() const { return file_ != nullptr; }
   // The buffer the caller appends to; handed to the file once it is large.
   std::string& Buffer() { return buffer_; }
@@ -62,9 +65,13 @@ class LineWriter {
 
  private:
   static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+  void Fail();
+
   FileHandle file_;
   std::string buffer_;
   bool failed_ = false;
+  WriteFailure* failure_ = nullptr;
+  std::string shownName_;
 };
 
 // A text target written beside its path under a temporary name and put in
@@ -74,7 +81,8 @@ class TargetTextWriter {
  public:
   ~TargetTextWriter();
   // Starts a new temporary file for `target`, dropping any earlier one.
-  bool Open(const std::string& target);
+  // Whatever fails is noted in `failure` under the target's name.
+  bool Open(const std::string& target, WriteFailure& failure);
   bool IsOpen() const { return writer_.IsOpen(); }
   LineWriter& Writer() { return writer_; }
   // Puts the finished file in place; true once it is there.
@@ -87,6 +95,7 @@ class TargetTextWriter {
   void DropTemp();
 
   LineWriter writer_;
+  WriteFailure* failure_ = nullptr;
   std::string target_;
   std::string temp_;
   bool committed_ = false;

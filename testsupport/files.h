@@ -1,6 +1,8 @@
 #pragma once
 // Temporary folders, files of the source tree, and whole-file reads and
 // writes for tests.
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -38,5 +40,19 @@ std::string SourceFile(std::string_view relative);
 std::string ReadFile(const std::string& path);
 // Replaces the file with `bytes`; false when that fails.
 bool WriteFile(const std::string& path, std::string_view bytes);
+
+// Files may not grow past `bytes` while it lives: a longer write fails with
+// "File too large", as a write to a full disk fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
 
 }  // namespace quarn::testing

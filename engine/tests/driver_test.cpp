@@ -305,8 +305,12 @@ TEST_F(DriverTest, TargetThatCannotBeOpenedStopsBeforeTheFirstStep) {
   const RunResult r = Run(source);
   EXPECT_EQ(r.outcome, RunOutcome::kFailed);
   EXPECT_EQ(r.processed, 0);
+  // The number, then the file and the system's reason.
+  const std::string why = targetPath_ + ": No such file or directory";
   EXPECT_EQ(reporter_.boxes,
-            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5745)!"}));
+            (std::vector<std::string>{"Error!: Error during transformation (#TRANS-5745)! " + why}));
+  EXPECT_EQ(reporter_.log.back(),
+            "Error during transformation of file settings for transformation (#TRANS-5745). " + why);
 }
 
 // The box keeps its code and says which file failed and why.

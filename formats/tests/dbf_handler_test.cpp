@@ -281,6 +281,54 @@ TEST_F(DbfFileTest, AppendCopiesEverySourceFieldThenAddsCoordinates) {
   EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(dbf.get(), 1, 7), 21.5);
 }
 
+// The language driver byte of a table's header.
+int LanguageDriver(const std::string& path) {
+  const std::string bytes = testing::ReadFile(path);
+  return bytes.size() > 29 ? static_cast<unsigned char>(bytes[29]) : -1;
+}
+
+// Copies of the source's texts keep its code page, as its header byte and as
+// its .cpg; a new table of numbers is ANSI. An old .cpg of the target never stays.
+TEST_F(DbfFileTest, CopiedTextsKeepTheSourceCodePage) {
+  const struct {
+    const char* codePage;  // as the source was written
+    int exportMode;
+    int ldid;
+    const char* cpg;  // the target's .cpg; null: none
+  } cases[] = {
+      {"LDID/3", kDbfExportAppend, 3, nullptr},     {"LDID/3", kDbfExportReplace, 3, nullptr},
+      {"UTF-8", kDbfExportAppend, 0, "UTF-8"},      {"UTF-8", kDbfExportReplace, 0, "UTF-8"},
+      {"UTF-8", kDbfExportNew, 87, nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.Path());
+    fs::create_directories(dir_.Path());
+    const std::string in = Path("src.dbf");
+    ASSERT_TRUE(WriteDbf(in, {{"NAME", 'C', 12, 0}, {"X", 'N', 14, 3}, {"Y", 'N', 14, 3}},
+                         {{"M\xFCnster", "1.5", "2.5"}}, kFormatted, c.codePage));
+    ASSERT_TRUE(testing::WriteFile(Path("out.cpg"), "OLD"));
+    MyFileDBF source(false, in);
+    source.SetSettings(Import(1, 2));
+    std::vector<DbfFieldInfo> fields;
+    ASSERT_TRUE(ReadDbfFields(in, fields));
+    DbfSettings s;
+    if (c.exportMode == kDbfExportReplace) {
+      ASSERT_TRUE(MakeReplaceSettings(NumericFields(fields), 0, 1, -1, false, s));
+    } else {
+      ASSERT_TRUE(MakeNewFieldSettings(c.exportMode, "E", "N", "", false, fields, s));
+    }
+    MyFileDBF target(true, Path("out.dbf"));
+    target.SetSettings(s);
+    ASSERT_TRUE(RunTable(source, target)) << c.codePage << " " << c.exportMode;
+    EXPECT_EQ(LanguageDriver(Path("out.dbf")), c.ldid) << c.codePage << " " << c.exportMode;
+    if (c.cpg) {
+      EXPECT_EQ(testing::ReadFile(Path("out.cpg")), c.cpg);
+    } else {
+      EXPECT_FALSE(fs::exists(Path("out.cpg"))) << c.codePage << " " << c.exportMode;
+    }
+  }
+}
+
 TEST_F(DbfFileTest, ReplaceKeepsOtherFieldsByteForByteAndRoundsIntegerFields) {
   // The ogr2ogr table: the date field and the degree sign (byte 0xB0) of the
   // first name must come through untouched.
@@ -351,32 +399,10 @@ TEST_F(DbfFileTest, ValueTooWideForItsFieldFailsTheWrite) {
   b.coords = {123456.0, 1.0};
   b.count = 1;
   EXPECT_FALSE(target.WritePoints(0, b));  // 6 digits in a 4-wide field
+  EXPECT_EQ(target.FailureReason(), Path("out.dbf") + ": record 1: a coordinate does not fit its field");
   target.Close(false);
   EXPECT_FALSE(fs::exists(Path("out.dbf")));
 }
-
-// Files may not grow past `bytes` while it lives: a longer write fails as on
-// a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 // Each writer answers for its own files: a table that fails to reach the
 // disk fails only its own run, not those of other targets open at the time.
@@ -403,10 +429,12 @@ TEST_F(DbfFileTest, OneWriterFailingLeavesTheOthersComplete) {
 
   {
     // 4000 records of two 30-character fields do not fit; the small ones do.
-    FileSizeLimit limit(64 * 1024);
+    testing::FileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(smallTarget.OpenTarget(smallSource, nullptr));
     ASSERT_TRUE(shapeTarget.OpenTarget(shapeSource, nullptr));
     EXPECT_FALSE(RunTable(bigSource, bigTarget));
+    // The failure names the table and the system's reason.
+    EXPECT_EQ(bigTarget.FailureReason(), Path("big_out.dbf") + ": File too large");
     bigTarget.Close(false);
 
     PointBlock b;

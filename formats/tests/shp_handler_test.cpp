@@ -1,6 +1,7 @@
 #include "formats/myfile_shp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,8 +34,9 @@ void Shift(PointBlock& b) {
 }
 
 // The run as the driver makes it for a shape target: every entity is handed
-// over, null shapes included.
-bool RunShapes(MyFileSHP& source, MyFileSHP& target) {
+// over, null shapes included, and the companions wanted are copied into the
+// target's set before it is committed.
+bool RunShapes(MyFileSHP& source, MyFileSHP& target, bool copyAttributes = false) {
   if (!target.OpenTarget(source, nullptr)) return false;
   PointBlock b;
   const int steps = source.GetPointCount();
@@ -44,9 +46,19 @@ bool RunShapes(MyFileSHP& source, MyFileSHP& target) {
     if (!target.WritePoints(*source.CurrentShape(), b)) return false;
   }
   source.Close(true);
+  for (const CompanionFile& c : target.Companions(source, CompanionChoice{copyAttributes, false})) {
+    if (!c.onlyIfPresent || CompanionPresent(c.from)) CopyToNewFile(c.from, c.to);
+  }
   if (!target.CommitTarget()) return false;
   target.Close(true);
   return true;
+}
+
+// The first vertex of the first shape of `path`, read as it is spelled.
+double FirstX(const std::string& path) {
+  ShpHandle shp = OpenShapeFile(path);
+  ShpObjectPtr first(shp ? SHPReadObject(shp.get(), 0) : nullptr);
+  return first && first->nVertices > 0 ? first->padfX[0] : -1;
 }
 
 class ShpFileTest : public ::testing::Test {
@@ -108,7 +120,7 @@ TEST_P(ShpFixtureTest, RewritesVerticesAndBoundsOnly) {
     EXPECT_EQ(sb->dfMMin, sa->dfMMin);
     EXPECT_EQ(sb->dfMMax, sa->dfMMax);
   }
-  // The attribute table is the driver's business (copied after the run).
+  // The attribute table comes only when the run copies it.
   EXPECT_FALSE(fs::exists(Path("out.dbf")));
 }
 
@@ -249,11 +261,11 @@ TEST_F(ShpFileTest, CancelRemovesWhatWasWrittenAndKeepsOldTarget) {
   EXPECT_EQ(dir_.Files(),
             (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx", "out.shp"}));
 
-  // A completed target removed afterwards takes its .shx and .dbf along.
+  // A completed target removed afterwards takes its companions along.
   MyFileSHP again(true, out);
   source.Close(true);
-  ASSERT_TRUE(RunShapes(source, again));
-  ASSERT_TRUE(CopyFileSafely(Path("lines.dbf"), Path("out.dbf")));
+  ASSERT_TRUE(RunShapes(source, again, true));
+  EXPECT_TRUE(fs::exists(Path("out.dbf")));
   again.Close(false);
   EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx"}));
 }
@@ -268,10 +280,106 @@ TEST_F(ShpFileTest, TargetMustBeAnotherShpFile) {
   EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"pts.dbf", "pts.shp", "pts.shx"}));
 }
 
-TEST(CompanionPaths, LastThreeCharactersReplaced) {
+TEST(CompanionPaths, LastThreeCharactersReplacedInTheCaseOfTheExtension) {
   EXPECT_EQ(CompanionPath("/a/b.shp", "dbf"), "/a/b.dbf");
   EXPECT_EQ(CompanionPath("/a/mesh.net", "3d"), "/a/mesh.3d");
-  EXPECT_EQ(CompanionPath("/a/mesh.net", "dim"), "/a/mesh.dim");
+  const struct {
+    const char* path;
+    const char* ext;
+    const char* like;
+  } cases[] = {{"/a/b.shp", "shx", "/a/b.shx"},   {"/a/b.SHP", "shx", "/a/b.SHX"},
+               {"/a/B.Shp", "dbf", "/a/B.Dbf"},   {"/a/mesh.NET", "3d", "/a/mesh.3D"},
+               {"/a/mesh.NET", "dim", "/a/mesh.DIM"}, {"/a/mesh.net", "dim", "/a/mesh.dim"}};
+  for (const auto& c : cases) EXPECT_EQ(CompanionPathLike(c.path, c.ext), c.like) << c.path;
+}
+
+// The source's files by identity, not by spelling: a target whose
+// companion is one of them is refused before anything is written, and the
+// refusal names the file.
+TEST_F(ShpFileTest, TargetFilesNeverTheSourceFiles) {
+  const std::string in = CopyFixture("lines");
+  const std::string before = testing::ReadFile(Path("lines.shx"));
+  const struct {
+    const char* target;
+    const char* linkName;  // a hard link to a source file, or none
+    const char* linkTo;
+    const char* refused;   // the target file named in the refusal
+  } cases[] = {
+      {"alias.shp", "alias.shp", "lines.shp", "alias.shp"},
+      {"sub/../lines.shp", nullptr, nullptr, "sub/../lines.shp"},
+      {"o.shp", "o.shx", "lines.shx", "o.shx"},
+      {"o.shp", "o.dbf", "lines.dbf", "o.dbf"},
+  };
+  fs::create_directory(Path("sub"));
+  for (const auto& c : cases) {
+    if (c.linkName) fs::create_hard_link(Path(c.linkTo), Path(c.linkName));
+    MyFileSHP source(false, in);
+    MyFileSHP target(true, Path(c.target));
+    EXPECT_FALSE(target.OpenTarget(source, nullptr)) << c.target;
+    EXPECT_EQ(target.FailureReason(), Path(c.refused) + ": Overwriting of source file is forbidden.");
+    target.Close(false);
+    if (c.linkName) fs::remove(Path(c.linkName));
+  }
+  EXPECT_EQ(testing::ReadFile(Path("lines.shx")), before);
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"lines.dbf", "lines.shp", "lines.shx", "sub"}));
+}
+
+// "roads.SHP" beside "roads.shp" is another file set: it gets an index and
+// attributes of its own, and reading either name reads that file.
+TEST_F(ShpFileTest, TargetDifferingOnlyInCaseGetsItsOwnCompanions) {
+  const std::string in = CopyFixture("lines");
+  const std::string shx = testing::ReadFile(Path("lines.shx"));
+  MyFileSHP source(false, in);
+  MyFileSHP target(true, Path("lines.SHP"));
+  ASSERT_TRUE(RunShapes(source, target, true));
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"lines.DBF", "lines.SHP", "lines.SHX", "lines.dbf",
+                                                    "lines.shp", "lines.shx"}));
+  EXPECT_EQ(testing::ReadFile(Path("lines.shx")), shx);
+  EXPECT_EQ(testing::ReadFile(Path("lines.DBF")), testing::ReadFile(Path("lines.dbf")));
+  EXPECT_EQ(FirstX(Path("lines.SHP")), FirstX(in) + 1000);
+  MyFileSHP written(false, Path("lines.SHP"));
+  EXPECT_EQ(written.GetPointCount(), source.GetPointCount());
+}
+
+// An all-capitals set finds its own attribute table and code page file.
+TEST_F(ShpFileTest, CapitalSourceSetGivesItsAttributesAndCodePage) {
+  for (const std::string ext : {"shp", "shx", "dbf"}) {
+    std::string upper = ext;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs::copy_file(Fixture("pts." + ext), Path("ROADS." + upper));
+  }
+  ASSERT_TRUE(testing::WriteFile(Path("ROADS.CPG"), "UTF-8"));
+  MyFileSHP source(false, Path("ROADS.SHP"));
+  MyFileSHP target(true, Path("out.shp"));
+  ASSERT_TRUE(RunShapes(source, target, true));
+  EXPECT_EQ(testing::ReadFile(Path("out.dbf")), testing::ReadFile(Path("ROADS.DBF")));
+  EXPECT_EQ(testing::ReadFile(Path("out.cpg")), "UTF-8");
+}
+
+// A target written over an earlier one keeps nothing of it: companions this
+// run does not write (attributes not copied, no system known, spatial
+// indexes of other programs) are removed with the commit.
+TEST_F(ShpFileTest, OldCompanionsThisRunDoesNotWriteAreRemoved) {
+  const std::string in = CopyFixture("lines");
+  for (const char* old : {"o.shp", "o.shx", "o.dbf", "o.cpg", "o.prj", "o.qix", "o.sbn", "o.sbx"}) {
+    ASSERT_TRUE(testing::WriteFile(Path(old), "old"));
+  }
+  const struct {
+    bool copyAttributes;
+    const char* prj;
+    std::vector<std::string> files;
+  } cases[] = {
+      {false, "", {"lines.dbf", "lines.shp", "lines.shx", "o.shp", "o.shx"}},
+      {true, "GEOGCS[]", {"lines.dbf", "lines.shp", "lines.shx", "o.dbf", "o.prj", "o.shp", "o.shx"}},
+  };
+  for (const auto& c : cases) {
+    MyFileSHP source(false, in);
+    MyFileSHP target(true, Path("o.shp"));
+    target.SetCompanionPrj(c.prj);
+    ASSERT_TRUE(RunShapes(source, target, c.copyAttributes));
+    EXPECT_EQ(dir_.Files(), c.files) << c.copyAttributes;
+  }
+  EXPECT_EQ(testing::ReadFile(Path("o.prj")), "GEOGCS[]");
 }
 
 }  // namespace

@@ -319,13 +319,18 @@ TEST_F(SpringTest, StructureFirstCoordinates) {
   EXPECT_EQ(b[0], 5);
 }
 
-TEST_F(SpringTest, CompanionsCopiedOnlyWhenPresent) {
+// Companions are copied into files staged for them, never over a file.
+TEST_F(SpringTest, CompanionCopyMakesANewFileOnly) {
   Write("m.dim", "dims");
-  EXPECT_EQ(CopyCompanionIfPresent(Path("m.3d"), Path("o.3d")), CompanionCopy::kAbsent);
+  EXPECT_FALSE(CompanionPresent(Path("m.3d")));
+  EXPECT_FALSE(CopyToNewFile(Path("m.3d"), Path("o.3d")));
   EXPECT_FALSE(fs::exists(Path("o.3d")));
-  EXPECT_EQ(CopyCompanionIfPresent(Path("m.dim"), Path("o.dim")), CompanionCopy::kCopied);
+  ASSERT_TRUE(CopyToNewFile(Path("m.dim"), Path("o.dim")));
   EXPECT_EQ(testing::ReadFile(Path("o.dim")), "dims");
-  EXPECT_EQ(CopyCompanionIfPresent(Path("m.dim"), Path("nodir/o.dim")), CompanionCopy::kFailed);
+  Write("m.dim", "other");
+  EXPECT_FALSE(CopyToNewFile(Path("m.dim"), Path("o.dim")));
+  EXPECT_EQ(testing::ReadFile(Path("o.dim")), "dims");
+  EXPECT_FALSE(CopyToNewFile(Path("m.dim"), Path("nodir/o.dim")));
 }
 
 TEST_F(SpringTest, FileShorterThanItsCountFailsTheRead) {

@@ -194,6 +194,36 @@ case "$case_name" in
     expect_status 2
     expect_err "must be geographic"
     ;;
+  full_disk)
+    # A full disk and a read-only folder on a small tmpfs of a private mount
+    # namespace: the run fails, keeps its number, and names the file and the
+    # system's reason. Needs root and unshare.
+    if [[ ${QUARN_PRIVATE_MOUNTS:-} != 1 ]]; then
+      [[ $(id -u) -eq 0 ]] && unshare -m true 2>/dev/null || { echo "needs root and unshare"; exit 77; }
+      rm -rf "$work"
+      QUARN_PRIVATE_MOUNTS=1 exec unshare -m "$0" "$@"
+    fi
+    disk="$work/disk"
+    mkdir "$disk" && mount -t tmpfs -o size=256k tmpfs "$disk" || fail "no tmpfs"
+    trap 'umount "$disk"; rm -rf "$work"' EXIT
+    cp "$data/geo.dbf" "$work/geo.dbf"
+    for ext in shp shx dbf; do cp "$data/lines.$ext" "$work/lines.$ext"; done
+    printf 'old' >"$disk/o.shp"
+    dd if=/dev/zero of="$disk/fill" bs=4k status=none 2>/dev/null
+    run --source "$work/geo.dbf" --target "$disk/out.dbf" --source-fields lon,lat --export new:E,N
+    expect_status 2
+    expect_err "(#TRANS-5755). $disk/out.dbf: No space left on device"
+    run --source "$work/lines.shp" --target "$disk/o.shp"
+    expect_status 2
+    expect_err "). $disk/o.shp: No space left on device"
+    [[ "$(cat "$disk/o.shp")" == old ]] || fail "the old target changed"
+    rm "$disk/fill"
+    mount -o remount,ro "$disk"
+    run --source "$work/lines.shp" --target "$disk/o.shp"
+    expect_status 2
+    expect_err "(#TRANS-5745). $disk/o.shp: Read-only file system"
+    [[ "$(ls "$disk")" == o.shp ]] || fail "left in the folder: $(ls "$disk")"
+    ;;
   unknown_extension)
     printf 'x' >"$work/a.xyz"
     run --source "$work/a.xyz" --target "$work/b.xyz"

@@ -34,6 +34,8 @@ std::string Spelled(const char* filename) {
   std::string ext = name.substr(n - 3);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string like = CompanionPathLike(given, ext);
+  // The file named is that file or none; a companion may be spelled otherwise.
+  if (like.compare(n - 3, 3, given, n - 3, 3) == 0) return like;
   struct stat st {};
   return ::stat(like.c_str(), &st) == 0 ? like : name;
 }

@@ -172,7 +172,7 @@ void MyPreviewFrame::LoadPoints() {
 // --- Shapes ---------------------------------------------------------------------
 
 void MyPreviewFrame::LoadShapes() {
-  const ShpHandle shp(SHPOpen(handler_->Path().c_str(), "rb"));
+  const ShpHandle shp = OpenShapeFile(handler_->Path());
   if (!shp) return;
   int count = 0, type = 0;
   double minBound[4] = {0, 0, 0, 0}, maxBound[4] = {0, 0, 0, 0};
@@ -183,7 +183,7 @@ void MyPreviewFrame::LoadShapes() {
 }
 
 void MyPreviewFrame::DrawShapes(wxDC& dc) {
-  const ShpHandle shp(SHPOpen(handler_->Path().c_str(), "rb"));
+  const ShpHandle shp = OpenShapeFile(handler_->Path());
   if (!shp) return;
   int count = 0, type = 0;
   SHPGetInfo(shp.get(), &count, &type, nullptr, nullptr);

@@ -339,6 +339,12 @@ TEST_F(ShpFileTest, TargetDifferingOnlyInCaseGetsItsOwnCompanions) {
   EXPECT_EQ(FirstX(Path("lines.SHP")), FirstX(in) + 1000);
   MyFileSHP written(false, Path("lines.SHP"));
   EXPECT_EQ(written.GetPointCount(), source.GetPointCount());
+  // A name that is not there is not read as its other spelling.
+  MyFileSHP absent(false, Path("pts.SHP"));
+  fs::copy_file(Fixture("pts.shp"), Path("pts.shp"));
+  fs::copy_file(Fixture("pts.shx"), Path("pts.SHX"));
+  EXPECT_FALSE(absent.IsValid());
+  EXPECT_TRUE(MyFileSHP(false, Path("pts.shp")).IsValid());
 }
 
 // An all-capitals set finds its own attribute table and code page file.

@@ -251,17 +251,11 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     completed = target.CompleteFromSource(source);
     reporter.EndBusy();
   }
-<<<<<<< HEAD
-  if (!completed || !target.CommitTarget()) return fail(DriverError::kFinish);
-  reporter.Log(CompletionMessage(written, failed));
-  CopyCompanionFiles(source, target, reporter, options);
-=======
   if (!completed) return fail(DriverError::kFinish);
   const std::vector<std::string> warnings = CopyCompanionFiles(source, target, reporter, options);
   if (!target.CommitTarget()) return fail(DriverError::kFinish);
-  reporter.Log(CompletionMessage(written));
+  reporter.Log(CompletionMessage(written, failed));
   for (const std::string& warning : warnings) reporter.Log(warning);
->>>>>>> 8023f61 (Target files of one run only; write failures name file and reason)
   target.SetExtent(result.extent, static_cast<int>(processed));
   progress->Update(100, 100);
   if (options.finishPause.count() > 0) std::this_thread::sleep_for(options.finishPause);

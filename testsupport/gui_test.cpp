@@ -44,10 +44,16 @@ void PlaceOnScreen(wxWindow& top, const wxSize& screen) {
   top.SetSize(0, 0, std::max(screen.x, min.x), std::max(screen.y, min.y));
   top.Layout();
   FlushEvents();
-  // The window system confirms a new size a moment later; lay out again
-  // with the size it settled on.
-  wxMilliSleep(50);
-  FlushEvents();
+  // The window system confirms a new size a moment later, later still on a
+  // loaded machine: lay out again until the client size has settled.
+  wxSize last = top.GetClientSize();
+  for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
+    wxMilliSleep(20);
+    FlushEvents();
+    const wxSize now = top.GetClientSize();
+    quiet = now == last ? quiet + 1 : 0;
+    last = now;
+  }
   top.Layout();
   FlushEvents();
 }

@@ -12,7 +12,6 @@ namespace {
 class MyApp7 : public wxApp {
  public:
   bool OnInit() override {
-    SetAppName("quarn-7");
     wxInitAllImageHandlers();
     wxConfigBase::Set(new wxFileConfig("quarn-7", wxEmptyString, quarn::UserConfigPath("quarn-7"),
                                        wxEmptyString, wxCONFIG_USE_LOCAL_FILE));

@@ -12,7 +12,6 @@ namespace {
 class TabloraApp : public wxApp {
  public:
   bool OnInit() override {
-    SetAppName("tablora");
     wxInitAllImageHandlers();
     wxConfigBase::Set(new wxFileConfig("tablora", wxEmptyString, quarn::UserConfigPath("tablora"),
                                        wxEmptyString, wxCONFIG_USE_LOCAL_FILE));

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+
+#include "common/number_text.h"
 
 namespace quarn {
 namespace {
@@ -360,8 +363,7 @@ std::string FormatFixed(double value, int decimals) {
     text.resize(static_cast<size_t>(len));
   }
   // -0.0 and tiny negatives that round to zero show no sign.
-  if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
-  return text;
+  return WithoutNegativeZero(std::move(text));
 }
 
 std::string FormatFixed6(double value) { return FormatFixed(value, 6); }

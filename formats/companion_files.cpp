@@ -170,16 +170,17 @@ bool TargetFileSet::Commit(WriteFailure& failure) {
   committed_.clear();
   std::vector<Entry> entries;
   entries.swap(entries_);
-  bool ok = true;
+  std::vector<TempTarget> written;
   for (const Entry& e : entries) {
-    if (!ok) break;
-    if (e.temp.empty() || !IsRegularFile(e.temp)) continue;
-    if (CommitReplace(e.temp, e.place)) {
-      committed_.push_back(e.place);
-    } else {
-      failure.Note(e.place, errno);
-      ok = false;
-    }
+    if (!e.temp.empty() && IsRegularFile(e.temp)) written.push_back({e.temp, e.place});
+  }
+  // All in place or none: a failure half way gives the earlier files back.
+  std::size_t failed = 0;
+  bool ok = CommitReplaceAll(written, &failed);
+  if (ok) {
+    for (const TempTarget& w : written) committed_.push_back(w.target);
+  } else {
+    failure.Note(written[failed].target, errno);
   }
   for (auto e = entries.rbegin(); e != entries.rend(); ++e) DiscardTemp(e->temp);
   if (ok) {

@@ -53,11 +53,15 @@ bool ReadTiffSampleType(const std::string& path, TiffSampleType& out);
 // whose samples are 8 or 16-bit colours).
 std::string ImageSampleRefusal(const std::string& path);
 
+// Which samples of each pixel TiffRows keeps.
+enum class TiffBands { kFirst, kAll };
+
 class TiffRows {
  public:
   // False, with the reason in `why` where there is one, when the file does
   // not open as a TIFF or its samples are of a type a grid cannot hold.
-  bool Open(const std::string& path, std::string* why);
+  // With kAll, planar bands are interleaved pixel by pixel.
+  bool Open(const std::string& path, std::string* why, TiffBands bands = TiffBands::kFirst);
   void Close();
 
   int Width() const { return width_; }
@@ -67,6 +71,11 @@ class TiffRows {
   // The first band's values of row `row` (0 = top), Width() of them; rows
   // may come in any order, the strip or tile row last read is kept.
   bool ReadRow(int row, std::vector<double>& values);
+  // The samples of row `row` as decoded (the machine's byte order), pixel
+  // after pixel: PixelBytes() each, Width() pixels; null when the row
+  // cannot be read. Valid until the next read.
+  const unsigned char* RowSamples(int row);
+  std::size_t PixelBytes() const { return pixelBytes_; }
 
  private:
   bool LoadBand(int band);
@@ -77,12 +86,14 @@ class TiffRows {
   TiffSampleType type_;
   bool tiled_ = false;
   bool planar_ = false;
+  int planes_ = 1;       // planar bands read per row band: all of them for kAll
   int blockWidth_ = 0;   // tile width, or the image width for strips
   int blockHeight_ = 0;  // tile height or rows per strip
   int loadedBand_ = -1;  // the band of blocks (strip, or row of tiles) in buffer_
   std::vector<unsigned char> buffer_;
-  std::size_t rowBytes_ = 0;    // bytes of one buffered row
-  std::size_t pixelBytes_ = 0;  // bytes from one pixel's first sample to the next
+  std::vector<unsigned char> plane_;  // one planar band's blocks, before interleaving
+  std::size_t rowBytes_ = 0;          // bytes of one buffered row
+  std::size_t pixelBytes_ = 0;        // bytes from one pixel's first sample to the next
 };
 
 }  // namespace quarn

@@ -1,5 +1,7 @@
 #include "formats/tiff_rows.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,29 @@ TEST(TiffRows, SampleTypesAndLayouts) {
   TiffRows none;
   EXPECT_FALSE(none.Open(DataPath("world.png"), nullptr));
   EXPECT_FALSE(none.Open(DataPath("missing.tif"), nullptr));
+}
+
+// Every band of a pixel side by side, also where the file keeps bands apart.
+TEST(TiffRows, AllBandsInterleaved) {
+  TiffRows rows;
+  ASSERT_TRUE(rows.Open(DataPath("geotiff_uint16_planar.tif"), nullptr, TiffBands::kAll));
+  ASSERT_EQ(rows.PixelBytes(), 4u);
+  const std::vector<std::vector<std::uint16_t>> expected = {
+      {40000, 40000, 1, 1, 65534, 65534, 65535, 65535},
+      {0, 0, 65535, 65535, 7, 7, 8, 8},
+      {9, 9, 10, 10, 11, 11, 12, 12}};
+  for (int r = 2; r >= 0; --r) {
+    const unsigned char* p = rows.RowSamples(r);
+    ASSERT_NE(p, nullptr) << r;
+    std::vector<std::uint16_t> samples(8);
+    std::memcpy(samples.data(), p, 16);
+    EXPECT_EQ(samples, expected[static_cast<std::size_t>(r)]) << r;
+  }
+  // The first band's values as before.
+  std::vector<double> values;
+  ASSERT_TRUE(rows.ReadRow(1, values));
+  EXPECT_EQ(values, (std::vector<double>{0, 65535, 7, 8}));
+  EXPECT_EQ(rows.RowSamples(3), nullptr);
 }
 
 }  // namespace

@@ -180,8 +180,8 @@ GeoKeyTags GeoKeyTagsOf(const GeoKeySystem& s) {
   return keys.Finish();
 }
 
-bool AddGeoTiffTags(const std::string& path, const ImagePlacement& placement,
-                    const GeoKeySystem& system, const std::optional<double>& noData) {
+bool SetGeoTiffTags(TIFF* t, const ImagePlacement& placement, const GeoKeySystem& system,
+                    const std::optional<double>& noData) {
   // The tags as libgeotiff and GDAL register them: counts passed, any length.
   static const TIFFFieldInfo kFields[] = {
       {kTagPixelScale, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1,
@@ -197,29 +197,32 @@ bool AddGeoTiffTags(const std::string& path, const ImagePlacement& placement,
       {TIFFTAG_GDAL_NODATA, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
        const_cast<char*>("GDALNoDataValue")},
   };
+  if (TIFFMergeFieldInfo(t, kFields, sizeof kFields / sizeof kFields[0]) != 0) return false;
+  const double scale[3] = {placement.pixelSizeX, -placement.pixelSizeY, 0.0};
+  const double tiepoint[6] = {0.0, 0.0, 0.0, placement.left, placement.top, 0.0};
+  const GeoKeyTags tags = GeoKeyTagsOf(system);
+  bool ok = TIFFSetField(t, kTagPixelScale, 3, scale) == 1 &&
+            TIFFSetField(t, kTagTiepoint, 6, tiepoint) == 1 &&
+            TIFFSetField(t, kTagGeoKeyDirectory, static_cast<int>(tags.directory.size()),
+                         tags.directory.data()) == 1;
+  if (ok && !tags.doubles.empty()) {
+    ok = TIFFSetField(t, kTagGeoDoubleParams, static_cast<int>(tags.doubles.size()),
+                      tags.doubles.data()) == 1;
+  }
+  if (ok && !tags.ascii.empty()) ok = TIFFSetField(t, kTagGeoAsciiParams, tags.ascii.c_str()) == 1;
+  if (ok && noData) ok = TIFFSetField(t, TIFFTAG_GDAL_NODATA, NoDataText(*noData).c_str()) == 1;
+  return ok;
+}
+
+bool AddGeoTiffTags(const std::string& path, const ImagePlacement& placement,
+                    const GeoKeySystem& system, const std::optional<double>& noData) {
   errno = 0;
   QuietTiff quiet;
   TiffHandle t(TIFFOpen(path.c_str(), "r+"));
   if (!t) return TiffFailed();
-  if (TIFFMergeFieldInfo(t.get(), kFields, sizeof kFields / sizeof kFields[0]) != 0)
-    return TiffFailed();
-  const double scale[3] = {placement.pixelSizeX, -placement.pixelSizeY, 0.0};
-  const double tiepoint[6] = {0.0, 0.0, 0.0, placement.left, placement.top, 0.0};
-  const GeoKeyTags tags = GeoKeyTagsOf(system);
-  bool ok = TIFFSetField(t.get(), kTagPixelScale, 3, scale) == 1 &&
-            TIFFSetField(t.get(), kTagTiepoint, 6, tiepoint) == 1 &&
-            TIFFSetField(t.get(), kTagGeoKeyDirectory, static_cast<int>(tags.directory.size()),
-                         tags.directory.data()) == 1;
-  if (ok && !tags.doubles.empty()) {
-    ok = TIFFSetField(t.get(), kTagGeoDoubleParams, static_cast<int>(tags.doubles.size()),
-                      tags.doubles.data()) == 1;
-  }
-  if (ok && !tags.ascii.empty())
-    ok = TIFFSetField(t.get(), kTagGeoAsciiParams, tags.ascii.c_str()) == 1;
-  if (ok && noData)
-    ok = TIFFSetField(t.get(), TIFFTAG_GDAL_NODATA, NoDataText(*noData).c_str()) == 1;
   // The directory goes to the end of the file; the pixels stay where they are.
-  if (!ok || !TIFFRewriteDirectory(t.get())) return TiffFailed();
+  if (!SetGeoTiffTags(t.get(), placement, system, noData) || !TIFFRewriteDirectory(t.get()))
+    return TiffFailed();
   TIFFClose(t.release());
   return true;
 }

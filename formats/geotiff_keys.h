@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <tiffio.h>
+
 namespace quarn {
 
 struct ImagePlacement;
@@ -49,6 +51,11 @@ struct GeoKeyTags {
   std::string ascii;  // '|' ends each entry
 };
 GeoKeyTags GeoKeyTagsOf(const GeoKeySystem& system);
+
+// Sets the tags AddGeoTiffTags adds on a TIFF being written, before its
+// directory is: false when libtiff refuses one.
+bool SetGeoTiffTags(TIFF* t, const ImagePlacement& placement, const GeoKeySystem& system,
+                    const std::optional<double>& noData);
 
 // Adds the placement (a tiepoint at the outer corner of the first pixel and
 // the pixel size), the keys of `system` and, when given, GDAL's no-data tag

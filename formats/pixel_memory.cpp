@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -27,6 +28,17 @@ constexpr std::size_t kLargeRequest = std::size_t{8} << 20;
 
 std::atomic<int> g_fillThreads{1};
 
+// Runs `work` on `threads` threads, the calling one among them.
+template <typename Work>
+void RunOnFillThreads(std::size_t threads, const Work& work) {
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& h : helpers) h.join();
+}
+
+int FillThreads() { return g_fillThreads.load(std::memory_order_relaxed); }
+
 // Faults the area in on up to the fill thread count, each thread taking
 // the next stretch of huge pages while any are left: how long a page takes
 // varies a lot (a page the machine has not used yet costs far more), so
@@ -35,8 +47,7 @@ void Populate(void* area, std::size_t length) {
   constexpr std::size_t kStretch = 4 * kHugePage;
   const std::size_t stretches = (length + kStretch - 1) / kStretch;
   const auto threads = static_cast<std::size_t>(
-      std::clamp<int>(g_fillThreads.load(std::memory_order_relaxed), 1,
-                      static_cast<int>(std::max<std::size_t>(stretches, 1))));
+      std::clamp<int>(FillThreads(), 1, static_cast<int>(std::max<std::size_t>(stretches, 1))));
   auto* base = static_cast<char*>(area);
   std::atomic<std::size_t> next{0};
   const auto fill = [&] {
@@ -45,10 +56,7 @@ void Populate(void* area, std::size_t length) {
       madvise(base + first, std::min(length - first, kStretch), kPopulateWrite);
     }
   };
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(fill);
-  fill();
-  for (std::thread& h : helpers) h.join();
+  RunOnFillThreads(threads, fill);
 }
 
 // The mappings handed out, by address, with their lengths. ImageMagick
@@ -126,6 +134,69 @@ void UseHugePagesForPixelAreas() {
   static std::once_flag once;
   std::call_once(
       once, [] { MagickCore::SetMagickAlignedMemoryMethods(AcquireAligned, RelinquishAligned); });
+}
+
+PixelArea::PixelArea(std::size_t bytes) {
+  if (bytes == 0) return;
+  data_ = static_cast<unsigned char*>(AcquireAligned(bytes, 64));
+  if (!data_) return;
+  size_ = bytes;
+  // A mapping starts as zeros; a small area does not.
+  bool mapped = false;
+  {
+    std::lock_guard<std::mutex> lock(MappingsMutex());
+    mapped = Mappings().count(data_) != 0;
+  }
+  if (!mapped) std::memset(data_, 0, bytes);
+}
+
+PixelArea::~PixelArea() { Release(); }
+
+PixelArea::PixelArea(PixelArea&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+PixelArea& PixelArea::operator=(PixelArea&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+void PixelArea::Release() {
+  RelinquishAligned(data_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+void PixelArea::Fill(const unsigned char* pixel, std::size_t pixelBytes) {
+  if (!data_ || pixelBytes == 0) return;
+  const std::size_t pixels = size_ / pixelBytes;
+  // The area holds zeros already.
+  if (std::all_of(pixel, pixel + pixelBytes, [](unsigned char b) { return b == 0; })) return;
+  // Stretches of whole pixels, each filled by doubling what it holds.
+  constexpr std::size_t kStretchBytes = std::size_t{8} << 20;
+  const std::size_t perStretch = std::max<std::size_t>(kStretchBytes / pixelBytes, 1);
+  const std::size_t stretches = (pixels + perStretch - 1) / perStretch;
+  std::atomic<std::size_t> next{0};
+  const auto fill = [&] {
+    for (std::size_t i = next++; i < stretches; i = next++) {
+      unsigned char* at = data_ + i * perStretch * pixelBytes;
+      const std::size_t bytes = std::min(perStretch, pixels - i * perStretch) * pixelBytes;
+      std::memcpy(at, pixel, pixelBytes);
+      for (std::size_t done = pixelBytes; done < bytes; done *= 2) {
+        std::memcpy(at + done, at, std::min(done, bytes - done));
+      }
+    }
+  };
+  RunOnFillThreads(std::clamp<std::size_t>(static_cast<std::size_t>(FillThreads()), 1,
+                                           std::max<std::size_t>(stretches, 1)),
+                   fill);
 }
 
 }  // namespace quarn

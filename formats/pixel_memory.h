@@ -3,6 +3,7 @@
 // once. A 4000 x 4000 image holds 128 MB of 16-bit pixels; taken page fault
 // by page fault in 4 KiB pages they cost more than reading and warping the
 // image, in 2 MiB pages almost nothing.
+#include <cstddef>
 
 namespace quarn {
 
@@ -14,5 +15,32 @@ void UseHugePagesForPixelAreas();
 // count, so the filling of the pages goes at the speed of the run's cores.
 // 1 until set.
 void SetPixelAreaFillThreads(int threads);
+
+// Pixels held outside ImageMagick, in the same kind of memory: zeros to
+// start with; empty when the memory cannot be had.
+class PixelArea {
+ public:
+  PixelArea() = default;
+  explicit PixelArea(std::size_t bytes);
+  ~PixelArea();
+  PixelArea(PixelArea&& other) noexcept;
+  PixelArea& operator=(PixelArea&& other) noexcept;
+  PixelArea(const PixelArea&) = delete;
+  PixelArea& operator=(const PixelArea&) = delete;
+
+  unsigned char* Data() const { return data_; }
+  std::size_t Size() const { return size_; }
+  bool Empty() const { return data_ == nullptr; }
+
+  // Sets every pixel (`pixelBytes` each) of an area not written yet to
+  // `pixel`, shared out among the fill threads.
+  void Fill(const unsigned char* pixel, std::size_t pixelBytes);
+
+ private:
+  void Release();
+
+  unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 }  // namespace quarn

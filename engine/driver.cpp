@@ -291,6 +291,7 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
       }
     }
     run.extent.Take(run.blocks.data(), run.used);
+    for (int i = 0; i < run.used; ++i) target.PlaceStep(run.blocks[static_cast<std::size_t>(i)]);
   };
   stages.write = [&](int slot) {
     const StepRun& run = slots[static_cast<std::size_t>(slot)];

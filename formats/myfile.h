@@ -1,6 +1,7 @@
 #pragma once
 // The file handler interface: every file the program reads or writes goes
 // through one MyFile subclass, one class per file type.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,10 +46,18 @@ struct PointBlock {
   std::vector<unsigned char> failed;
   int lineState = 0;  // the reader's state after `line` (the section of a SPRING file)
   std::shared_ptr<StepRecord> record;  // null for most types
+  // An image row's pixels as its file stores them, for a target that copies
+  // them; empty for other steps.
+  std::vector<unsigned char> samples;
+  // Where a target that places points on a lattice puts each point (see
+  // MyFile::PlaceStep); empty until it did.
+  std::vector<std::int64_t> cells;
 
   void Clear() {
     coords.clear();
     values.clear();
+    samples.clear();
+    cells.clear();
     failed.clear();
     count = 0;
     record.reset();
@@ -184,6 +193,10 @@ class MyFile {
   // Whether a step without points still goes to the target (records and
   // lines are rewritten one for one).
   virtual bool TakesEmptySteps() const { return false; }
+  // Work on one step's transformed points that can be done before its turn
+  // to be written, on a worker thread beside others: it reads only what was
+  // fixed before the first step and changes only the block.
+  virtual void PlaceStep(PointBlock&) const {}
   // Writes one step's transformed points.
   virtual StepWrite WriteStep(StepHandOver& step);
   // The progress message once the last step is written; null for none.

@@ -18,7 +18,21 @@ MyFileImageSource::MyFileImageSource(std::string path, int format)
 
 MyFileImageSource::~MyFileImageSource() = default;
 
-void MyFileImageSource::Close(bool) { ReleasePixels(); }
+void MyFileImageSource::Close(bool) {
+  ReleasePixels();
+  samples_.reset();
+}
+
+bool MyFileImageSource::CarrySamples() {
+  if (!IsValid()) return false;
+  auto rows = std::make_unique<TiffRows>();
+  if (!rows->Open(path_, nullptr, TiffBands::kAll) || rows->Width() != Placement().width ||
+      rows->Height() != Placement().height) {
+    return false;
+  }
+  samples_ = std::move(rows);
+  return true;
+}
 
 bool MyFileImageSource::ReadPoint(int index, PointBlock& block, bool) {
   block.Clear();
@@ -33,6 +47,11 @@ bool MyFileImageSource::ReadPoint(int index, PointBlock& block, bool) {
     c[2 * static_cast<std::size_t>(i) + 1] = y;
   }
   block.count = w;
+  if (samples_) {
+    const unsigned char* row = samples_->RowSamples(index);
+    if (!row) return false;
+    block.samples.assign(row, row + static_cast<std::size_t>(w) * samples_->PixelBytes());
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "formats/geo_image.h"
 #include "formats/myfile.h"
+#include "formats/tiff_rows.h"
 
 namespace MagickCore {
 struct _PixelPacket;  // Magick::PixelPacket
@@ -24,7 +25,8 @@ class MyFileImageSource : public PlacedImageSource {
   void SetFormat(int code) { format_ = code; }
 
   void Close(bool keep) override;
-  // The positions of the row's pixels: their centres.
+  // The positions of the row's pixels: their centres; and the pixels'
+  // samples once CarrySamples said so.
   bool ReadPoint(int index, PointBlock& block, bool wantValues) override;
   // The outline of the image, 2 width + 2 height - 4 points round its outer
   // edges from the top left corner.
@@ -38,9 +40,16 @@ class MyFileImageSource : public PlacedImageSource {
   // Gives the pixels' memory back (they are read again on demand).
   void ReleasePixels();
 
+  // From now on each row read carries its pixels' samples as the TIFF holds
+  // them (PointBlock::samples), all bands interleaved, for a target that
+  // copies them: rows are then decoded as they are read, not all before.
+  // False when the file does not open that way.
+  bool CarrySamples();
+
  private:
   int format_ = -1;
   std::unique_ptr<Magick::Image> image_;
+  std::unique_ptr<TiffRows> samples_;
 };
 
 // The colour an image target starts from: `configured`, or, when the source

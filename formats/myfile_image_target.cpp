@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +19,67 @@
 #include "formats/world_file.h"
 
 namespace quarn {
+
+namespace {
+
+// The cell of a pixel without a position (counted failed already: it
+// leaves the background), and of one left of or above the target.
+constexpr std::int64_t kFailedCell = -1;
+constexpr std::int64_t kMissedCell = -2;
+
+// The target pixel (index row by row) nearest to each transformed pixel
+// position of a row.
+void RowCells(const PointBlock& points, int n, const PixelLattice& l, int width, int height,
+              std::int64_t* cells) {
+  const double* c = points.coords.data();
+  const double wd = width, hd = height;
+  for (int i = 0; i < n; ++i) {
+    if (points.Failed(i)) {
+      cells[i] = kFailedCell;
+      continue;
+    }
+    const double tx = (c[2 * static_cast<std::size_t>(i)] - l.left) * l.scaleX + 0.5;
+    const double ty = (l.top - c[2 * static_cast<std::size_t>(i) + 1]) * l.scaleY + 0.5;
+    if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
+      cells[i] = kMissedCell;
+      continue;
+    }
+    // Truncated and clamped to the last column and row; compared before the
+    // conversion, which is only defined in range.
+    const std::int64_t ix = tx < wd ? static_cast<std::int64_t>(tx) : width - 1;
+    const std::int64_t iy = ty < hd ? static_cast<std::int64_t>(ty) : height - 1;
+    cells[i] = iy * width + ix;
+  }
+}
+
+// Puts pixel i of a row on its cell: put(i, cell). False when a pixel lies
+// left of or above the target.
+template <typename Put>
+bool PlaceRow(const std::int64_t* cells, int n, const Put& put) {
+  bool ok = true;
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t cell = cells[i];
+    if (cell >= 0) {
+      put(static_cast<std::size_t>(i), static_cast<std::size_t>(cell));
+    } else if (cell == kMissedCell) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// The same for samples of `Bytes` bytes a pixel, a size known to the
+// compiler; 0: `bytes`.
+template <std::size_t Bytes>
+bool PlaceSamples(const std::int64_t* cells, int n, const unsigned char* from, unsigned char* to,
+                  std::size_t bytes) {
+  const std::size_t size = Bytes ? Bytes : bytes;
+  return PlaceRow(cells, n, [&](std::size_t i, std::size_t at) {
+    std::memcpy(to + at * size, from + i * size, Bytes ? Bytes : size);
+  });
+}
+
+}  // namespace
 
 MyFileImageTarget::MyFileImageTarget(std::string path, const ImageColour& background)
     : MyFile(kFileImage, true, std::move(path)), background_(background) {
@@ -36,6 +99,7 @@ bool MyFileImageTarget::GetFirstCoordinates(double[2], double[2]) { return false
 void MyFileImageTarget::ReleaseImage() {
   pixels_ = nullptr;
   image_.reset();
+  copied_ = PixelArea();
 }
 
 bool MyFileImageTarget::IsTiff() const {
@@ -72,7 +136,7 @@ bool MyFileImageTarget::LacksSystem() const {
 }
 
 void MyFileImageTarget::Close(bool keep) {
-  if (image_ && keep) CommitTarget();
+  if (HasImage() && keep) CommitTarget();
   if (!keep && committed_) {
     std::remove(path_.c_str());
     for (const std::string& companion : CompanionPaths()) std::remove(companion.c_str());
@@ -139,6 +203,28 @@ StepWrite MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBloc
   if (!(w >= 1.0 && h >= 1.0)) return StepWrite::kNoTargetExtent;
   width_ = static_cast<int>(w);
   height_ = static_cast<int>(h);
+  // The outline runs along the outer edges of the image: the target's first
+  // pixel has its centre half a pixel inside them.
+  const double scaleX = width_ / (maxX - minX), scaleY = height_ / (maxY - minY);
+  lattice_ = {minX + 0.5 / scaleX, maxY - 0.5 / scaleY, scaleX, scaleY};
+  metadata_ = {};
+  paletted_ = false;
+  std::vector<unsigned char> fill;
+  if (CopyableTiff(*source, fill)) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * fill.size();
+    if (bytes / fill.size() / static_cast<std::size_t>(width_) ==
+            static_cast<std::size_t>(height_) &&
+        bytes <= ImageMemoryLimit()) {
+      copied_ = PixelArea(bytes);
+    }
+    if (copied_.Empty()) {
+      SetFailureReason(ImageSizeProblem(path_, width_, height_));
+      return StepWrite::kFailed;
+    }
+    copied_.Fill(fill.data(), fill.size());
+    return StepWrite::kOk;
+  }
   const Magick::Image* sourceImage = source->Pixels();
   if (!sourceImage) {
     SetFailureReason(ImageSizeProblem(source->Path(), from.width, from.height));
@@ -147,7 +233,6 @@ StepWrite MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBloc
   // The source's no-data value stays the target's where the target's samples
   // hold it exactly: 65535 of a 16-bit source is 255 in an 8-bit JPEG or BMP,
   // 1000 is nothing there. A colour map's index would change with the map.
-  metadata_ = {};
   const int targetFormat = ImageFormatFromPath(path_);
   const bool eightBit = targetFormat == kImageJpeg || targetFormat == kImageBmp;
   const int sourceDepth = static_cast<int>(sourceImage->depth());
@@ -200,40 +285,96 @@ StepWrite MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBloc
     SetFailureReason(ImageSizeProblem(path_, width_, height_));
     return StepWrite::kFailed;
   }
-  // The outline runs along the outer edges of the image: the target's first
-  // pixel has its centre half a pixel inside them.
-  const double scaleX = width_ / (maxX - minX), scaleY = height_ / (maxY - minY);
-  lattice_ = {minX + 0.5 / scaleX, maxY - 0.5 / scaleY, scaleX, scaleY};
   return StepWrite::kOk;
 }
 
-bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const PointBlock& points) {
-  if (!image_ || !pixels_) return false;
-  const Magick::PixelPacket* src = source.RowPixels(row);
-  if (!src) return false;
-  Magick::PixelPacket* dst = pixels_;
-  const int n = std::min(points.count, source.Placement().width);
-  const double* c = points.coords.data();
-  const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
-  const double wd = width_, hd = height_;
-  const PixelLattice& l = lattice_;
-  bool ok = true;
-  for (int i = 0; i < n; ++i) {
-    // A pixel without a position is counted failed already; it leaves the
-    // background.
-    if (points.Failed(i)) continue;
-    const double tx = (c[2 * static_cast<std::size_t>(i)] - l.left) * l.scaleX + 0.5;
-    const double ty = (l.top - c[2 * static_cast<std::size_t>(i) + 1]) * l.scaleY + 0.5;
-    if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
-      ok = false;
-      continue;
-    }
-    // Truncated and clamped to the last column and row; compared before the
-    // conversion, which is only defined in range.
-    const std::size_t ix = tx < wd ? static_cast<std::size_t>(tx) : w - 1;
-    const std::size_t iy = ty < hd ? static_cast<std::size_t>(ty) : h - 1;
-    dst[iy * w + ix] = src[i];
+bool MyFileImageTarget::CopyableTiff(MyFileImageSource& source, std::vector<unsigned char>& fill) {
+  const ImagePlacement& from = source.Placement();
+  TiffCopyLayout layout;
+  if (!IsTiff() || !ReadTiffCopyLayout(source.Path(), layout) || layout.width != from.width ||
+      layout.height != from.height) {
+    return false;
   }
+  // As the image library fills a new image: the background colour (grey
+  // only where the pixels are), or the no-data value in every colour band;
+  // extra bands such as alpha opaque.
+  const double most = std::ldexp(1.0, layout.bits) - 1.0;
+  ImageMetadata metadata;
+  if (from.hasNoData && from.noData >= 0.0 && from.noData <= most &&
+      from.noData == std::floor(from.noData)) {
+    metadata.noData = from.noData;
+    metadata.colourBands = layout.ColourBands();
+  }
+  std::vector<double> values(layout.bands, most);
+  if (metadata.noData && fillFromNoData_) {
+    std::fill_n(values.begin(), layout.ColourBands(), *metadata.noData);
+  } else {
+    const int colours[3] = {background_.red, background_.green, background_.blue};
+    if (layout.ColourBands() == 1 && !(colours[0] == colours[1] && colours[1] == colours[2]))
+      return false;
+    for (int b = 0; b < layout.ColourBands(); ++b)
+      values[static_cast<std::size_t>(b)] = std::round(colours[b] / 255.0 * most);
+  }
+  if (!source.CarrySamples()) return false;
+  fill.resize(layout.PixelBytes());
+  for (std::size_t b = 0; b < values.size(); ++b) {
+    if (layout.bits == 8) {
+      fill[b] = static_cast<unsigned char>(values[b]);
+    } else {
+      const auto sample = static_cast<std::uint16_t>(values[b]);
+      std::memcpy(fill.data() + 2 * b, &sample, 2);
+    }
+  }
+  // The target's samples as the source's, in the target's size.
+  copyLayout_ = layout;
+  copyLayout_.width = width_;
+  copyLayout_.height = height_;
+  metadata_ = metadata;
+  return true;
+}
+
+void MyFileImageTarget::PlaceStep(PointBlock& block) const {
+  if (!HasImage()) return;
+  block.cells.resize(static_cast<std::size_t>(block.count));
+  RowCells(block, block.count, lattice_, width_, height_, block.cells.data());
+}
+
+bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const PointBlock& points) {
+  if (!HasImage()) return false;
+  const int n = std::min(points.count, source.Placement().width);
+  // The cells of a step placed beforehand, else worked out here.
+  const std::int64_t* cells = points.cells.data();
+  if (points.cells.size() < static_cast<std::size_t>(n)) {
+    cellScratch_.resize(static_cast<std::size_t>(n));
+    RowCells(points, n, lattice_, width_, height_, cellScratch_.data());
+    cells = cellScratch_.data();
+  }
+  if (CopiesTiffSamples()) {
+    const std::size_t bytes = copyLayout_.PixelBytes();
+    if (points.samples.size() < static_cast<std::size_t>(n) * bytes) return false;
+    const unsigned char* from = points.samples.data();
+    unsigned char* to = copied_.Data();
+    switch (bytes) {
+      case 1:
+        return PlaceSamples<1>(cells, n, from, to, bytes);
+      case 2:
+        return PlaceSamples<2>(cells, n, from, to, bytes);
+      case 3:
+        return PlaceSamples<3>(cells, n, from, to, bytes);
+      case 4:
+        return PlaceSamples<4>(cells, n, from, to, bytes);
+      case 6:
+        return PlaceSamples<6>(cells, n, from, to, bytes);
+      case 8:
+        return PlaceSamples<8>(cells, n, from, to, bytes);
+      default:
+        return PlaceSamples<0>(cells, n, from, to, bytes);
+    }
+  }
+  const Magick::PixelPacket* src = source.RowPixels(row);
+  if (!pixels_ || !src) return false;
+  Magick::PixelPacket* dst = pixels_;
+  const bool ok = PlaceRow(cells, n, [&](std::size_t i, std::size_t at) { dst[at] = src[i]; });
   // The source's pixels are done with; give their memory back before the
   // target is encoded (it loads again on demand).
   if (row == source.Placement().height - 1) source.ReleasePixels();
@@ -242,15 +383,24 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
 
 StepWrite MyFileImageTarget::WriteStep(StepHandOver& step) {
   auto* source = dynamic_cast<MyFileImageSource*>(&step.source);
-  if (!source || !image_) return StepWrite::kFailed;
+  if (!source || !HasImage()) return StepWrite::kFailed;
   const int n = std::min(step.block.count, source->Placement().width);
   step.written = n;
   for (int i = 0; i < n; ++i) step.written -= step.block.Failed(i) ? 1 : 0;
   return WriteRow(*source, step.step, step.block) ? StepWrite::kOk : StepWrite::kPointsMissed;
 }
 
+ImagePlacement MyFileImageTarget::TiePlacement() const {
+  ImagePlacement corner;
+  corner.pixelSizeX = 1.0 / lattice_.scaleX;
+  corner.pixelSizeY = -1.0 / lattice_.scaleY;
+  corner.left = lattice_.left - 0.5 * corner.pixelSizeX;
+  corner.top = lattice_.top - 0.5 * corner.pixelSizeY;
+  return corner;
+}
+
 bool MyFileImageTarget::CommitTarget() {
-  if (!image_) return committed_;
+  if (!HasImage()) return committed_;
   // The image, its world file and the files naming its system go in place
   // together; those of them this run does not write go.
   TargetFileSet files;
@@ -268,34 +418,37 @@ bool MyFileImageTarget::CommitTarget() {
   const std::string temp = TempSiblingPath(path_);
   if (temp.empty()) return failWith(path_);
   files.Adopt(path_, temp);
-  try {
-    image_->syncPixels();
-    pixels_ = nullptr;
-    // A colour map holds 256 colours; with the background one more, the
-    // library would change colours to fit, so the target stays full colour.
-    if (paletted_ && ImageFormatFromPath(path_) != kImageJpeg && image_->totalColors() <= 256) {
-      image_->type(Magick::PaletteType);
-    }
-    // GDAL and older readers take a BMP with the version 3 header, not the
-    // version 5 one the library writes by default.
-    const bool bmp = ImageFormatFromPath(path_) == kImageBmp;
-    errno = 0;
-    image_->write(bmp ? "BMP3:" + temp : temp);
-  } catch (const std::exception&) {
-    if (errno == 0) errno = EIO;
-    return failWith(path_);
-  }
   // A TIFF carries its facts as tags, other images in a .aux.xml beside them.
-  const bool tiff = image_->magick() == "TIFF";
-  ReleaseImage();
-  if (tiff) {
-    // GeoTIFF tags tie the outer corner of the first pixel.
-    ImagePlacement corner;
-    corner.pixelSizeX = 1.0 / lattice_.scaleX;
-    corner.pixelSizeY = -1.0 / lattice_.scaleY;
-    corner.left = lattice_.left - 0.5 * corner.pixelSizeX;
-    corner.top = lattice_.top - 0.5 * corner.pixelSizeY;
-    if (!AddGeoTiffTags(temp, corner, geoKeys_, metadata_.noData)) return failWith(path_);
+  bool tiff = true;
+  if (CopiesTiffSamples()) {
+    // Copied samples go out with their tags in one pass.
+    const bool wrote = WriteTiffCopy(temp, copyLayout_, copied_.Data(), [&](TIFF* t) {
+      return SetGeoTiffTags(t, TiePlacement(), geoKeys_, metadata_.noData);
+    });
+    if (!wrote) return failWith(path_);
+    ReleaseImage();
+  } else {
+    try {
+      image_->syncPixels();
+      pixels_ = nullptr;
+      // A colour map holds 256 colours; with the background one more, the
+      // library would change colours to fit, so the target stays full colour.
+      if (paletted_ && ImageFormatFromPath(path_) != kImageJpeg && image_->totalColors() <= 256) {
+        image_->type(Magick::PaletteType);
+      }
+      // GDAL and older readers take a BMP with the version 3 header, not the
+      // version 5 one the library writes by default.
+      const bool bmp = ImageFormatFromPath(path_) == kImageBmp;
+      errno = 0;
+      image_->write(bmp ? "BMP3:" + temp : temp);
+    } catch (const std::exception&) {
+      if (errno == 0) errno = EIO;
+      return failWith(path_);
+    }
+    tiff = image_->magick() == "TIFF";
+    ReleaseImage();
+    if (tiff && !AddGeoTiffTags(temp, TiePlacement(), geoKeys_, metadata_.noData))
+      return failWith(path_);
   }
   // World files place the centre of the first pixel.
   const std::string worldPath = WorldFilePath(path_);

@@ -10,6 +10,8 @@
 #include "formats/geo_image.h"
 #include "formats/image_metadata.h"
 #include "formats/myfile.h"
+#include "formats/pixel_memory.h"
+#include "formats/tiff_copy.h"
 
 namespace MagickCore {
 struct _PixelPacket;  // Magick::PixelPacket
@@ -59,10 +61,12 @@ class MyFileImageTarget : public MyFile {
   // positions. False when a position lies left of or above the target (the
   // rest of the row is still copied) or the pixels cannot be accessed.
   bool WriteRow(MyFileImageSource& source, int row, const PointBlock& points);
+  // The target pixel of each transformed pixel, for WriteRow.
+  void PlaceStep(PointBlock& block) const override;
   // A row that misses the target is still counted.
   StepWrite WriteStep(StepHandOver& step) override;
   const char* LastStepMessage() const override { return "Writing bitmap..."; }
-  const PixelLattice* RowLattice() const override { return image_ ? &lattice_ : nullptr; }
+  const PixelLattice* RowLattice() const override { return HasImage() ? &lattice_ : nullptr; }
   // Writes the image, its world file and its system (GeoTIFF keys, or a
   // .prj and an .aux.xml beside other images, an .aux.xml beside a GeoTIFF
   // whose keys cannot hold it) to temporary files and puts
@@ -73,13 +77,22 @@ class MyFileImageTarget : public MyFile {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool HasImage() const { return image_ != nullptr; }
+  bool HasImage() const { return image_ != nullptr || !copied_.Empty(); }
+  // Whether the pixels are the source's TIFF samples, copied as they are,
+  // rather than the image library's.
+  bool CopiesTiffSamples() const { return !copied_.Empty(); }
   // The target's placement rule, once it is sized: its left and top are
   // the centre of the first pixel.
   PixelLattice Lattice() const { return lattice_; }
 
  private:
   void ReleaseImage();
+  // True when the target is a TIFF that can hold the source's TIFF samples
+  // as they are (and the source now carries them), with `fill` the pixel
+  // where no source pixel lands.
+  bool CopyableTiff(MyFileImageSource& source, std::vector<unsigned char>& fill);
+  // GeoTIFF tags tie the outer corner of the first pixel.
+  ImagePlacement TiePlacement() const;
   // The companions written with the image: world file, .prj and .aux.xml,
   // where they apply.
   std::vector<std::string> CompanionPaths() const;
@@ -95,6 +108,9 @@ class MyFileImageTarget : public MyFile {
   PixelLattice lattice_;
   std::unique_ptr<Magick::Image> image_;
   MagickCore::_PixelPacket* pixels_ = nullptr;  // the target's pixels while it is written
+  TiffCopyLayout copyLayout_;                   // of copied_
+  PixelArea copied_;                            // else: the source's samples, copied
+  std::vector<std::int64_t> cellScratch_;       // cells of a row not placed beforehand
   bool committed_ = false;
   bool paletted_ = false;  // the source has a colour map: so has the target
   bool fillFromNoData_ = false;

@@ -5,10 +5,13 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -622,6 +625,256 @@ TEST_F(ImageWarpTest, GeoTiffHoldsTheKeysGiven) {
   EXPECT_EQ(std::string(ascii.begin(), ascii.end()).c_str(), expected.ascii);
   EXPECT_EQ(expected.ascii.rfind("Mine / yours|", 0), 0u);
   TIFFClose(t);
+}
+
+// A TIFF of unsigned 8 or 16-bit samples that the warp copies sample for
+// sample, in the layouts GIS programs write: the pixels come out as the image
+// library's route gives them (a PNG of the same warp), with the source's
+// sample type, bands and compression.
+struct CopiedTiff {
+  const char* name;
+  uint16_t bits, bands, photometric;
+  std::vector<uint16_t> extra;
+  bool planar, tiled;
+  uint16_t compression, predictor;
+  std::optional<double> noData;
+};
+
+// Writes `c` as a w x h GeoTIFF whose first pixel's outer corner is at
+// (999, 5001), 2 m pixels, every sample its own value.
+std::string WriteCopiedTiff(const std::string& path, const CopiedTiff& c, int w, int h) {
+  {
+    QuietTiff quiet;
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(t, nullptr);
+    if (!t) return path;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.bands);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, c.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+    if (c.predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, c.predictor);
+    if (!c.extra.empty()) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, c.extra.size(), c.extra.data());
+    const int block = 16;
+    if (c.tiled) {
+      TIFFSetField(t, TIFFTAG_TILEWIDTH, block);
+      TIFFSetField(t, TIFFTAG_TILELENGTH, block);
+    } else {
+      TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 7);
+    }
+    const int across = c.tiled ? (w + block - 1) / block * block : w;
+    const int down = c.tiled ? (h + block - 1) / block * block : h;
+    const int bytes = c.bits / 8;
+    const auto sample = [&](int x, int y, int b) {
+      const int v = (x * 37 + y * 11 + b * 101) % 256;
+      return c.bits == 8 ? v : v * 257 - (x + y) % 3;
+    };
+    // Whole planes (or interleaved pixels), cut into strips or tiles.
+    for (int plane = 0; plane < (c.planar ? c.bands : 1); ++plane) {
+      const int perPixel = c.planar ? 1 : c.bands;
+      std::vector<unsigned char> image(static_cast<std::size_t>(across) * down * perPixel * bytes);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          for (int k = 0; k < perPixel; ++k) {
+            const int v = sample(x, y, c.planar ? plane : k);
+            const std::size_t at =
+                ((static_cast<std::size_t>(y) * across + x) * perPixel + k) * bytes;
+            if (bytes == 1) {
+              image[at] = static_cast<unsigned char>(v);
+            } else {
+              const auto v16 = static_cast<uint16_t>(v);
+              std::memcpy(&image[at], &v16, 2);
+            }
+          }
+        }
+      }
+      const std::size_t rowBytes = static_cast<std::size_t>(across) * perPixel * bytes;
+      if (!c.tiled) {
+        for (int y = 0, s = 0; y < h; y += 7, ++s) {
+          const int rows = std::min(7, h - y);
+          TIFFWriteEncodedStrip(t, TIFFComputeStrip(t, y, plane), &image[y * rowBytes],
+                                rows * rowBytes);
+        }
+      } else {
+        std::vector<unsigned char> tile(static_cast<std::size_t>(block) * block * perPixel * bytes);
+        const std::size_t tileRow = static_cast<std::size_t>(block) * perPixel * bytes;
+        for (int ty = 0; ty < down; ty += block) {
+          for (int tx = 0; tx < across; tx += block) {
+            for (int r = 0; r < block; ++r) {
+              std::memcpy(&tile[r * tileRow], &image[(ty + r) * rowBytes + tx * perPixel * bytes],
+                          tileRow);
+            }
+            TIFFWriteEncodedTile(t, TIFFComputeTile(t, tx, ty, 0, plane), tile.data(), tile.size());
+          }
+        }
+      }
+    }
+    TIFFClose(t);
+  }
+  ImagePlacement corner;
+  corner.left = 999;
+  corner.top = 5001;
+  corner.pixelSizeX = 2;
+  corner.pixelSizeY = -2;
+  EXPECT_TRUE(AddGeoTiffTags(path, corner, GeoKeySystem{}, c.noData));
+  return path;
+}
+
+TEST_F(ImageWarpTest, TiffTargetCopiesTheSamplesTheLibraryRouteGives) {
+  const CopiedTiff layouts[] = {
+      {"rgb", 8, 3, PHOTOMETRIC_RGB, {}, false, false, COMPRESSION_NONE, PREDICTOR_NONE, {}},
+      {"rgba_lzw",
+       8,
+       4,
+       PHOTOMETRIC_RGB,
+       {EXTRASAMPLE_UNASSALPHA},
+       false,
+       false,
+       COMPRESSION_LZW,
+       PREDICTOR_HORIZONTAL,
+       {}},
+      {"grey_nodata",
+       8,
+       1,
+       PHOTOMETRIC_MINISBLACK,
+       {},
+       false,
+       false,
+       COMPRESSION_PACKBITS,
+       PREDICTOR_NONE,
+       7.0},
+      {"grey16_tiled",
+       16,
+       1,
+       PHOTOMETRIC_MINISBLACK,
+       {},
+       false,
+       true,
+       COMPRESSION_ADOBE_DEFLATE,
+       PREDICTOR_HORIZONTAL,
+       65535.0},
+      {"rgb_planar_tiled",
+       8,
+       3,
+       PHOTOMETRIC_RGB,
+       {},
+       true,
+       true,
+       COMPRESSION_NONE,
+       PREDICTOR_NONE,
+       {}},
+      // (The library reads a planar alpha band as opaque: interleaved here.)
+      {"greyalpha16",
+       16,
+       2,
+       PHOTOMETRIC_MINISBLACK,
+       {EXTRASAMPLE_UNASSALPHA},
+       false,
+       false,
+       COMPRESSION_LZW,
+       PREDICTOR_NONE,
+       {}},
+      // Colours already multiplied by their alpha stay so (the library
+      // divides them out), with the tag that says it.
+      {"rgba_associated",
+       8,
+       4,
+       PHOTOMETRIC_RGB,
+       {EXTRASAMPLE_ASSOCALPHA},
+       false,
+       false,
+       COMPRESSION_NONE,
+       PREDICTOR_NONE,
+       {}},
+      {"rgb16_nodata",
+       16,
+       3,
+       PHOTOMETRIC_RGB,
+       {},
+       false,
+       false,
+       COMPRESSION_NONE,
+       PREDICTOR_NONE,
+       0.0},
+  };
+  // The source's no-data value where it has one, a colour, a grey.
+  const struct {
+    bool fromNoData;
+    ImageColour background;
+  } fills[] = {{true, {0, 0, 0}}, {false, {10, 20, 30}}, {false, {40, 40, 40}}};
+  // 30 degrees about the first pixel: corners without pixels, and pixels
+  // that share a target pixel, where the later one wins.
+  const auto turn = [](double& x, double& y) {
+    const double dx = x - 1000, dy = y - 5000, c = std::cos(0.5236), s = std::sin(0.5236);
+    x = 1000 + c * dx - s * dy;
+    y = 5000 + s * dx + c * dy;
+  };
+  for (const CopiedTiff& layout : layouts) {
+    const std::string src =
+        WriteCopiedTiff(dir_.File(std::string(layout.name) + ".tif"), layout, 37, 29);
+    for (const auto& fill : fills) {
+      SCOPED_TRACE(std::string(layout.name) + (fill.fromNoData ? " no-data" : " colour") +
+                   std::to_string(fill.background.red));
+      const auto warp = [&](const std::string& dst, bool& copied) {
+        MyFileImageSource source(src);
+        MyFileImageTarget target(dst, fill.background);
+        target.SetFillFromNoData(fill.fromNoData);
+        EXPECT_TRUE(WarpRows(source, target, turn));
+        copied = target.CopiesTiffSamples();
+        EXPECT_TRUE(target.CommitTarget());
+      };
+      bool copied = false, viaLibrary = false;
+      warp(dir_.File("copied.tif"), copied);
+      warp(dir_.File("library.png"), viaLibrary);
+      EXPECT_FALSE(viaLibrary);
+      // A grey image takes no colour: the library's route makes it RGB.
+      const bool greyOnColour = layout.photometric == PHOTOMETRIC_MINISBLACK && !fill.fromNoData &&
+                                fill.background.red != fill.background.green;
+      EXPECT_EQ(copied, !greyOnColour);
+
+      Magick::Image a, b;
+      a.quiet(true);
+      a.read(dir_.File("copied.tif"));
+      b.read(dir_.File("library.png"));
+      ASSERT_EQ(a.columns(), b.columns());
+      ASSERT_EQ(a.rows(), b.rows());
+      const std::size_t n = a.columns() * a.rows();
+      const Magick::PixelPacket* pa = a.getConstPixels(0, 0, a.columns(), a.rows());
+      const Magick::PixelPacket* pb = b.getConstPixels(0, 0, b.columns(), b.rows());
+      const bool alpha = !layout.extra.empty();
+      const bool associated = alpha && layout.extra[0] == EXTRASAMPLE_ASSOCALPHA;
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < n && !associated; ++i) {
+        differing += pa[i].red != pb[i].red || pa[i].green != pb[i].green ||
+                     pa[i].blue != pb[i].blue || (alpha && pa[i].opacity != pb[i].opacity);
+      }
+      EXPECT_EQ(differing, 0u) << "of " << n;
+      if (!copied) continue;
+
+      QuietTiff quiet;
+      TIFF* t = TIFFOpen(dir_.File("copied.tif").c_str(), "r");
+      ASSERT_NE(t, nullptr);
+      uint16_t bits = 0, bands = 0, compression = 0, planar = 0, extraCount = 0;
+      uint16_t* extra = nullptr;
+      TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+      TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &bands);
+      TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+      TIFFGetField(t, TIFFTAG_PLANARCONFIG, &planar);
+      TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+      EXPECT_EQ(bits, layout.bits);
+      EXPECT_EQ(bands, layout.bands);
+      EXPECT_EQ(compression, layout.compression);
+      EXPECT_EQ(planar, PLANARCONFIG_CONTIG);
+      EXPECT_EQ(std::vector<uint16_t>(extra, extra + extraCount), layout.extra);
+      TIFFClose(t);
+      ImagePlacement placed;
+      ASSERT_TRUE(ReadImagePlacement(dir_.File("copied.tif"), placed));
+      EXPECT_EQ(placed.hasNoData, layout.noData.has_value());
+      if (layout.noData) EXPECT_EQ(placed.noData, *layout.noData);
+    }
+  }
 }
 
 // The library may take what the machine has, not only the system policy's

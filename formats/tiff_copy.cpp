@@ -1,0 +1,165 @@
+#include "formats/tiff_copy.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "formats/tiff_rows.h"
+
+namespace quarn {
+
+namespace {
+
+// Compressions that give every sample back as it was.
+bool LosslessCodec(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_ZSTD:
+    case COMPRESSION_LZMA:
+      return TIFFIsCODECConfigured(compression) != 0;
+    default:
+      return false;
+  }
+}
+
+bool TakesPredictor(std::uint16_t compression) {
+  return compression != COMPRESSION_NONE && compression != COMPRESSION_PACKBITS;
+}
+
+// Strips of about this many bytes: few writes, little memory per strip.
+constexpr std::size_t kStripBytes = std::size_t{256} << 10;
+
+// Written bytes after which their write-back to disk is started.
+constexpr std::size_t kSyncBytes = std::size_t{8} << 20;
+
+// Past this a classic TIFF's 32-bit offsets cannot reach the last strip.
+constexpr std::uint64_t kClassicTiffBytes = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 26);
+
+bool WriteFailed() {
+  if (errno == 0) errno = EIO;
+  return false;
+}
+
+}  // namespace
+
+bool ReadTiffCopyLayout(const std::string& path, TiffCopyLayout& out) {
+  out = TiffCopyLayout();
+  QuietTiff quiet;
+  TiffHandle t(TIFFOpen(path.c_str(), "rm"));
+  if (!t) return false;
+  TIFF* tif = t.get();
+  std::uint32_t w = 0, h = 0;
+  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) ||
+      w == 0 || h == 0 || w > INT_MAX || h > INT_MAX) {
+    return false;
+  }
+  std::uint16_t bits = 1, bands = 1, format = SAMPLEFORMAT_UINT, photometric = 0;
+  std::uint16_t orientation = ORIENTATION_TOPLEFT, compression = COMPRESSION_NONE;
+  std::uint16_t predictor = PREDICTOR_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &bands);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  // The predictor is a tag of the codecs that take one; asked of another,
+  // libtiff would read another codec's state.
+  if (TakesPredictor(compression) && LosslessCodec(compression))
+    TIFFGetField(tif, TIFFTAG_PREDICTOR, &predictor);
+  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extraTypes = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+  out.photometric = photometric;
+  if ((photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) ||
+      (bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT ||
+      orientation != ORIENTATION_TOPLEFT || !LosslessCodec(compression) ||
+      (predictor != PREDICTOR_NONE && predictor != PREDICTOR_HORIZONTAL) ||
+      bands != out.ColourBands() + extraCount) {
+    return false;
+  }
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  out.bits = bits;
+  out.bands = bands;
+  out.compression = compression;
+  out.predictor = predictor;
+  if (extraCount > 0) out.extraSamples.assign(extraTypes, extraTypes + extraCount);
+  float x = 0.0f, y = 0.0f;
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) {
+    out.hasResolution = true;
+    out.xResolution = x;
+    out.yResolution = y;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &out.resolutionUnit);
+  }
+  return true;
+}
+
+bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout, unsigned char* pixels,
+                   const std::function<bool(TIFF*)>& addTags) {
+  errno = 0;
+  QuietTiff quiet;
+  const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.PixelBytes();
+  const std::uint64_t total = static_cast<std::uint64_t>(rowBytes) * layout.height;
+  TiffHandle t(TIFFOpen(path.c_str(), total > kClassicTiffBytes ? "w8" : "w"));
+  if (!t) return WriteFailed();
+  TIFF* tif = t.get();
+  const auto rowsPerStrip = static_cast<std::uint32_t>(
+      std::clamp<std::size_t>(kStripBytes / std::max<std::size_t>(rowBytes, 1), 1,
+                              static_cast<std::size_t>(layout.height)));
+  bool ok = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(layout.width)) &&
+            TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(layout.height)) &&
+            TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits) &&
+            TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.bands) &&
+            TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
+            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric) &&
+            TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+            TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression) &&
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  if (ok && layout.predictor != PREDICTOR_NONE)
+    ok = TIFFSetField(tif, TIFFTAG_PREDICTOR, layout.predictor);
+  if (ok && !layout.extraSamples.empty()) {
+    ok = TIFFSetField(tif, TIFFTAG_EXTRASAMPLES,
+                      static_cast<std::uint16_t>(layout.extraSamples.size()),
+                      layout.extraSamples.data());
+  }
+  if (ok && layout.hasResolution) {
+    ok = TIFFSetField(tif, TIFFTAG_XRESOLUTION, layout.xResolution) &&
+         TIFFSetField(tif, TIFFTAG_YRESOLUTION, layout.yResolution) &&
+         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, layout.resolutionUnit);
+  }
+  if (!ok || (addTags && !addTags(tif))) return WriteFailed();
+  const std::uint32_t strips = TIFFNumberOfStrips(tif);
+  // Uncompressed strips are the pixels as they are: written from where they
+  // lie, not copied through libtiff's buffer first.
+  const bool raw = layout.compression == COMPRESSION_NONE;
+  const int fd = TIFFFileno(tif);
+  std::size_t unsynced = 0;
+  for (std::uint32_t s = 0; s < strips; ++s) {
+    const std::size_t first = static_cast<std::size_t>(s) * rowsPerStrip;
+    const std::size_t rows = std::min<std::size_t>(rowsPerStrip, layout.height - first);
+    const auto bytes = static_cast<tmsize_t>(rows * rowBytes);
+    unsigned char* strip = pixels + first * rowBytes;
+    if ((raw ? TIFFWriteRawStrip(tif, s, strip, bytes)
+             : TIFFWriteEncodedStrip(tif, s, strip, bytes)) < 0) {
+      return WriteFailed();
+    }
+    // The file is made durable before it is put in place; the disk gets
+    // going on it while the rest is written, so that wait is short.
+    unsynced += static_cast<std::size_t>(bytes);
+    if (unsynced >= kSyncBytes) {
+      (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      unsynced = 0;
+    }
+  }
+  if (!TIFFFlush(tif)) return WriteFailed();
+  TIFFClose(t.release());
+  return true;
+}
+
+}  // namespace quarn

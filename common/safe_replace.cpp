@@ -105,6 +105,16 @@ bool CommitReplace(const std::string& temp, const std::string& target) {
   return true;
 }
 
+void EarlyWriteBack::Wrote(int fd, std::size_t bytes) {
+  constexpr std::size_t kEvery = std::size_t{8} << 20;
+  pending_ += bytes;
+  if (pending_ < kEvery) return;
+  pending_ = 0;
+  // Only a start: nothing waits here, and a file that is no regular one
+  // (a pipe) just says so.
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void DiscardTemp(const std::string& temp) {
   if (temp.empty()) return;
   const int cause = errno;  // why a write or commit failed, for the caller to tell

@@ -28,6 +28,16 @@ std::FILE* CreateTempFile(const std::string& temp);
 // `temp` and its folder are gone afterwards. Returns false on failure.
 bool CommitReplace(const std::string& temp, const std::string& target);
 
+// Counts what is written to a temporary and, every few megabytes, starts
+// the disk writing it: the flush before the commit then finds little left.
+class EarlyWriteBack {
+ public:
+  void Wrote(int fd, std::size_t bytes);
+
+ private:
+  std::size_t pending_ = 0;
+};
+
 // Removes `temp` and, when nothing else is left in it, its private folder.
 // errno stays as it was, so a caller can still say why its write failed.
 void DiscardTemp(const std::string& temp);

@@ -111,6 +111,7 @@ bool LineWriter::Open(const std::string& path, WriteFailure* failure,
   }
   // Our own buffer does the batching.
   std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+  writeBack_ = EarlyWriteBack();
   buffer_.clear();
   buffer_.reserve(kFlushSize + 4096);
   return true;
@@ -126,6 +127,7 @@ bool LineWriter::Flush() {
   if (!file_) return false;
   if (!buffer_.empty() && !failed_) {
     if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.get()) != buffer_.size()) Fail();
+    writeBack_.Wrote(fileno(file_.get()), buffer_.size());
   }
   buffer_.clear();
   return !failed_;

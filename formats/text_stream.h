@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/handles.h"
+#include "common/safe_replace.h"
 #include "common/write_failure.h"
 
 namespace quarn {
@@ -74,6 +75,7 @@ class LineWriter {
 
   FileHandle file_;
   std::string buffer_;
+  EarlyWriteBack writeBack_;
   bool failed_ = false;
   WriteFailure* failure_ = nullptr;
   std::string shownName_;

@@ -1,11 +1,10 @@
 #include "formats/tiff_copy.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
+#include "common/safe_replace.h"
 #include "formats/tiff_rows.h"
 
 namespace quarn {
@@ -34,9 +33,6 @@ bool TakesPredictor(std::uint16_t compression) {
 
 // Strips of about this many bytes: few writes, little memory per strip.
 constexpr std::size_t kStripBytes = std::size_t{256} << 10;
-
-// Written bytes after which their write-back to disk is started.
-constexpr std::size_t kSyncBytes = std::size_t{8} << 20;
 
 // Past this a classic TIFF's 32-bit offsets cannot reach the last strip.
 constexpr std::uint64_t kClassicTiffBytes = (std::uint64_t{1} << 32) - (std::uint64_t{1} << 26);
@@ -139,7 +135,7 @@ bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout, unsign
   // lie, not copied through libtiff's buffer first.
   const bool raw = layout.compression == COMPRESSION_NONE;
   const int fd = TIFFFileno(tif);
-  std::size_t unsynced = 0;
+  EarlyWriteBack writeBack;
   for (std::uint32_t s = 0; s < strips; ++s) {
     const std::size_t first = static_cast<std::size_t>(s) * rowsPerStrip;
     const std::size_t rows = std::min<std::size_t>(rowsPerStrip, layout.height - first);
@@ -149,13 +145,7 @@ bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout, unsign
              : TIFFWriteEncodedStrip(tif, s, strip, bytes)) < 0) {
       return WriteFailed();
     }
-    // The file is made durable before it is put in place; the disk gets
-    // going on it while the rest is written, so that wait is short.
-    unsynced += static_cast<std::size_t>(bytes);
-    if (unsynced >= kSyncBytes) {
-      (void)sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-      unsynced = 0;
-    }
+    writeBack.Wrote(fd, static_cast<std::size_t>(bytes));
   }
   if (!TIFFFlush(tif)) return WriteFailed();
   TIFFClose(t.release());

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -60,62 +59,53 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
   if (threads_ == 1) return RunInTurn(s);
 
   std::mutex mutex;
-  std::condition_variable queued, done, freed;
-  std::deque<int> queue;
+  std::condition_variable done, freed;
   std::vector<SlotState> state(static_cast<std::size_t>(slots_), SlotState::kFree);
   bool quit = false;
   long readCount = 0;        // blocks read so far
-  bool readEnded = false;    // the reader has stopped: at the end, or told to stop
+  bool readEnded = false;    // reading has stopped: at the end, or told to stop
   bool readStopped = false;  // ... because a read said kStop
-  // Set when the run ends early: blocks still queued are skipped.
+  // Set when the run ends early: blocks read but not yet worked on are skipped.
   std::atomic<bool> abandon{false};
   const auto at = [&](long n) -> SlotState& { return state[static_cast<std::size_t>(n % slots_)]; };
 
+  // The workers take turns to read the next block, then each works on the
+  // block it read: a block's points stay in the cache of the core that read
+  // them, and no thread only reads. One read at a time keeps files in order.
+  std::mutex reading;
   std::vector<std::thread> workers;
   workers.reserve(static_cast<std::size_t>(threads_));
   for (int w = 0; w < threads_; ++w) {
     workers.emplace_back([&, w] {
-      std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
-        queued.wait(lock, [&] { return quit || !queue.empty(); });
-        if (queue.empty()) return;
-        const int slot = queue.front();
-        queue.pop_front();
-        lock.unlock();
-        if (!abandon.load(std::memory_order_relaxed)) s.work(slot, w);
-        lock.lock();
-        state[static_cast<std::size_t>(slot)] = SlotState::kDone;
+        long n = 0;
+        {
+          std::lock_guard<std::mutex> turn(reading);
+          {
+            std::unique_lock<std::mutex> lock(mutex);
+            freed.wait(lock, [&] { return quit || readEnded || at(readCount) == SlotState::kFree; });
+            if (quit || readEnded) return;
+            n = readCount;
+          }
+          const BlockRead read = s.read(static_cast<int>(n % slots_));
+          std::lock_guard<std::mutex> lock(mutex);
+          if (read != BlockRead::kBlock) {
+            readEnded = true;
+            readStopped = read == BlockRead::kStop;
+            done.notify_all();
+            freed.notify_all();
+            return;
+          }
+          at(n) = SlotState::kQueued;
+          readCount = n + 1;
+        }
+        if (!abandon.load(std::memory_order_relaxed)) s.work(static_cast<int>(n % slots_), w);
+        std::lock_guard<std::mutex> lock(mutex);
+        at(n) = SlotState::kDone;
         done.notify_all();
       }
     });
   }
-
-  // The reader fills the slots in ring order as the writer frees them.
-  std::thread reader([&] {
-    for (long n = 0;; ++n) {
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        freed.wait(lock, [&] { return quit || at(n) == SlotState::kFree; });
-        if (quit) {
-          readEnded = true;
-          return;
-        }
-      }
-      const int slot = static_cast<int>(n % slots_);
-      const BlockRead read = s.read(slot);
-      std::lock_guard<std::mutex> lock(mutex);
-      if (read != BlockRead::kBlock) {
-        readEnded = true;
-        readStopped = read == BlockRead::kStop;
-        done.notify_all();
-        return;
-      }
-      at(n) = SlotState::kQueued;
-      queue.push_back(slot);
-      readCount = n + 1;
-      queued.notify_one();
-    }
-  });
 
   OrderedEnd end = OrderedEnd::kDone;
   for (long nextWrite = 0;;) {
@@ -139,7 +129,7 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
     lock.lock();
     at(nextWrite) = SlotState::kFree;
     ++nextWrite;
-    freed.notify_one();
+    freed.notify_all();
     if (!ok) {
       end = OrderedEnd::kStopped;
       break;
@@ -151,9 +141,7 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
     std::lock_guard<std::mutex> lock(mutex);
     quit = true;
   }
-  queued.notify_all();
   freed.notify_all();
-  reader.join();
   for (std::thread& t : workers) t.join();
   return end;
 }

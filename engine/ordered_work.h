@@ -1,11 +1,11 @@
 #pragma once
 // Blocks of work through a pool of threads, in the order they were read:
-// a reader thread reads block after block into free slots, worker threads do
-// the work on the blocks, and the calling thread writes them in reading
-// order. Reading and writing each stay on one thread, so files are read and
-// written in sequence; the reader and the writer run side by side, so the
-// two must share nothing that changes while they run. A bounded number of
-// slots keeps memory constant.
+// worker threads take turns to read the next block into a free slot and
+// each does the work on the block it read, and the calling thread writes
+// them in reading order. One block is read at a time and one written at a
+// time, so files are read and written in sequence; reading and writing run
+// side by side, so the two must share nothing that changes while they run.
+// A bounded number of slots keeps memory constant.
 #include <functional>
 
 namespace quarn {
@@ -21,7 +21,7 @@ enum class BlockRead { kBlock, kEnd, kStop };
 struct OrderedStages {
   // Fills slot `slot` with the next block: kBlock, kEnd (nothing more, the
   // slot holds nothing) or kStop (the run stops once the blocks read before
-  // are written). Runs on the reader thread.
+  // are written). Runs on one worker at a time, in block order.
   std::function<BlockRead(int slot)> read;
   // The work on one block; `worker` < the thread count tells which worker
   // runs it, so each worker can keep scratch space of its own. Must touch

@@ -200,13 +200,17 @@ PY
   images)
     need gdal_translate
     # 7 parameters (interpolated rows) and an NTv2 grid (point by point
-    # within the grid cells), both to a BMP, whose bytes hold no date.
+    # within the grid cells), both to a BMP through the image library (whose
+    # bytes hold no date) and to a GeoTIFF that copies the source's samples.
     gdal_translate -q -of GTiff -ot Byte -b 1 -b 2 -b 3 -outsize 320 300 -r bilinear \
       -a_ullr 690000 5340000 693200 5337000 -a_nodata none -co PHOTOMETRIC=RGB \
       "$data/geotiff_rgb.tif" "$work/utm.tif"
     par="$root/bench/data/utm32_to_gk3.par"
     file_runs "$work/utm.tif" bmp --background 0,0,0
     same_files "$work/out" bmp
+    rm -f "$work"/out.*
+    file_runs "$work/utm.tif" tif --background 0,0,0
+    same_files "$work/out" tif
     # A grid from DHDN90 to ETRS89 in cells of 36", with shifts that vary
     # from node to node, over the image's Gauss-Krueger zone 4 place.
     python3 - "$work/test.gsb" <<'PY'
@@ -234,11 +238,13 @@ PY
       -a_ullr 4468000 5334000 4471200 5331000 -a_nodata none -co PHOTOMETRIC=RGB \
       "$data/geotiff_rgb.tif" "$work/gk.tif"
     for t in 1 2 7; do
-      "$cli" transform --from EPSG:31468 --to EPSG:25832 --via "$work/test.gsb" --source "$work/gk.tif" \
-        --target "$work/grid.$t.bmp" --background 0,0,0 --threads "$t" 2>"$work/err" \
-        || fail "grid run with $t threads: exit $?"
+      for ext in bmp tif; do
+        "$cli" transform --from EPSG:31468 --to EPSG:25832 --via "$work/test.gsb" \
+          --source "$work/gk.tif" --target "$work/grid.$t.$ext" --background 0,0,0 --threads "$t" \
+          2>"$work/err" || fail "grid run to $ext with $t threads: exit $?"
+      done
     done
-    same_files "$work/grid" bmp
+    same_files "$work/grid" bmp tif
     ;;
   *) fail "unknown case $case_name" ;;
 esac

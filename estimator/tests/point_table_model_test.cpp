@@ -95,7 +95,7 @@ TEST(PointTableModel, SortOrderByValueOrBytes) {
 
 // Padding rows and rows with a side left empty are no pairs.
 TEST(UsablePairs, SkipsZeroAndIncompleteSides) {
-  PointTableModel src(PointTableKind::Points), dst(PointTableModel(PointTableKind::Points));
+  PointTableModel src(PointTableKind::Points), dst(PointTableKind::Points);
   const PointRow rows[][2] = {
       {{"A", "1", "2", "3"}, {"A", "4", "5", "6"}},
       {{"B", "1", "2", "3"}, {"0", "0", "0", "0"}},    // padded target

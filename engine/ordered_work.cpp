@@ -83,7 +83,8 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
           std::lock_guard<std::mutex> turn(reading);
           {
             std::unique_lock<std::mutex> lock(mutex);
-            freed.wait(lock, [&] { return quit || readEnded || at(readCount) == SlotState::kFree; });
+            freed.wait(lock,
+                       [&] { return quit || readEnded || at(readCount) == SlotState::kFree; });
             if (quit || readEnded) return;
             n = readCount;
           }

@@ -100,6 +100,46 @@ void MyFileImageTarget::ReleaseImage() {
   pixels_ = nullptr;
   image_.reset();
   copied_ = PixelArea();
+  DropStream();
+}
+
+void MyFileImageTarget::DropStream() {
+  streamed_.Abandon();
+  if (!streamTemp_.empty()) DiscardTemp(streamTemp_);
+  streamTemp_.clear();
+}
+
+void MyFileImageTarget::StartStream() {
+  DropStream();
+  streamTemp_ = TempSiblingPath(path_);
+  // Without it, the file is written whole at the commit, which says why
+  // it cannot be.
+  if (streamTemp_.empty() ||
+      !streamed_.Open(streamTemp_, copyLayout_, [this](TIFF* t) { return SetTiffTags(t); })) {
+    DropStream();
+  }
+}
+
+void MyFileImageTarget::StreamRow(const std::int64_t* cells, int n) {
+  if (!streamed_.IsOpen()) return;
+  std::int64_t lowest = -1;
+  for (int i = 0; i < n; ++i) {
+    if (cells[i] >= 0 && (lowest < 0 || cells[i] < lowest)) lowest = cells[i];
+  }
+  if (lowest < 0) return;
+  const auto row = static_cast<int>(lowest / width_);
+  // A pixel in rows already written: the file is made again at the commit.
+  if (row < streamed_.RowsWritten()) {
+    DropStream();
+    return;
+  }
+  // Later source rows land further down, as this one did below the row
+  // before, but for a row or two.
+  constexpr int kRowsInDoubt = 2;
+  if (row - kRowsInDoubt > streamed_.RowsWritten() &&
+      !streamed_.WriteRowsAbove(copied_.Data(), row - kRowsInDoubt)) {
+    DropStream();
+  }
 }
 
 bool MyFileImageTarget::IsTiff() const {
@@ -223,6 +263,7 @@ StepWrite MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBloc
       return StepWrite::kFailed;
     }
     copied_.Fill(fill.data(), fill.size());
+    StartStream();
     return StepWrite::kOk;
   }
   const Magick::Image* sourceImage = source->Pixels();
@@ -354,22 +395,31 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
     if (points.samples.size() < static_cast<std::size_t>(n) * bytes) return false;
     const unsigned char* from = points.samples.data();
     unsigned char* to = copied_.Data();
+    bool ok = false;
     switch (bytes) {
       case 1:
-        return PlaceSamples<1>(cells, n, from, to, bytes);
+        ok = PlaceSamples<1>(cells, n, from, to, bytes);
+        break;
       case 2:
-        return PlaceSamples<2>(cells, n, from, to, bytes);
+        ok = PlaceSamples<2>(cells, n, from, to, bytes);
+        break;
       case 3:
-        return PlaceSamples<3>(cells, n, from, to, bytes);
+        ok = PlaceSamples<3>(cells, n, from, to, bytes);
+        break;
       case 4:
-        return PlaceSamples<4>(cells, n, from, to, bytes);
+        ok = PlaceSamples<4>(cells, n, from, to, bytes);
+        break;
       case 6:
-        return PlaceSamples<6>(cells, n, from, to, bytes);
+        ok = PlaceSamples<6>(cells, n, from, to, bytes);
+        break;
       case 8:
-        return PlaceSamples<8>(cells, n, from, to, bytes);
+        ok = PlaceSamples<8>(cells, n, from, to, bytes);
+        break;
       default:
-        return PlaceSamples<0>(cells, n, from, to, bytes);
+        ok = PlaceSamples<0>(cells, n, from, to, bytes);
     }
+    StreamRow(cells, n);
+    return ok;
   }
   const Magick::PixelPacket* src = source.RowPixels(row);
   if (!pixels_ || !src) return false;
@@ -399,6 +449,10 @@ ImagePlacement MyFileImageTarget::TiePlacement() const {
   return corner;
 }
 
+bool MyFileImageTarget::SetTiffTags(TIFF* t) const {
+  return SetGeoTiffTags(t, TiePlacement(), geoKeys_, metadata_.noData);
+}
+
 bool MyFileImageTarget::CommitTarget() {
   if (!HasImage()) return committed_;
   // The image, its world file and the files naming its system go in place
@@ -415,16 +469,19 @@ bool MyFileImageTarget::CommitTarget() {
     if (!temp.empty()) files.Adopt(place, temp);
     return !temp.empty();
   };
-  const std::string temp = TempSiblingPath(path_);
+  // The file of copied samples was begun while the warp ran.
+  const bool streamed = streamed_.IsOpen();
+  const std::string temp = streamed ? streamTemp_ : TempSiblingPath(path_);
   if (temp.empty()) return failWith(path_);
   files.Adopt(path_, temp);
+  streamTemp_.clear();
   // A TIFF carries its facts as tags, other images in a .aux.xml beside them.
   bool tiff = true;
   if (CopiesTiffSamples()) {
     // Copied samples go out with their tags in one pass.
-    const bool wrote = WriteTiffCopy(temp, copyLayout_, copied_.Data(), [&](TIFF* t) {
-      return SetGeoTiffTags(t, TiePlacement(), geoKeys_, metadata_.noData);
-    });
+    const bool wrote = streamed ? streamed_.Finish(copied_.Data())
+                                : WriteTiffCopy(temp, copyLayout_, copied_.Data(),
+                                                [this](TIFF* t) { return SetTiffTags(t); });
     if (!wrote) return failWith(path_);
     ReleaseImage();
   } else {

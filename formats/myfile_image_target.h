@@ -93,6 +93,12 @@ class MyFileImageTarget : public MyFile {
   bool CopyableTiff(MyFileImageSource& source, std::vector<unsigned char>& fill);
   // GeoTIFF tags tie the outer corner of the first pixel.
   ImagePlacement TiePlacement() const;
+  bool SetTiffTags(TIFF* t) const;
+  // Copied samples go to their temporary file while the warp runs, strip by
+  // strip, as far as source rows that come later cannot reach them.
+  void StartStream();
+  void StreamRow(const std::int64_t* cells, int n);
+  void DropStream();
   // The companions written with the image: world file, .prj and .aux.xml,
   // where they apply.
   std::vector<std::string> CompanionPaths() const;
@@ -111,6 +117,8 @@ class MyFileImageTarget : public MyFile {
   TiffCopyLayout copyLayout_;                   // of copied_
   PixelArea copied_;                            // else: the source's samples, copied
   std::vector<std::int64_t> cellScratch_;       // cells of a row not placed beforehand
+  TiffCopyWriter streamed_;                     // copied_ in its file, written as it is final
+  std::string streamTemp_;                      // that file; empty: written at the commit
   bool committed_ = false;
   bool paletted_ = false;  // the source has a colour map: so has the target
   bool fillFromNoData_ = false;

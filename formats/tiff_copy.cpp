@@ -96,8 +96,9 @@ bool ReadTiffCopyLayout(const std::string& path, TiffCopyLayout& out) {
   return true;
 }
 
-bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout, unsigned char* pixels,
-                   const std::function<bool(TIFF*)>& addTags) {
+bool TiffCopyWriter::Open(const std::string& path, const TiffCopyLayout& layout,
+                          const std::function<bool(TIFF*)>& addTags) {
+  Abandon();
   errno = 0;
   QuietTiff quiet;
   const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * layout.PixelBytes();
@@ -130,26 +131,67 @@ bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout, unsign
          TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, layout.resolutionUnit);
   }
   if (!ok || (addTags && !addTags(tif))) return WriteFailed();
-  const std::uint32_t strips = TIFFNumberOfStrips(tif);
-  // Uncompressed strips are the pixels as they are: written from where they
-  // lie, not copied through libtiff's buffer first.
-  const bool raw = layout.compression == COMPRESSION_NONE;
-  const int fd = TIFFFileno(tif);
-  EarlyWriteBack writeBack;
-  for (std::uint32_t s = 0; s < strips; ++s) {
-    const std::size_t first = static_cast<std::size_t>(s) * rowsPerStrip;
-    const std::size_t rows = std::min<std::size_t>(rowsPerStrip, layout.height - first);
-    const auto bytes = static_cast<tmsize_t>(rows * rowBytes);
-    unsigned char* strip = pixels + first * rowBytes;
-    if ((raw ? TIFFWriteRawStrip(tif, s, strip, bytes)
-             : TIFFWriteEncodedStrip(tif, s, strip, bytes)) < 0) {
-      return WriteFailed();
-    }
-    writeBack.Wrote(fd, static_cast<std::size_t>(bytes));
-  }
-  if (!TIFFFlush(tif)) return WriteFailed();
-  TIFFClose(t.release());
+  tiff_ = std::move(t);
+  layout_ = layout;
+  rowBytes_ = rowBytes;
+  rowsPerStrip_ = static_cast<int>(rowsPerStrip);
+  nextStrip_ = 0;
+  writeBack_ = EarlyWriteBack();
   return true;
+}
+
+int TiffCopyWriter::RowsWritten() const {
+  return std::min(nextStrip_ * rowsPerStrip_, layout_.height);
+}
+
+bool TiffCopyWriter::WriteRowsAbove(const unsigned char* pixels, int row) {
+  if (!tiff_) return false;
+  errno = 0;
+  QuietTiff quiet;
+  TIFF* tif = tiff_.get();
+  // Uncompressed strips are the pixels as they are: written from where they
+  // lie. An encoder may change what it is given (a predictor does), and the
+  // pixels stay in use: it gets a copy.
+  const bool raw = layout_.compression == COMPRESSION_NONE;
+  for (; nextStrip_ < static_cast<int>(TIFFNumberOfStrips(tif)) &&
+         std::min((nextStrip_ + 1) * rowsPerStrip_, layout_.height) <= row;
+       ++nextStrip_) {
+    const std::size_t first = static_cast<std::size_t>(nextStrip_) * rowsPerStrip_;
+    const std::size_t rows = std::min<std::size_t>(rowsPerStrip_, layout_.height - first);
+    const std::size_t bytes = rows * rowBytes_;
+    const unsigned char* strip = pixels + first * rowBytes_;
+    const auto index = static_cast<std::uint32_t>(nextStrip_);
+    tmsize_t wrote = -1;
+    if (raw) {
+      wrote = TIFFWriteRawStrip(tif, index, const_cast<unsigned char*>(strip),
+                                static_cast<tmsize_t>(bytes));
+    } else {
+      scratch_.assign(strip, strip + bytes);
+      wrote = TIFFWriteEncodedStrip(tif, index, scratch_.data(), static_cast<tmsize_t>(bytes));
+    }
+    if (wrote < 0) return WriteFailed();
+    writeBack_.Wrote(TIFFFileno(tif), bytes);
+  }
+  return true;
+}
+
+bool TiffCopyWriter::Finish(const unsigned char* pixels) {
+  if (!WriteRowsAbove(pixels, layout_.height)) return false;
+  QuietTiff quiet;
+  if (!TIFFFlush(tiff_.get())) return WriteFailed();
+  TIFFClose(tiff_.release());
+  return true;
+}
+
+void TiffCopyWriter::Abandon() {
+  QuietTiff quiet;
+  tiff_.reset();
+}
+
+bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout,
+                   const unsigned char* pixels, const std::function<bool(TIFF*)>& addTags) {
+  TiffCopyWriter writer;
+  return writer.Open(path, layout, addTags) && writer.Finish(pixels);
 }
 
 }  // namespace quarn

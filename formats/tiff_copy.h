@@ -12,6 +12,9 @@
 
 #include <tiffio.h>
 
+#include "common/safe_replace.h"
+#include "formats/tiff_rows.h"
+
 namespace quarn {
 
 // What a TIFF target takes over from its TIFF source.
@@ -39,12 +42,38 @@ struct TiffCopyLayout {
 // and encodes without loss. Others go through the image library.
 bool ReadTiffCopyLayout(const std::string& path, TiffCopyLayout& out);
 
-// Writes `pixels` (height rows of width pixels, PixelBytes() each, samples
-// in the machine's byte order) as a TIFF of `layout` at `path`, with the
-// tags `addTags` sets on it before the pixels. Compression and predictor
-// change the pixels in place. False, errno saying why, when it cannot be
-// written.
-bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout, unsigned char* pixels,
-                   const std::function<bool(TIFF*)>& addTags);
+// Writes a TIFF of a layout from pixels held whole (height rows of width
+// pixels, PixelBytes() each, samples in the machine's byte order), strip by
+// strip: a strip goes out once its rows are final, so the file is written
+// while the pixels still change further down. Failures leave errno saying
+// why.
+class TiffCopyWriter {
+ public:
+  // Creates `path` with the layout's tags and those `addTags` sets.
+  bool Open(const std::string& path, const TiffCopyLayout& layout,
+            const std::function<bool(TIFF*)>& addTags);
+  bool IsOpen() const { return tiff_ != nullptr; }
+  // Rows from the top whose strips are written: they may not change.
+  int RowsWritten() const;
+  // Writes the strips not written yet that lie wholly above row `row`.
+  bool WriteRowsAbove(const unsigned char* pixels, int row);
+  // Writes the remaining strips and the directory, and closes the file.
+  bool Finish(const unsigned char* pixels);
+  // Closes the file unfinished.
+  void Abandon();
+
+ private:
+  TiffHandle tiff_;
+  TiffCopyLayout layout_;
+  std::size_t rowBytes_ = 0;
+  int rowsPerStrip_ = 1;
+  int nextStrip_ = 0;
+  std::vector<unsigned char> scratch_;  // a strip for the encoder
+  EarlyWriteBack writeBack_;
+};
+
+// The whole TIFF at once.
+bool WriteTiffCopy(const std::string& path, const TiffCopyLayout& layout,
+                   const unsigned char* pixels, const std::function<bool(TIFF*)>& addTags);
 
 }  // namespace quarn

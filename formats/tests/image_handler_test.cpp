@@ -722,6 +722,32 @@ std::string WriteCopiedTiff(const std::string& path, const CopiedTiff& c, int w,
   return path;
 }
 
+void Turn(double degrees, double& x, double& y) {
+  const double a = degrees * M_PI / 180.0, dx = x - 1000, dy = y - 5000;
+  x = 1000 + std::cos(a) * dx - std::sin(a) * dy;
+  y = 5000 + std::sin(a) * dx + std::cos(a) * dy;
+}
+
+// Pixels of two images that differ in a colour (or in alpha): -1 when their
+// sizes differ.
+int DifferingPixels(const std::string& first, const std::string& second, bool alpha) {
+  Magick::Image a, b;
+  a.quiet(true);  // the no-data and GeoTIFF tags are unknown to the library
+  b.quiet(true);
+  a.read(first);
+  b.read(second);
+  if (a.columns() != b.columns() || a.rows() != b.rows()) return -1;
+  const std::size_t n = a.columns() * a.rows();
+  const Magick::PixelPacket* pa = a.getConstPixels(0, 0, a.columns(), a.rows());
+  const Magick::PixelPacket* pb = b.getConstPixels(0, 0, b.columns(), b.rows());
+  int differing = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    differing += pa[i].red != pb[i].red || pa[i].green != pb[i].green || pa[i].blue != pb[i].blue ||
+                 (alpha && pa[i].opacity != pb[i].opacity);
+  }
+  return differing;
+}
+
 TEST_F(ImageWarpTest, TiffTargetCopiesTheSamplesTheLibraryRouteGives) {
   const CopiedTiff layouts[] = {
       {"rgb", 8, 3, PHOTOMETRIC_RGB, {}, false, false, COMPRESSION_NONE, PREDICTOR_NONE, {}},
@@ -806,11 +832,7 @@ TEST_F(ImageWarpTest, TiffTargetCopiesTheSamplesTheLibraryRouteGives) {
   } fills[] = {{true, {0, 0, 0}}, {false, {10, 20, 30}}, {false, {40, 40, 40}}};
   // 30 degrees about the first pixel: corners without pixels, and pixels
   // that share a target pixel, where the later one wins.
-  const auto turn = [](double& x, double& y) {
-    const double dx = x - 1000, dy = y - 5000, c = std::cos(0.5236), s = std::sin(0.5236);
-    x = 1000 + c * dx - s * dy;
-    y = 5000 + s * dx + c * dy;
-  };
+  const auto turn = [](double& x, double& y) { Turn(30, x, y); };
   for (const CopiedTiff& layout : layouts) {
     const std::string src =
         WriteCopiedTiff(dir_.File(std::string(layout.name) + ".tif"), layout, 37, 29);
@@ -834,23 +856,10 @@ TEST_F(ImageWarpTest, TiffTargetCopiesTheSamplesTheLibraryRouteGives) {
                                 fill.background.red != fill.background.green;
       EXPECT_EQ(copied, !greyOnColour);
 
-      Magick::Image a, b;
-      a.quiet(true);
-      a.read(dir_.File("copied.tif"));
-      b.read(dir_.File("library.png"));
-      ASSERT_EQ(a.columns(), b.columns());
-      ASSERT_EQ(a.rows(), b.rows());
-      const std::size_t n = a.columns() * a.rows();
-      const Magick::PixelPacket* pa = a.getConstPixels(0, 0, a.columns(), a.rows());
-      const Magick::PixelPacket* pb = b.getConstPixels(0, 0, b.columns(), b.rows());
       const bool alpha = !layout.extra.empty();
-      const bool associated = alpha && layout.extra[0] == EXTRASAMPLE_ASSOCALPHA;
-      std::size_t differing = 0;
-      for (std::size_t i = 0; i < n && !associated; ++i) {
-        differing += pa[i].red != pb[i].red || pa[i].green != pb[i].green ||
-                     pa[i].blue != pb[i].blue || (alpha && pa[i].opacity != pb[i].opacity);
+      if (!alpha || layout.extra[0] != EXTRASAMPLE_ASSOCALPHA) {
+        EXPECT_EQ(DifferingPixels(dir_.File("copied.tif"), dir_.File("library.png"), alpha), 0);
       }
-      EXPECT_EQ(differing, 0u) << "of " << n;
       if (!copied) continue;
 
       QuietTiff quiet;
@@ -875,6 +884,52 @@ TEST_F(ImageWarpTest, TiffTargetCopiesTheSamplesTheLibraryRouteGives) {
       if (layout.noData) EXPECT_EQ(placed.noData, *layout.noData);
     }
   }
+  // No temporary file is left beside the targets.
+  for (const std::string& name : dir_.Files()) EXPECT_EQ(name.find(".~quarn"), std::string::npos);
+}
+
+// Strips go to the target's file while the warp runs where later source
+// rows land further down; where they land higher up (turned upside down),
+// the file is made again at the end. Either way it holds what the library's
+// route gives.
+TEST_F(ImageWarpTest, CopiedTiffIsWrittenAsRowsAreFinal) {
+  // Rows of 6000 bytes: strips of about 40 rows.
+  const CopiedTiff rgb{
+      "rgb", 8, 3, PHOTOMETRIC_RGB, {}, false, false, COMPRESSION_LZW, PREDICTOR_HORIZONTAL, {}};
+  const std::string src = WriteCopiedTiff(dir_.File("src.tif"), rgb, 2000, 160);
+  for (const double degrees : {2.0, 180.0}) {
+    SCOPED_TRACE(degrees);
+    const auto turn = [degrees](double& x, double& y) { Turn(degrees, x, y); };
+    for (const char* name : {"copied.tif", "library.png"}) {
+      MyFileImageSource source(src);
+      MyFileImageTarget target(dir_.File(name));
+      ASSERT_TRUE(WarpRows(source, target, turn));
+      // The file written as the warp went, in its private folder.
+      const std::vector<std::string> files = dir_.Files();
+      const bool writing = std::any_of(files.begin(), files.end(), [](const std::string& f) {
+        return f.find(".~quarn") != std::string::npos;
+      });
+      EXPECT_EQ(writing, degrees < 90 && target.CopiesTiffSamples()) << name;
+      ASSERT_TRUE(target.CommitTarget());
+    }
+    EXPECT_EQ(DifferingPixels(dir_.File("copied.tif"), dir_.File("library.png"), false), 0);
+  }
+}
+
+// A warp given up leaves nothing of the file it was writing as it went.
+TEST_F(ImageWarpTest, CopiedTiffTakenBackLeavesNothing) {
+  const CopiedTiff rgb{"rgb",          8, 3, PHOTOMETRIC_RGB, {}, false, false, COMPRESSION_LZW,
+                       PREDICTOR_NONE, {}};
+  const std::string src = WriteCopiedTiff(dir_.File("src.tif"), rgb, 300, 200);
+  MyFileImageSource source(src);
+  MyFileImageTarget target(dir_.File("out.tif"));
+  ASSERT_TRUE(WarpRows(source, target, [](double& x, double& y) {
+    x += 100;
+    y += 50;
+  }));
+  ASSERT_TRUE(target.CopiesTiffSamples());
+  target.Close(false);
+  EXPECT_EQ(dir_.Files(), (std::vector<std::string>{"src.tif"}));
 }
 
 // The library may take what the machine has, not only the system policy's

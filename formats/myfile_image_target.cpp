@@ -52,19 +52,23 @@ void RowCells(const PointBlock& points, int n, const PixelLattice& l, int width,
   }
 }
 
-// Puts pixel i of a row on its cell: put(i, cell). False when a pixel lies
-// left of or above the target.
+// Puts pixel i of a row on its cell: put(i, cell), and keeps the lowest
+// cell taken in `lowest` (-1: none). False when a pixel lies left of or
+// above the target.
 template <typename Put>
-bool PlaceRow(const std::int64_t* cells, int n, const Put& put) {
+bool PlaceRow(const std::int64_t* cells, int n, const Put& put, std::int64_t& lowest) {
   bool ok = true;
+  auto low = static_cast<std::uint64_t>(-1);
   for (int i = 0; i < n; ++i) {
     const std::int64_t cell = cells[i];
     if (cell >= 0) {
       put(static_cast<std::size_t>(i), static_cast<std::size_t>(cell));
+      low = std::min(low, static_cast<std::uint64_t>(cell));
     } else if (cell == kMissedCell) {
       ok = false;
     }
   }
+  lowest = static_cast<std::int64_t>(low);
   return ok;
 }
 
@@ -72,11 +76,14 @@ bool PlaceRow(const std::int64_t* cells, int n, const Put& put) {
 // compiler; 0: `bytes`.
 template <std::size_t Bytes>
 bool PlaceSamples(const std::int64_t* cells, int n, const unsigned char* from, unsigned char* to,
-                  std::size_t bytes) {
+                  std::size_t bytes, std::int64_t& lowest) {
   const std::size_t size = Bytes ? Bytes : bytes;
-  return PlaceRow(cells, n, [&](std::size_t i, std::size_t at) {
-    std::memcpy(to + at * size, from + i * size, Bytes ? Bytes : size);
-  });
+  return PlaceRow(
+      cells, n,
+      [&](std::size_t i, std::size_t at) {
+        std::memcpy(to + at * size, from + i * size, Bytes ? Bytes : size);
+      },
+      lowest);
 }
 
 }  // namespace
@@ -120,13 +127,8 @@ void MyFileImageTarget::StartStream() {
   }
 }
 
-void MyFileImageTarget::StreamRow(const std::int64_t* cells, int n) {
-  if (!streamed_.IsOpen()) return;
-  std::int64_t lowest = -1;
-  for (int i = 0; i < n; ++i) {
-    if (cells[i] >= 0 && (lowest < 0 || cells[i] < lowest)) lowest = cells[i];
-  }
-  if (lowest < 0) return;
+void MyFileImageTarget::StreamRow(std::int64_t lowest) {
+  if (!streamed_.IsOpen() || lowest < 0) return;
   const auto row = static_cast<int>(lowest / width_);
   // A pixel in rows already written: the file is made again at the commit.
   if (row < streamed_.RowsWritten()) {
@@ -396,35 +398,38 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
     const unsigned char* from = points.samples.data();
     unsigned char* to = copied_.Data();
     bool ok = false;
+    std::int64_t lowest = -1;
     switch (bytes) {
       case 1:
-        ok = PlaceSamples<1>(cells, n, from, to, bytes);
+        ok = PlaceSamples<1>(cells, n, from, to, bytes, lowest);
         break;
       case 2:
-        ok = PlaceSamples<2>(cells, n, from, to, bytes);
+        ok = PlaceSamples<2>(cells, n, from, to, bytes, lowest);
         break;
       case 3:
-        ok = PlaceSamples<3>(cells, n, from, to, bytes);
+        ok = PlaceSamples<3>(cells, n, from, to, bytes, lowest);
         break;
       case 4:
-        ok = PlaceSamples<4>(cells, n, from, to, bytes);
+        ok = PlaceSamples<4>(cells, n, from, to, bytes, lowest);
         break;
       case 6:
-        ok = PlaceSamples<6>(cells, n, from, to, bytes);
+        ok = PlaceSamples<6>(cells, n, from, to, bytes, lowest);
         break;
       case 8:
-        ok = PlaceSamples<8>(cells, n, from, to, bytes);
+        ok = PlaceSamples<8>(cells, n, from, to, bytes, lowest);
         break;
       default:
-        ok = PlaceSamples<0>(cells, n, from, to, bytes);
+        ok = PlaceSamples<0>(cells, n, from, to, bytes, lowest);
     }
-    StreamRow(cells, n);
+    StreamRow(lowest);
     return ok;
   }
   const Magick::PixelPacket* src = source.RowPixels(row);
   if (!pixels_ || !src) return false;
   Magick::PixelPacket* dst = pixels_;
-  const bool ok = PlaceRow(cells, n, [&](std::size_t i, std::size_t at) { dst[at] = src[i]; });
+  std::int64_t lowest = -1;
+  const bool ok = PlaceRow(
+      cells, n, [&](std::size_t i, std::size_t at) { dst[at] = src[i]; }, lowest);
   // The source's pixels are done with; give their memory back before the
   // target is encoded (it loads again on demand).
   if (row == source.Placement().height - 1) source.ReleasePixels();

@@ -97,7 +97,8 @@ class MyFileImageTarget : public MyFile {
   // Copied samples go to their temporary file while the warp runs, strip by
   // strip, as far as source rows that come later cannot reach them.
   void StartStream();
-  void StreamRow(const std::int64_t* cells, int n);
+  // After a row whose lowest target pixel is `lowest` (-1: none).
+  void StreamRow(std::int64_t lowest);
   void DropStream();
   // The companions written with the image: world file, .prj and .aux.xml,
   // where they apply.

@@ -59,90 +59,102 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
   if (threads_ == 1) return RunInTurn(s);
 
   std::mutex mutex;
-  std::condition_variable done, freed;
+  std::condition_variable changed;
   std::vector<SlotState> state(static_cast<std::size_t>(slots_), SlotState::kFree);
   bool quit = false;
+  bool reading = false;      // a thread is reading the next block
   long readCount = 0;        // blocks read so far
   bool readEnded = false;    // reading has stopped: at the end, or told to stop
   bool readStopped = false;  // ... because a read said kStop
   // Set when the run ends early: blocks read but not yet worked on are skipped.
   std::atomic<bool> abandon{false};
   const auto at = [&](long n) -> SlotState& { return state[static_cast<std::size_t>(n % slots_)]; };
+  const auto canRead = [&] { return !reading && !readEnded && at(readCount) == SlotState::kFree; };
 
-  // The workers take turns to read the next block, then each works on the
-  // block it read: a block's points stay in the cache of the core that read
-  // them, and no thread only reads. One read at a time keeps files in order.
-  std::mutex reading;
+  // Reads the next block and works on it, with `lock` held on entry and on
+  // return. A block's points stay in the cache of the core that read them.
+  const auto readAndWork = [&](std::unique_lock<std::mutex>& lock, int worker) {
+    const long n = readCount;
+    reading = true;
+    lock.unlock();
+    const BlockRead read = s.read(static_cast<int>(n % slots_));
+    lock.lock();
+    reading = false;
+    if (read != BlockRead::kBlock) {
+      readEnded = true;
+      readStopped = read == BlockRead::kStop;
+      changed.notify_all();
+      return;
+    }
+    at(n) = SlotState::kQueued;
+    readCount = n + 1;
+    changed.notify_all();  // the next read may start
+    lock.unlock();
+    if (!abandon.load(std::memory_order_relaxed)) s.work(static_cast<int>(n % slots_), worker);
+    lock.lock();
+    at(n) = SlotState::kDone;
+    changed.notify_all();
+  };
+
+  // The workers take turns to read the next block and work on it; the
+  // calling thread is one of them between writing blocks in order, so no
+  // more threads run than were asked for.
   std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads_));
-  for (int w = 0; w < threads_; ++w) {
+  workers.reserve(static_cast<std::size_t>(threads_ - 1));
+  for (int w = 0; w < threads_ - 1; ++w) {
     workers.emplace_back([&, w] {
+      std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
-        long n = 0;
-        {
-          std::lock_guard<std::mutex> turn(reading);
-          {
-            std::unique_lock<std::mutex> lock(mutex);
-            freed.wait(lock,
-                       [&] { return quit || readEnded || at(readCount) == SlotState::kFree; });
-            if (quit || readEnded) return;
-            n = readCount;
-          }
-          const BlockRead read = s.read(static_cast<int>(n % slots_));
-          std::lock_guard<std::mutex> lock(mutex);
-          if (read != BlockRead::kBlock) {
-            readEnded = true;
-            readStopped = read == BlockRead::kStop;
-            done.notify_all();
-            freed.notify_all();
-            return;
-          }
-          at(n) = SlotState::kQueued;
-          readCount = n + 1;
-        }
-        if (!abandon.load(std::memory_order_relaxed)) s.work(static_cast<int>(n % slots_), w);
-        std::lock_guard<std::mutex> lock(mutex);
-        at(n) = SlotState::kDone;
-        done.notify_all();
+        changed.wait(lock, [&] { return quit || readEnded || canRead(); });
+        if (quit || readEnded) return;
+        readAndWork(lock, w);
       }
     });
   }
 
   OrderedEnd end = OrderedEnd::kDone;
+  std::unique_lock<std::mutex> lock(mutex);
   for (long nextWrite = 0;;) {
-    if (s.canceled()) {
+    lock.unlock();
+    const bool cancel = s.canceled();
+    lock.lock();
+    if (cancel) {
       end = OrderedEnd::kCanceled;
       break;
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    const auto ready = [&] {
-      return (nextWrite < readCount && at(nextWrite) == SlotState::kDone) ||
-             (readEnded && nextWrite == readCount);
+    const auto writable = [&] {
+      return nextWrite < readCount && at(nextWrite) == SlotState::kDone;
     };
-    // Waits a little at most, to ask about a cancel again.
-    if (!done.wait_for(lock, kCancelPoll, ready)) continue;
-    if (nextWrite == readCount) {
+    const auto finished = [&] { return readEnded && !reading && nextWrite == readCount; };
+    if (writable()) {
+      lock.unlock();
+      const bool ok = s.write(static_cast<int>(nextWrite % slots_));
+      lock.lock();
+      at(nextWrite) = SlotState::kFree;
+      ++nextWrite;
+      changed.notify_all();
+      if (!ok) {
+        end = OrderedEnd::kStopped;
+        break;
+      }
+      continue;
+    }
+    if (finished()) {
       end = readStopped ? OrderedEnd::kStopped : OrderedEnd::kDone;
       break;
     }
-    lock.unlock();
-    const bool ok = s.write(static_cast<int>(nextWrite % slots_));
-    lock.lock();
-    at(nextWrite) = SlotState::kFree;
-    ++nextWrite;
-    freed.notify_all();
-    if (!ok) {
-      end = OrderedEnd::kStopped;
-      break;
+    if (canRead()) {
+      readAndWork(lock, threads_ - 1);
+      continue;
     }
+    // Waits a little at most, to ask about a cancel again.
+    changed.wait_for(lock, kCancelPoll, [&] { return writable() || finished() || canRead(); });
   }
 
   abandon.store(true, std::memory_order_relaxed);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    quit = true;
-  }
-  freed.notify_all();
+  quit = true;
+  changed.notify_all();
+  lock.unlock();
   for (std::thread& t : workers) t.join();
   return end;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Blocks of work through a pool of threads, in the order they were read:
-// worker threads take turns to read the next block into a free slot and
-// each does the work on the block it read, and the calling thread writes
-// them in reading order. One block is read at a time and one written at a
-// time, so files are read and written in sequence; reading and writing run
-// side by side, so the two must share nothing that changes while they run.
-// A bounded number of slots keeps memory constant.
+// the threads take turns to read the next block into a free slot and each
+// does the work on the block it read; the calling thread is one of them and
+// writes the blocks in reading order as they are done. One block is read at
+// a time and one written at a time, so files are read and written in
+// sequence; reading and writing run side by side, so the two must share
+// nothing that changes while they run. A bounded number of slots keeps
+// memory constant.
 #include <functional>
 
 namespace quarn {
@@ -38,9 +39,9 @@ enum class OrderedEnd { kDone, kStopped, kCanceled };
 
 class OrderedWork {
  public:
-  // `threads` workers (1: everything runs on the calling thread, in turn:
-  // read, work, write)
-  // and the number of slots the run may fill ahead of the writer.
+  // `threads` threads at work, the calling one among them (1: it alone, in
+  // turn: read, work, write), and the number of slots the run may fill
+  // ahead of the writer.
   explicit OrderedWork(int threads);
 
   int Threads() const { return threads_; }

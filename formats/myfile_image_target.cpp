@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -397,30 +398,15 @@ bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const Point
     if (points.samples.size() < static_cast<std::size_t>(n) * bytes) return false;
     const unsigned char* from = points.samples.data();
     unsigned char* to = copied_.Data();
-    bool ok = false;
+    using Place = bool (*)(const std::int64_t*, int, const unsigned char*, unsigned char*,
+                           std::size_t, std::int64_t&);
+    // The usual pixel sizes, 1 to 8 bytes, with their size known.
+    static constexpr Place kPlaceBySize[] = {PlaceSamples<0>, PlaceSamples<1>, PlaceSamples<2>,
+                                             PlaceSamples<3>, PlaceSamples<4>, PlaceSamples<0>,
+                                             PlaceSamples<6>, PlaceSamples<0>, PlaceSamples<8>};
+    const Place place = bytes < std::size(kPlaceBySize) ? kPlaceBySize[bytes] : PlaceSamples<0>;
     std::int64_t lowest = -1;
-    switch (bytes) {
-      case 1:
-        ok = PlaceSamples<1>(cells, n, from, to, bytes, lowest);
-        break;
-      case 2:
-        ok = PlaceSamples<2>(cells, n, from, to, bytes, lowest);
-        break;
-      case 3:
-        ok = PlaceSamples<3>(cells, n, from, to, bytes, lowest);
-        break;
-      case 4:
-        ok = PlaceSamples<4>(cells, n, from, to, bytes, lowest);
-        break;
-      case 6:
-        ok = PlaceSamples<6>(cells, n, from, to, bytes, lowest);
-        break;
-      case 8:
-        ok = PlaceSamples<8>(cells, n, from, to, bytes, lowest);
-        break;
-      default:
-        ok = PlaceSamples<0>(cells, n, from, to, bytes, lowest);
-    }
+    const bool ok = place(cells, n, from, to, bytes, lowest);
     StreamRow(lowest);
     return ok;
   }

@@ -10,21 +10,12 @@
 #include <unistd.h>
 
 #include "formats/myfile_arcgrid.h"
-
-// tmpfs when there is one: the run writes and opens files many times.
-static std::string TempDir() {
-  struct stat st {};
-  return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
+#include "testsupport/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static const std::string path =
-      TempDir() + "/quarn_arcgrid_fuzz_" + std::to_string(::getpid()) + ".asc";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data + 1, 1, size - 1, f);
-  std::fclose(f);
+  static const std::string path = quarn::fuzz::InputStem("arcgrid_fuzz") + ".asc";
+  if (!quarn::fuzz::WriteInput(path, data + 1, size - 1)) return 0;
 
   quarn::MyFileArcGrid grid(false, path);
   const bool valid = grid.IsValid();

@@ -12,25 +12,14 @@
 #include <unistd.h>
 
 #include "formats/myfile_dbf.h"
-
-namespace {
-
-std::string TempDir() {
-  struct stat st {};
-  return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
-
-}  // namespace
+#include "testsupport/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::string stem = TempDir() + "/quarn_dbf_fuzz_" + std::to_string(::getpid());
+  const std::string stem = quarn::fuzz::InputStem("dbf_fuzz");
   const std::string path = stem + ".dbf";
   const std::string out = stem + "_out.dbf";
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data + 1, 1, size - 1, f);
-  std::fclose(f);
+  if (!quarn::fuzz::WriteInput(path, data + 1, size - 1)) return 0;
 
   quarn::MyFileDBF source(false, path);
   if (!source.IsValid()) return 0;

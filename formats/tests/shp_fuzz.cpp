@@ -11,31 +11,16 @@
 #include <unistd.h>
 
 #include "formats/myfile_shp.h"
-
-namespace {
-
-std::string TempDir() {
-  struct stat st {};
-  return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
-
-bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
+#include "testsupport/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const std::size_t shpSize =
       std::min<std::size_t>(size - 4, (std::size_t{data[0]} << 8 | data[1]) * 4 + data[2]);
-  const std::string stem = TempDir() + "/quarn_shp_fuzz_" + std::to_string(::getpid());
+  const std::string stem = quarn::fuzz::InputStem("shp_fuzz");
   const std::string out = stem + "_out.shp";
-  if (!WriteFile(stem + ".shp", data + 4, shpSize) ||
-      !WriteFile(stem + ".shx", data + 4 + shpSize, size - 4 - shpSize)) {
+  if (!quarn::fuzz::WriteInput(stem + ".shp", data + 4, shpSize) ||
+      !quarn::fuzz::WriteInput(stem + ".shx", data + 4 + shpSize, size - 4 - shpSize)) {
     return 0;
   }
   quarn::MyFileSHP source(false, stem + ".shp");

@@ -10,14 +10,9 @@
 #include <unistd.h>
 
 #include "formats/myfile_spring.h"
+#include "testsupport/fuzz_input.h"
 
 namespace {
-
-// tmpfs when there is one: the run writes and opens files many times.
-std::string TempDir() {
-  struct stat st {};
-  return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
 
 long Lines(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -38,13 +33,10 @@ long Lines(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const char* ext = (data[0] & 1) ? ".str" : ".net";
-  const std::string stem = TempDir() + "/quarn_spring_fuzz_" + std::to_string(::getpid());
+  const std::string stem = quarn::fuzz::InputStem("spring_fuzz");
   const std::string path = stem + ext;
   const std::string out = stem + "_out" + ext;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data + 1, 1, size - 1, f);
-  std::fclose(f);
+  if (!quarn::fuzz::WriteInput(path, data + 1, size - 1)) return 0;
 
   quarn::MyFileSPRING source(false, path);
   if (!source.IsValid()) return 0;

@@ -11,26 +11,11 @@
 
 #include "formats/tiff_copy.h"
 #include "formats/tiff_rows.h"
-
-namespace {
-
-std::string TempDir() {
-  struct stat st {};
-  return ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-}
-
-bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
+#include "testsupport/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = TempDir() + "/quarn_tiff_fuzz_" + std::to_string(::getpid()) + ".tif";
-  if (!WriteFile(path, data, size)) return 0;
+  const std::string path = quarn::fuzz::InputStem("tiff_fuzz") + ".tif";
+  if (!quarn::fuzz::WriteInput(path, data, size)) return 0;
   quarn::TiffCopyLayout layout;
   const bool copyable = quarn::ReadTiffCopyLayout(path, layout);
   quarn::TiffRows rows;

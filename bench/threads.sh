@@ -11,8 +11,12 @@
 # Each pair runs in turn ROUNDS times (default 3); the medians are printed
 # with the ratio threads-1 / default (above 1: the default is faster), and
 # for the NTv2 image the ratio gdalwarp / quarn-cli. The outputs of the two
-# thread counts must be byte for byte the same. On a machine shared with
-# other work the wall times follow the load: the load average is printed.
+# thread counts must be byte for byte the same. Each measured run makes a
+# new target: the earlier round's output and its companions are removed
+# before it, outside the timing (deleting a large file takes as long with
+# any thread count; overwriting would add it to both). On a machine shared
+# with other work the wall times follow the load: the load average is
+# printed.
 # BENCH_PRIORITY=N (root only) runs the measured commands alone under the
 # real-time priority N, so that they go before the machine's other work.
 #   bench/threads.sh [BUILD_DIR] [ROUNDS]
@@ -68,6 +72,7 @@ pair() {
   for ((i = 0; i < rounds; i++)); do
     for t in 1 0; do
       local target=${out/@/$t}
+      [[ -n $target ]] && rm -f "${target%.*}".*
       read -r wall cpu < <(measure "$work/stdout.$t" "$cli" transform "$@" --threads $t \
         ${target:+--target "$target"})
       echo "$t $wall $cpu" >>"$work/$name.times"
@@ -116,6 +121,7 @@ if command -v gdal_translate >/dev/null && command -v gdalwarp >/dev/null; then
     rows="$rows ntv2"
     : >"$work/gdalwarp.times"
     for ((i = 0; i < rounds; i++)); do
+      rm -f "$work/g.tif"
       read -r wall cpu < <(measure /dev/null gdalwarp -q -overwrite -r near -ts 4000 4000 \
         -s_srs "+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel +nadgrids=$grid" \
         -t_srs "+proj=utm +zone=32 +ellps=GRS80 +units=m" "$work/gk.tif" "$work/g.tif")

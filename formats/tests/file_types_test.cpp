@@ -11,6 +11,7 @@
 
 #include "formats/myfile_image_target.h"
 #include "formats/myfile_spring.h"
+#include "testsupport/files.h"
 
 namespace quarn {
 namespace {
@@ -18,10 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string DataPath(const std::string& name) {
-  const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-  const fs::path base =
-      root ? fs::path(root) : fs::path(__FILE__).parent_path().parent_path().parent_path();
-  return (base / "formats" / "tests" / "data" / name).string();
+  return testing::SourceFile("formats/tests/data/" + name);
 }
 
 BinGridSettings RawGrid() {

@@ -195,7 +195,9 @@ TEST_F(SafeReplace, CommitKeepsModeOwnerAndGroup) {
     { std::ofstream(target) << "old"; }
     ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+    }
     const std::string temp = quarn::TempSiblingPath(target);
     {
       quarn::FileHandle f(quarn::CreateTempFile(temp));
@@ -288,7 +290,9 @@ TEST(DbfRecords, FieldsMustFitTheirRecords) {
     }
     EXPECT_EQ(dbf != nullptr, why.empty());
     quarn::DbfHandle raw(DBFOpen(path.c_str(), "rb"));
-    if (raw) EXPECT_EQ(quarn::DbfRecordsHeld(raw.get(), path), why.empty() ? 3 : 0) << why;
+    if (raw) {
+      EXPECT_EQ(quarn::DbfRecordsHeld(raw.get(), path), why.empty() ? 3 : 0) << why;
+    }
   }
   std::string why;
   EXPECT_FALSE(quarn::OpenDbfTable(::testing::TempDir() + "/quarn_no_such.dbf", why));

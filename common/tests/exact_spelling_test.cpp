@@ -62,7 +62,9 @@ TEST(ExactSpelling, TheTableNamedIsTheTableRead) {
     char field[XBASE_FLDNAME_LEN_READ + 1] = {};
     DBFGetFieldInfo(dbf.get(), 0, field, nullptr, nullptr);
     EXPECT_STREQ(field, c.field) << c.name;
-    if (c.codePage) EXPECT_STREQ(DBFGetCodePage(dbf.get()), c.codePage) << c.name;
+    if (c.codePage) {
+      EXPECT_STREQ(DBFGetCodePage(dbf.get()), c.codePage) << c.name;
+    }
   }
   fs::remove_all(dir);
 }

@@ -552,7 +552,9 @@ TEST_F(ImageWarpTest, TargetsCarryTheirSystem) {
     const std::string dst = dir_.File(c.name);
     // Left by an earlier run: they would name another system.
     ASSERT_TRUE(testing::WriteFile(dst + ".aux.xml", "stale"));
-    if (!HasExtension(dst, ".tif")) ASSERT_TRUE(testing::WriteFile(ImagePrjPath(dst), "stale"));
+    if (!HasExtension(dst, ".tif")) {
+      ASSERT_TRUE(testing::WriteFile(ImagePrjPath(dst), "stale"));
+    }
     MyFileImageSource source(src);
     MyFileImageTarget target(dst);
     target.SetCompanionPrj(c.prj);
@@ -570,7 +572,9 @@ TEST_F(ImageWarpTest, TargetsCarryTheirSystem) {
       ImageMetadata system;
       system.srs = c.pam;
       EXPECT_EQ(testing::ReadFile(dst + ".aux.xml"), AuxXmlText(system));
-      if (!HasExtension(dst, ".tif")) EXPECT_EQ(testing::ReadFile(ImagePrjPath(dst)), c.prj);
+      if (!HasExtension(dst, ".tif")) {
+        EXPECT_EQ(testing::ReadFile(ImagePrjPath(dst)), c.prj);
+      }
     }
     // GeoTIFF tags tie the outer corner of the first pixel: the same
     // placement as the world file's centre.
@@ -881,7 +885,9 @@ TEST_F(ImageWarpTest, TiffTargetCopiesTheSamplesTheLibraryRouteGives) {
       ImagePlacement placed;
       ASSERT_TRUE(ReadImagePlacement(dir_.File("copied.tif"), placed));
       EXPECT_EQ(placed.hasNoData, layout.noData.has_value());
-      if (layout.noData) EXPECT_EQ(placed.noData, *layout.noData);
+      if (layout.noData) {
+        EXPECT_EQ(placed.noData, *layout.noData);
+      }
     }
   }
   // No temporary file is left beside the targets.

@@ -244,7 +244,9 @@ TEST(ReadAngleField, DecimalDegreesOrDegreesMinutesSeconds) {
   for (const auto& c : cases) {
     double v = 123;
     EXPECT_EQ(ReadAngleField(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_NEAR(v, c.deg, 1e-12) << c.text;
+    if (c.ok) {
+      EXPECT_NEAR(v, c.deg, 1e-12) << c.text;
+    }
   }
 }
 

@@ -28,35 +28,34 @@ constexpr std::size_t kLargeRequest = std::size_t{8} << 20;
 
 std::atomic<int> g_fillThreads{1};
 
-// Runs `work` on `threads` threads, the calling one among them.
+// Runs work(i) for each stretch i < stretches on up to the fill thread
+// count, the calling thread among them, each taking the next stretch while
+// any are left: how long a stretch of pages takes varies a lot (a page the
+// machine has not used yet costs far more), so fixed shares would leave one
+// thread waiting for the other.
 template <typename Work>
-void RunOnFillThreads(std::size_t threads, const Work& work) {
+void ForEachStretch(std::size_t stretches, const Work& work) {
+  const auto threads = std::clamp<std::size_t>(
+      static_cast<std::size_t>(std::max(g_fillThreads.load(std::memory_order_relaxed), 1)), 1,
+      std::max<std::size_t>(stretches, 1));
+  std::atomic<std::size_t> next{0};
+  const auto take = [&] {
+    for (std::size_t i = next++; i < stretches; i = next++) work(i);
+  };
   std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(take);
+  take();
   for (std::thread& h : helpers) h.join();
 }
 
-int FillThreads() { return g_fillThreads.load(std::memory_order_relaxed); }
-
-// Faults the area in on up to the fill thread count, each thread taking
-// the next stretch of huge pages while any are left: how long a page takes
-// varies a lot (a page the machine has not used yet costs far more), so
-// fixed halves would leave one thread waiting for the other.
+// Faults the area in, stretches of huge pages on the fill threads.
 void Populate(void* area, std::size_t length) {
   constexpr std::size_t kStretch = 4 * kHugePage;
-  const std::size_t stretches = (length + kStretch - 1) / kStretch;
-  const auto threads = static_cast<std::size_t>(
-      std::clamp<int>(FillThreads(), 1, static_cast<int>(std::max<std::size_t>(stretches, 1))));
   auto* base = static_cast<char*>(area);
-  std::atomic<std::size_t> next{0};
-  const auto fill = [&] {
-    for (std::size_t i = next++; i < stretches; i = next++) {
-      const std::size_t first = i * kStretch;
-      madvise(base + first, std::min(length - first, kStretch), kPopulateWrite);
-    }
-  };
-  RunOnFillThreads(threads, fill);
+  ForEachStretch((length + kStretch - 1) / kStretch, [&](std::size_t i) {
+    const std::size_t first = i * kStretch;
+    madvise(base + first, std::min(length - first, kStretch), kPopulateWrite);
+  });
 }
 
 // The mappings handed out, by address, with their lengths. ImageMagick
@@ -182,21 +181,14 @@ void PixelArea::Fill(const unsigned char* pixel, std::size_t pixelBytes) {
   // Stretches of whole pixels, each filled by doubling what it holds.
   constexpr std::size_t kStretchBytes = std::size_t{8} << 20;
   const std::size_t perStretch = std::max<std::size_t>(kStretchBytes / pixelBytes, 1);
-  const std::size_t stretches = (pixels + perStretch - 1) / perStretch;
-  std::atomic<std::size_t> next{0};
-  const auto fill = [&] {
-    for (std::size_t i = next++; i < stretches; i = next++) {
-      unsigned char* at = data_ + i * perStretch * pixelBytes;
-      const std::size_t bytes = std::min(perStretch, pixels - i * perStretch) * pixelBytes;
-      std::memcpy(at, pixel, pixelBytes);
-      for (std::size_t done = pixelBytes; done < bytes; done *= 2) {
-        std::memcpy(at + done, at, std::min(done, bytes - done));
-      }
+  ForEachStretch((pixels + perStretch - 1) / perStretch, [&](std::size_t i) {
+    unsigned char* at = data_ + i * perStretch * pixelBytes;
+    const std::size_t bytes = std::min(perStretch, pixels - i * perStretch) * pixelBytes;
+    std::memcpy(at, pixel, pixelBytes);
+    for (std::size_t done = pixelBytes; done < bytes; done *= 2) {
+      std::memcpy(at + done, at, std::min(done, bytes - done));
     }
-  };
-  RunOnFillThreads(std::clamp<std::size_t>(static_cast<std::size_t>(FillThreads()), 1,
-                                           std::max<std::size_t>(stretches, 1)),
-                   fill);
+  });
 }
 
 }  // namespace quarn

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -27,6 +28,19 @@ namespace {
 // leaves the background), and of one left of or above the target.
 constexpr std::int64_t kFailedCell = -1;
 constexpr std::int64_t kMissedCell = -2;
+
+// The source's no-data value in a target of `targetBits` samples, where
+// both samples hold it exactly: 65535 of 16 bits is 255 of 8, 1000 is
+// nothing there. None when the source has none.
+std::optional<double> KeptNoData(const ImagePlacement& from, int sourceBits, int targetBits) {
+  const double sourceMax = std::ldexp(1.0, sourceBits) - 1.0;
+  const double noData = from.noData * (std::ldexp(1.0, targetBits) - 1.0) / sourceMax;
+  if (!from.hasNoData || !(from.noData >= 0.0 && from.noData <= sourceMax) ||
+      from.noData != std::floor(from.noData) || noData != std::floor(noData)) {
+    return std::nullopt;
+  }
+  return noData;
+}
 
 // The target pixel (index row by row) nearest to each transformed pixel
 // position of a row.
@@ -274,18 +288,14 @@ StepWrite MyFileImageTarget::SizeFromOutline(MyFile& sourceFile, const PointBloc
     SetFailureReason(ImageSizeProblem(source->Path(), from.width, from.height));
     return StepWrite::kFailed;
   }
-  // The source's no-data value stays the target's where the target's samples
-  // hold it exactly: 65535 of a 16-bit source is 255 in an 8-bit JPEG or BMP,
-  // 1000 is nothing there. A colour map's index would change with the map.
+  // JPEG and BMP hold 8 bits; a colour map's index would change with the map.
   const int targetFormat = ImageFormatFromPath(path_);
   const bool eightBit = targetFormat == kImageJpeg || targetFormat == kImageBmp;
   const int sourceDepth = static_cast<int>(sourceImage->depth());
   const double sourceMax = std::ldexp(1.0, sourceDepth) - 1.0;
-  const double targetMax = std::ldexp(1.0, eightBit ? std::min(8, sourceDepth) : sourceDepth) - 1.0;
-  const double noData = from.noData * targetMax / sourceMax;
-  if (from.hasNoData && sourceImage->classType() != MagickCore::PseudoClass && from.noData >= 0.0 &&
-      from.noData <= sourceMax && from.noData == std::floor(from.noData) &&
-      noData == std::floor(noData)) {
+  const std::optional<double> noData =
+      KeptNoData(from, sourceDepth, eightBit ? std::min(8, sourceDepth) : sourceDepth);
+  if (noData && sourceImage->classType() != MagickCore::PseudoClass) {
     metadata_.noData = noData;
     metadata_.colourBands = targetFormat == kImageBmp ? 3 : TiffColourBands(source->Path());
   }
@@ -344,11 +354,8 @@ bool MyFileImageTarget::CopyableTiff(MyFileImageSource& source, std::vector<unsi
   // extra bands such as alpha opaque.
   const double most = std::ldexp(1.0, layout.bits) - 1.0;
   ImageMetadata metadata;
-  if (from.hasNoData && from.noData >= 0.0 && from.noData <= most &&
-      from.noData == std::floor(from.noData)) {
-    metadata.noData = from.noData;
-    metadata.colourBands = layout.ColourBands();
-  }
+  metadata.noData = KeptNoData(from, layout.bits, layout.bits);
+  if (metadata.noData) metadata.colourBands = layout.ColourBands();
   std::vector<double> values(layout.bands, most);
   if (metadata.noData && fillFromNoData_) {
     std::fill_n(values.begin(), layout.ColourBands(), *metadata.noData);

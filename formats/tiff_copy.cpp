@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "common/safe_replace.h"
+#include "formats/raster_sample.h"
 #include "formats/tiff_rows.h"
 
 namespace quarn {
@@ -55,12 +56,10 @@ bool ReadTiffCopyLayout(const std::string& path, TiffCopyLayout& out) {
       w == 0 || h == 0 || w > INT_MAX || h > INT_MAX) {
     return false;
   }
-  std::uint16_t bits = 1, bands = 1, format = SAMPLEFORMAT_UINT, photometric = 0;
-  std::uint16_t orientation = ORIENTATION_TOPLEFT, compression = COMPRESSION_NONE;
-  std::uint16_t predictor = PREDICTOR_NONE;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &bands);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TiffSampleType type;
+  if (!ReadTiffSampleType(tif, type)) return false;
+  std::uint16_t photometric = 0, orientation = ORIENTATION_TOPLEFT;
+  std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   // The predictor is a tag of the codecs that take one; asked of another,
@@ -73,16 +72,16 @@ bool ReadTiffCopyLayout(const std::string& path, TiffCopyLayout& out) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
   out.photometric = photometric;
   if ((photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_RGB) ||
-      (bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT ||
+      (type.bits != 8 && type.bits != 16) || type.format != kSampleUnsigned ||
       orientation != ORIENTATION_TOPLEFT || !LosslessCodec(compression) ||
       (predictor != PREDICTOR_NONE && predictor != PREDICTOR_HORIZONTAL) ||
-      bands != out.ColourBands() + extraCount) {
+      type.bands != out.ColourBands() + extraCount) {
     return false;
   }
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
-  out.bits = bits;
-  out.bands = bands;
+  out.bits = static_cast<std::uint16_t>(type.bits);
+  out.bands = static_cast<std::uint16_t>(type.bands);
   out.compression = compression;
   out.predictor = predictor;
   if (extraCount > 0) out.extraSamples.assign(extraTypes, extraTypes + extraCount);

@@ -21,7 +21,9 @@ bool HostBigEndian() {
   return first == 0;
 }
 
-bool SampleTypeOf(TIFF* t, TiffSampleType& out) {
+}  // namespace
+
+bool ReadTiffSampleType(TIFF* t, TiffSampleType& out) {
   std::uint16_t bits = 1, format = SAMPLEFORMAT_UINT, bands = 1;
   TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &bands);
@@ -44,12 +46,10 @@ bool SampleTypeOf(TIFF* t, TiffSampleType& out) {
   return bands >= 1;
 }
 
-}  // namespace
-
 bool ReadTiffSampleType(const std::string& path, TiffSampleType& out) {
   QuietTiff quiet;
   TiffHandle t(TIFFOpen(path.c_str(), "rm"));
-  return t && SampleTypeOf(t.get(), out);
+  return t && ReadTiffSampleType(t.get(), out);
 }
 
 std::string ImageSampleRefusal(const std::string& path) {
@@ -85,7 +85,7 @@ bool TiffRows::Open(const std::string& path, std::string* why, TiffBands bands) 
     return false;
   }
   TiffSampleType type;
-  if (!SampleTypeOf(t.get(), type)) {
+  if (!ReadTiffSampleType(t.get(), type)) {
     if (why) *why = "Error: the TIFF's samples are complex numbers or of no known type.";
     return false;
   }

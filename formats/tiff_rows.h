@@ -46,6 +46,8 @@ struct TiffSampleType {
 // Reads the sample type tags; false when the file is no readable TIFF or
 // its SampleFormat is none this program knows (complex numbers, void).
 bool ReadTiffSampleType(const std::string& path, TiffSampleType& out);
+// The same of an open TIFF's current directory.
+bool ReadTiffSampleType(TIFF* t, TiffSampleType& out);
 
 // Why an image cannot be warped to an image target: a TIFF whose samples
 // are signed, floating point or wider than 16 bits would come out as

@@ -22,6 +22,20 @@ constexpr std::chrono::milliseconds kCancelPoll{20};
 
 enum class SlotState { kFree, kQueued, kDone };
 
+// How long a waiting thread watches for a change before it sleeps. A block is
+// read in tens of microseconds, while waking a sleeping thread can take as
+// long again on a virtual machine; the threads take turns to read thousands
+// of times a run.
+constexpr std::chrono::microseconds kSpinFor{200};
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 int UsableCores() {
@@ -71,6 +85,41 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
   const auto at = [&](long n) -> SlotState& { return state[static_cast<std::size_t>(n % slots_)]; };
   const auto canRead = [&] { return !reading && !readEnded && at(readCount) == SlotState::kFree; };
 
+  // Every change of the state above is counted, so that a waiting thread can
+  // watch for one without the lock.
+  std::atomic<unsigned> changes{0};
+  const auto announce = [&] {
+    changes.fetch_add(1, std::memory_order_release);
+    changed.notify_all();
+  };
+  // Spinning only pays while each thread has a processor of its own.
+  const bool spin = threads_ <= UsableCores();
+  // Waits with `lock` held until ready() or, when `timeout` is given, that
+  // time has passed: first watching for changes for a while, then asleep.
+  const auto await = [&](std::unique_lock<std::mutex>& lock, const auto& ready,
+                         std::chrono::milliseconds timeout) {
+    if (spin) {
+      const auto until = std::chrono::steady_clock::now() + kSpinFor;
+      while (!ready()) {
+        const unsigned seen = changes.load(std::memory_order_acquire);
+        lock.unlock();
+        bool changedMeanwhile = false;
+        for (int i = 0; !changedMeanwhile; ++i) {
+          CpuRelax();
+          changedMeanwhile = changes.load(std::memory_order_acquire) != seen;
+          if (i % 64 == 63 && std::chrono::steady_clock::now() >= until) break;
+        }
+        lock.lock();
+        if (!changedMeanwhile) break;
+      }
+    }
+    if (timeout.count() > 0) {
+      changed.wait_for(lock, timeout, ready);
+    } else {
+      changed.wait(lock, ready);
+    }
+  };
+
   // Reads the next block and works on it, with `lock` held on entry and on
   // return. A block's points stay in the cache of the core that read them.
   const auto readAndWork = [&](std::unique_lock<std::mutex>& lock, int worker) {
@@ -83,17 +132,17 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
     if (read != BlockRead::kBlock) {
       readEnded = true;
       readStopped = read == BlockRead::kStop;
-      changed.notify_all();
+      announce();
       return;
     }
     at(n) = SlotState::kQueued;
     readCount = n + 1;
-    changed.notify_all();  // the next read may start
+    announce();  // the next read may start
     lock.unlock();
     if (!abandon.load(std::memory_order_relaxed)) s.work(static_cast<int>(n % slots_), worker);
     lock.lock();
     at(n) = SlotState::kDone;
-    changed.notify_all();
+    announce();
   };
 
   // The workers take turns to read the next block and work on it; the
@@ -105,7 +154,8 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
     workers.emplace_back([&, w] {
       std::unique_lock<std::mutex> lock(mutex);
       for (;;) {
-        changed.wait(lock, [&] { return quit || readEnded || canRead(); });
+        await(
+            lock, [&] { return quit || readEnded || canRead(); }, std::chrono::milliseconds(0));
         if (quit || readEnded) return;
         readAndWork(lock, w);
       }
@@ -132,7 +182,7 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
       lock.lock();
       at(nextWrite) = SlotState::kFree;
       ++nextWrite;
-      changed.notify_all();
+      announce();
       if (!ok) {
         end = OrderedEnd::kStopped;
         break;
@@ -148,12 +198,13 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
       continue;
     }
     // Waits a little at most, to ask about a cancel again.
-    changed.wait_for(lock, kCancelPoll, [&] { return writable() || finished() || canRead(); });
+    await(
+        lock, [&] { return writable() || finished() || canRead(); }, kCancelPoll);
   }
 
   abandon.store(true, std::memory_order_relaxed);
   quit = true;
-  changed.notify_all();
+  announce();
   lock.unlock();
   for (std::thread& t : workers) t.join();
   return end;

@@ -130,6 +130,37 @@ bool HoldsWhatItClaims(const PointBlock& block) {
          (!block.HasValues() || block.values.size() >= count);
 }
 
+// Transforms every point of an outline, on up to `threads` threads: a large
+// image's outline has tens of thousands of points, and the run waits for
+// them. A point without a position is marked failed and not a number.
+void TransformOutline(PointBlock& outline, const PointPipeline& pipeline, int threads) {
+  // Fewer points than this are not worth a thread.
+  constexpr int kPointsPerThread = 2000;
+  const int n = outline.count;
+  std::vector<unsigned char> placed(static_cast<std::size_t>(std::max(n, 0)), 0);
+  const auto transform = [&](int from, int to) {
+    for (int j = from; j < to; ++j) {
+      const auto k = static_cast<std::size_t>(j);
+      placed[k] = pipeline.Transform(outline.coords[2 * k], outline.coords[2 * k + 1], nullptr);
+    }
+  };
+  const int parts = std::clamp(n / kPointsPerThread, 1, std::max(threads, 1));
+  const auto bound = [&](int part) {
+    return static_cast<int>(static_cast<long long>(n) * part / parts);
+  };
+  std::vector<std::thread> helpers;
+  for (int part = 1; part < parts; ++part)
+    helpers.emplace_back(transform, bound(part), bound(part + 1));
+  transform(0, bound(1));
+  for (std::thread& helper : helpers) helper.join();
+  for (int j = 0; j < n; ++j) {
+    if (placed[static_cast<std::size_t>(j)]) continue;
+    outline.coords[2 * static_cast<std::size_t>(j)] = std::numeric_limits<double>::quiet_NaN();
+    outline.coords[2 * static_cast<std::size_t>(j) + 1] = std::numeric_limits<double>::quiet_NaN();
+    outline.MarkFailed(j);
+  }
+}
+
 // `done`: the share of the source's steps done, 0 to 1.
 void UpdateProgress(Progress& progress, double done, bool twoStep) {
   const int p = static_cast<int>(done * 100.0);
@@ -336,15 +367,8 @@ RunResult RunFileTransformation(MyFile& source, FileType sourceType, MyFile& tar
     PointBlock outline;
     if (!source.ReadOutline(outline) || !HoldsWhatItClaims(outline))
       return fail(DriverError::kRead);
-    for (int j = 0; j < outline.count; ++j) {
-      double& x = outline.coords[2 * static_cast<std::size_t>(j)];
-      double& y = outline.coords[2 * static_cast<std::size_t>(j) + 1];
-      // An outline point without a position leaves the target no size.
-      if (!pipeline.Transform(x, y, nullptr)) {
-        x = y = std::numeric_limits<double>::quiet_NaN();
-        outline.MarkFailed(j);
-      }
-    }
+    // An outline point without a position leaves the target no size.
+    TransformOutline(outline, pipeline, work.Threads());
     BlockExtent edges;
     edges.Take(&outline, 1);
     edges.AddTo(e, extentStarted);

@@ -8,7 +8,8 @@
 #   - the same image from Gauss-Krueger 3 (DHDN) to UTM 32 (ETRS89) through
 #     the NTv2 grid BETA2007.gsb of proj-data, and gdalwarp -r near with the
 #     same grid and output size.
-# Each pair runs in turn ROUNDS times (default 3); the medians are printed
+# Each pair runs in turn ROUNDS times (default 3), the short image pairs
+# three times as often; the medians are printed
 # with the ratio threads-1 / default (above 1: the default is faster), and
 # for the NTv2 image the ratio gdalwarp / quarn-cli. The outputs of the two
 # thread counts must be byte for byte the same. Each measured run makes a
@@ -21,6 +22,7 @@
 # real-time priority N, so that they go before the machine's other work.
 #   bench/threads.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
+export LC_NUMERIC=C  # $EPOCHREALTIME with a decimal point
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 rounds=${2:-3}
@@ -56,20 +58,25 @@ PY
 
 # seconds wall, seconds CPU of one command (stdout to $1, stdin from $input).
 input=/dev/null
+# The wall time is taken to the microsecond: time's own has 10 ms steps, a
+# twentieth of an image run.
 measure() {
   local out=$1; shift
-  ${priority:+chrt -f "$priority"} /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" \
+  local start=$EPOCHREALTIME
+  ${priority:+chrt -f "$priority"} /usr/bin/time -f "%U %S" -o "$work/time" "$@" \
     <"$input" >"$out" 2>"$work/err" || {
     cat "$work/err" >&2; exit 1; }
-  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$work/time"
+  local end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" '{ printf "%.4f %.2f\n", e - s, $1 + $2 }' "$work/time"
 }
 
 # pair NAME OUTPUT_FILE ARGS...: the run with --threads 1 and the default,
-# in turn; OUTPUT_FILE is where ARGS write (stdout when it ends in .out).
+# in turn, $pair_rounds times; OUTPUT_FILE is where ARGS write.
+pair_rounds=$rounds
 pair() {
   local name=$1 out=$2; shift 2
   : >"$work/$name.times"
-  for ((i = 0; i < rounds; i++)); do
+  for ((i = 0; i < pair_rounds; i++)); do
     for t in 1 0; do
       local target=${out/@/$t}
       [[ -n $target ]] && rm -f "${target%.*}".*
@@ -110,6 +117,9 @@ if command -v gdal_translate >/dev/null && command -v gdalwarp >/dev/null; then
       "$root/formats/tests/data/geotiff_rgb.tif" "$work/$1.tif"
   }
   make_image utm 690000 5340000
+  # An image run takes a fifth of a second, and a machine shared with other
+  # work slows one run in several by as much: three times the rounds.
+  pair_rounds=$((rounds * 3))
   pair image7 "$work/image7.@.tif" "$par" --source "$work/utm.tif" --background 0,0,0
   same "$work/image7.1.tif" "$work/image7.0.tif" "the seven-parameter image"
   rows="$rows image7"
@@ -120,7 +130,7 @@ if command -v gdal_translate >/dev/null && command -v gdalwarp >/dev/null; then
     same "$work/ntv2.1.tif" "$work/ntv2.0.tif" "the NTv2 image"
     rows="$rows ntv2"
     : >"$work/gdalwarp.times"
-    for ((i = 0; i < rounds; i++)); do
+    for ((i = 0; i < pair_rounds; i++)); do
       rm -f "$work/g.tif"
       read -r wall cpu < <(measure /dev/null gdalwarp -q -overwrite -r near -ts 4000 4000 \
         -s_srs "+proj=tmerc +lat_0=0 +lon_0=9 +k=1 +x_0=3500000 +y_0=0 +ellps=bessel +nadgrids=$grid" \
@@ -150,10 +160,10 @@ print(f"{'':<8} {'wall s  cpu s':>16} {'wall s  cpu s':>16}   (median wall)")
 for name in sys.argv[3:]:
     t = load(name)
     (w1, c1), (w0, c0) = t["1"], t["0"]
-    print(f"{name:<8} {w1:8.2f} {c1:7.2f} {w0:8.2f} {c0:7.2f}   {w1 / w0:5.2f}")
+    print(f"{name:<8} {w1:8.3f} {c1:7.2f} {w0:8.3f} {c0:7.2f}   {w1 / w0:5.2f}")
     if name == "ntv2" and gdal:
         g = load("gdalwarp")["g"]
-        print(f"gdalwarp -r near, same grid: wall {g[0]:.2f} s, cpu {g[1]:.2f} s; "
+        print(f"gdalwarp -r near, same grid: wall {g[0]:.3f} s, cpu {g[1]:.2f} s; "
               f"ratio gdalwarp/quarn-cli (default) {g[0] / w0:.2f} wall, {g[1] / c0:.2f} cpu")
 PY
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

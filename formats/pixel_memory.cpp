@@ -72,8 +72,8 @@ std::unordered_map<void*, std::size_t>& Mappings() {
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 // Maps `size` bytes starting on a huge-page boundary, so that the kernel can
-// back the whole area with huge pages.
-void* MapAligned(std::size_t size, std::size_t& length) {
+// back the whole area with huge pages; `populate`: faulted in at once.
+void* MapAligned(std::size_t size, std::size_t& length, bool populate) {
   length = RoundUp(size, kHugePage);
   if (length < size) return nullptr;
   const std::size_t reserve = length + kHugePage;
@@ -90,14 +90,14 @@ void* MapAligned(std::size_t size, std::size_t& length) {
   // works the same, only slower to fill.
   madvise(area, length, MADV_HUGEPAGE);
   // Every page is written soon anyway; one call instead of a fault per page.
-  Populate(area, length);
+  if (populate) Populate(area, length);
   return area;
 }
 
-void* AcquireAligned(std::size_t size, std::size_t alignment) {
+void* AcquireAligned(std::size_t size, std::size_t alignment, bool populate) {
   if (size >= kLargeRequest) {
     std::size_t length = 0;
-    if (void* area = MapAligned(size, length)) {
+    if (void* area = MapAligned(size, length, populate)) {
       std::lock_guard<std::mutex> lock(MappingsMutex());
       Mappings().emplace(area, length);
       return area;
@@ -107,6 +107,11 @@ void* AcquireAligned(std::size_t size, std::size_t alignment) {
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
   if (posix_memalign(&memory, alignment, size ? size : 1) != 0) return nullptr;
   return memory;
+}
+
+// ImageMagick's pixel areas are filled in as soon as they are made.
+void* AcquireFilledSoon(std::size_t size, std::size_t alignment) {
+  return AcquireAligned(size, alignment, true);
 }
 
 void RelinquishAligned(void* memory) {
@@ -131,13 +136,16 @@ void SetPixelAreaFillThreads(int threads) {
 
 void UseHugePagesForPixelAreas() {
   static std::once_flag once;
-  std::call_once(
-      once, [] { MagickCore::SetMagickAlignedMemoryMethods(AcquireAligned, RelinquishAligned); });
+  std::call_once(once, [] {
+    MagickCore::SetMagickAlignedMemoryMethods(AcquireFilledSoon, RelinquishAligned);
+  });
 }
 
 PixelArea::PixelArea(std::size_t bytes) {
   if (bytes == 0) return;
-  data_ = static_cast<unsigned char*>(AcquireAligned(bytes, 64));
+  // Not faulted in here: a warp writes its target in about the order of the
+  // rows, so the pages come in while the run works, not before it starts.
+  data_ = static_cast<unsigned char*>(AcquireAligned(bytes, 64, false));
   if (!data_) return;
   size_ = bytes;
   // A mapping starts as zeros; a small area does not.

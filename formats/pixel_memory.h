@@ -16,8 +16,9 @@ void UseHugePagesForPixelAreas();
 // 1 until set.
 void SetPixelAreaFillThreads(int threads);
 
-// Pixels held outside ImageMagick, in the same kind of memory: zeros to
-// start with; empty when the memory cannot be had.
+// Pixels held outside ImageMagick, in the same kind of memory, faulted in
+// as they are first written: zeros to start with; empty when the memory
+// cannot be had.
 class PixelArea {
  public:
   PixelArea() = default;
@@ -33,7 +34,7 @@ class PixelArea {
   bool Empty() const { return data_ == nullptr; }
 
   // Sets every pixel (`pixelBytes` each) of an area not written yet to
-  // `pixel`, shared out among the fill threads.
+  // `pixel`, shared out among the fill threads; zeros cost nothing.
   void Fill(const unsigned char* pixel, std::size_t pixelBytes);
 
  private:

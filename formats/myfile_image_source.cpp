@@ -35,12 +35,16 @@ bool MyFileImageSource::CarrySamples() {
 }
 
 bool MyFileImageSource::ReadPoint(int index, PointBlock& block, bool) {
+  // A reused block keeps its row of positions at its length, not zeroed
+  // first: every value is written below, and rows are read in turn.
+  std::vector<double> positions = std::move(block.coords);
   block.Clear();
   if (!IsValid() || index < 0 || index >= Placement().height) return false;
   const ImagePlacement& p = Placement();
-  std::vector<double>& c = block.coords;
   const int w = p.width;
-  c.resize(2 * static_cast<std::size_t>(w));
+  positions.resize(2 * static_cast<std::size_t>(w));
+  block.coords = std::move(positions);
+  std::vector<double>& c = block.coords;
   const double y = p.CentreY(index);
   for (int i = 0; i < w; ++i) {
     c[2 * static_cast<std::size_t>(i)] = p.CentreX(i);

@@ -22,11 +22,14 @@ constexpr std::chrono::milliseconds kCancelPoll{20};
 
 enum class SlotState { kFree, kQueued, kDone };
 
-// How long a waiting thread watches for a change before it sleeps. A block is
-// read in tens of microseconds, while waking a sleeping thread can take as
-// long again on a virtual machine; the threads take turns to read thousands
-// of times a run.
-constexpr std::chrono::microseconds kSpinFor{200};
+// How long a thread waiting for another's read to end watches for it before
+// it sleeps. An image row is read in tens of microseconds, while waking a
+// sleeping thread can take as long again on a virtual machine, and the
+// threads take turns to read thousands of times a run. Where reads take
+// longer (lines of text) the waiter sleeps at once: watching would burn a
+// processor that the system's own threads (write-back, a virtual machine's
+// disk) could use.
+constexpr std::chrono::microseconds kSpinFor{50};
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -94,11 +97,14 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
   };
   // Spinning only pays while each thread has a processor of its own.
   const bool spin = threads_ <= UsableCores();
+  // How long the last reads took, averaged.
+  std::chrono::duration<double, std::micro> readTime{0.0};
   // Waits with `lock` held until ready() or, when `timeout` is given, that
-  // time has passed: first watching for changes for a while, then asleep.
+  // time has passed: while a short read is under way, first watching for
+  // changes for a while, then asleep.
   const auto await = [&](std::unique_lock<std::mutex>& lock, const auto& ready,
                          std::chrono::milliseconds timeout) {
-    if (spin) {
+    if (spin && reading && readTime < kSpinFor) {
       const auto until = std::chrono::steady_clock::now() + kSpinFor;
       while (!ready()) {
         const unsigned seen = changes.load(std::memory_order_acquire);
@@ -126,8 +132,11 @@ OrderedEnd OrderedWork::Run(const OrderedStages& s) const {
     const long n = readCount;
     reading = true;
     lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
     const BlockRead read = s.read(static_cast<int>(n % slots_));
+    const auto took = std::chrono::steady_clock::now() - start;
     lock.lock();
+    readTime = 0.75 * readTime + 0.25 * took;
     reading = false;
     if (read != BlockRead::kBlock) {
       readEnded = true;

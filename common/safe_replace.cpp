@@ -106,7 +106,7 @@ bool CommitReplace(const std::string& temp, const std::string& target) {
 }
 
 void EarlyWriteBack::Wrote(int fd, std::size_t bytes) {
-  constexpr std::size_t kEvery = std::size_t{8} << 20;
+  constexpr std::size_t kEvery = std::size_t{2} << 20;
   pending_ += bytes;
   if (pending_ < kEvery) return;
   pending_ = 0;

@@ -9,8 +9,9 @@
 #     the NTv2 grid BETA2007.gsb of proj-data, and gdalwarp -r near with the
 #     same grid and output size.
 # Each pair runs in turn ROUNDS times (default 3), the short image pairs
-# three times as often; the medians are printed
-# with the ratio threads-1 / default (above 1: the default is faster), and
+# three times as often; the medians are printed with the ratio threads-1 /
+# default (above 1: the default is faster) of the medians and the median of
+# each round's own ratio, and
 # for the NTv2 image the ratio gdalwarp / quarn-cli. The outputs of the two
 # thread counts must be byte for byte the same. Each measured run makes a
 # new target: the earlier round's output and its companions are removed
@@ -148,19 +149,25 @@ fi
 python3 - "$work" "$gdal_note" $rows <<'PY'
 import statistics, sys
 work, gdal = sys.argv[1], sys.argv[2]
-def load(name):
+def runs(name):
     t = {}
     for line in open(f"{work}/{name}.times"):
         k, wall, cpu = line.split()
         t.setdefault(k, []).append((float(wall), float(cpu)))
+    return t
+def load(name):
     return {k: (statistics.median(w for w, _ in v), statistics.median(c for _, c in v))
-            for k, v in t.items()}
+            for k, v in runs(name).items()}
 print(f"{'case':<8} {'1 thread':>16} {'default':>16}   threads 1/default")
-print(f"{'':<8} {'wall s  cpu s':>16} {'wall s  cpu s':>16}   (median wall)")
+print(f"{'':<8} {'wall s  cpu s':>16} {'wall s  cpu s':>16}   median wall, paired")
 for name in sys.argv[3:]:
     t = load(name)
     (w1, c1), (w0, c0) = t["1"], t["0"]
-    print(f"{name:<8} {w1:8.3f} {c1:7.2f} {w0:8.3f} {c0:7.2f}   {w1 / w0:5.2f}")
+    # The two runs of a round are next to each other in time: the median of
+    # their ratios leaves out most of the machine's drift between rounds.
+    r = runs(name)
+    paired = statistics.median(a[0] / b[0] for a, b in zip(r["1"], r["0"]))
+    print(f"{name:<8} {w1:8.3f} {c1:7.2f} {w0:8.3f} {c0:7.2f}   {w1 / w0:5.2f}  {paired:5.2f}")
     if name == "ntv2" and gdal:
         g = load("gdalwarp")["g"]
         print(f"gdalwarp -r near, same grid: wall {g[0]:.3f} s, cpu {g[1]:.2f} s; "

@@ -36,6 +36,14 @@ class StepRecord {
 // when the step carries them, one third value per point. The driver keeps
 // one block for the whole run and handlers refill it, so a step allocates
 // nothing once the block has grown to its largest step.
+// Points first .. first + count - 1 of a step on the consecutive cells
+// cell .. cell + count - 1 of a lattice (cells numbered row by row).
+struct CellRun {
+  std::int64_t cell = 0;
+  int first = 0;
+  int count = 0;
+};
+
 struct PointBlock {
   std::vector<double> coords;  // 2 * count values
   std::vector<double> values;  // count values, or empty when the step has no third values
@@ -49,15 +57,17 @@ struct PointBlock {
   // An image row's pixels as its file stores them, for a target that copies
   // them; empty for other steps.
   std::vector<unsigned char> samples;
-  // Where a target that places points on a lattice puts each point (see
-  // MyFile::PlaceStep); empty until it did.
-  std::vector<std::int64_t> cells;
+  // Where a target that places points on a lattice puts them (see
+  // MyFile::PlaceStep), in runs of consecutive cells; valid once `placed`.
+  std::vector<CellRun> cellRuns;
+  bool placed = false;
 
   void Clear() {
     coords.clear();
     values.clear();
     samples.clear();
-    cells.clear();
+    cellRuns.clear();
+    placed = false;
     failed.clear();
     count = 0;
     record.reset();

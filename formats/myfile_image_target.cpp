@@ -1,5 +1,7 @@
 #include "formats/myfile_image_target.h"
 
+#include "formats/cell_runs.h"
+
 #include <Magick++.h>
 
 #include <algorithm>
@@ -24,11 +26,6 @@ namespace quarn {
 
 namespace {
 
-// The cell of a pixel without a position (counted failed already: it
-// leaves the background), and of one left of or above the target.
-constexpr std::int64_t kFailedCell = -1;
-constexpr std::int64_t kMissedCell = -2;
-
 // The source's no-data value in a target of `targetBits` samples, where
 // both samples hold it exactly: 65535 of 16 bits is 255 of 8, 1000 is
 // nothing there. None when the source has none.
@@ -40,65 +37,6 @@ std::optional<double> KeptNoData(const ImagePlacement& from, int sourceBits, int
     return std::nullopt;
   }
   return noData;
-}
-
-// The target pixel (index row by row) nearest to each transformed pixel
-// position of a row.
-void RowCells(const PointBlock& points, int n, const PixelLattice& l, int width, int height,
-              std::int64_t* cells) {
-  const double* c = points.coords.data();
-  const double wd = width, hd = height;
-  for (int i = 0; i < n; ++i) {
-    if (points.Failed(i)) {
-      cells[i] = kFailedCell;
-      continue;
-    }
-    const double tx = (c[2 * static_cast<std::size_t>(i)] - l.left) * l.scaleX + 0.5;
-    const double ty = (l.top - c[2 * static_cast<std::size_t>(i) + 1]) * l.scaleY + 0.5;
-    if (!(tx >= 0.0 && ty >= 0.0)) {  // NaN too
-      cells[i] = kMissedCell;
-      continue;
-    }
-    // Truncated and clamped to the last column and row; compared before the
-    // conversion, which is only defined in range.
-    const std::int64_t ix = tx < wd ? static_cast<std::int64_t>(tx) : width - 1;
-    const std::int64_t iy = ty < hd ? static_cast<std::int64_t>(ty) : height - 1;
-    cells[i] = iy * width + ix;
-  }
-}
-
-// Puts pixel i of a row on its cell: put(i, cell), and keeps the lowest
-// cell taken in `lowest` (-1: none). False when a pixel lies left of or
-// above the target.
-template <typename Put>
-bool PlaceRow(const std::int64_t* cells, int n, const Put& put, std::int64_t& lowest) {
-  bool ok = true;
-  auto low = static_cast<std::uint64_t>(-1);
-  for (int i = 0; i < n; ++i) {
-    const std::int64_t cell = cells[i];
-    if (cell >= 0) {
-      put(static_cast<std::size_t>(i), static_cast<std::size_t>(cell));
-      low = std::min(low, static_cast<std::uint64_t>(cell));
-    } else if (cell == kMissedCell) {
-      ok = false;
-    }
-  }
-  lowest = static_cast<std::int64_t>(low);
-  return ok;
-}
-
-// The same for samples of `Bytes` bytes a pixel, a size known to the
-// compiler; 0: `bytes`.
-template <std::size_t Bytes>
-bool PlaceSamples(const std::int64_t* cells, int n, const unsigned char* from, unsigned char* to,
-                  std::size_t bytes, std::int64_t& lowest) {
-  const std::size_t size = Bytes ? Bytes : bytes;
-  return PlaceRow(
-      cells, n,
-      [&](std::size_t i, std::size_t at) {
-        std::memcpy(to + at * size, from + i * size, Bytes ? Bytes : size);
-      },
-      lowest);
 }
 
 }  // namespace
@@ -386,43 +324,43 @@ bool MyFileImageTarget::CopyableTiff(MyFileImageSource& source, std::vector<unsi
 
 void MyFileImageTarget::PlaceStep(PointBlock& block) const {
   if (!HasImage()) return;
-  block.cells.resize(static_cast<std::size_t>(block.count));
-  RowCells(block, block.count, lattice_, width_, height_, block.cells.data());
+  RowCellRuns(block, block.count, lattice_, width_, height_, block.cellRuns);
+  block.placed = true;
 }
 
 bool MyFileImageTarget::WriteRow(MyFileImageSource& source, int row, const PointBlock& points) {
   if (!HasImage()) return false;
   const int n = std::min(points.count, source.Placement().width);
   // The cells of a step placed beforehand, else worked out here.
-  const std::int64_t* cells = points.cells.data();
-  if (points.cells.size() < static_cast<std::size_t>(n)) {
-    cellScratch_.resize(static_cast<std::size_t>(n));
-    RowCells(points, n, lattice_, width_, height_, cellScratch_.data());
-    cells = cellScratch_.data();
+  const std::vector<CellRun>* runs = &points.cellRuns;
+  if (!points.placed) {
+    RowCellRuns(points, points.count, lattice_, width_, height_, runScratch_);
+    runs = &runScratch_;
   }
+  std::int64_t lowest = -1;
   if (CopiesTiffSamples()) {
     const std::size_t bytes = copyLayout_.PixelBytes();
     if (points.samples.size() < static_cast<std::size_t>(n) * bytes) return false;
     const unsigned char* from = points.samples.data();
     unsigned char* to = copied_.Data();
-    using Place = bool (*)(const std::int64_t*, int, const unsigned char*, unsigned char*,
-                           std::size_t, std::int64_t&);
-    // The usual pixel sizes, 1 to 8 bytes, with their size known.
-    static constexpr Place kPlaceBySize[] = {PlaceSamples<0>, PlaceSamples<1>, PlaceSamples<2>,
-                                             PlaceSamples<3>, PlaceSamples<4>, PlaceSamples<0>,
-                                             PlaceSamples<6>, PlaceSamples<0>, PlaceSamples<8>};
-    const Place place = bytes < std::size(kPlaceBySize) ? kPlaceBySize[bytes] : PlaceSamples<0>;
-    std::int64_t lowest = -1;
-    const bool ok = place(cells, n, from, to, bytes, lowest);
+    const bool ok = PlaceRuns(
+        *runs, n,
+        [&](std::size_t first, std::size_t cell, std::size_t count) {
+          std::memcpy(to + cell * bytes, from + first * bytes, count * bytes);
+        },
+        lowest);
     StreamRow(lowest);
     return ok;
   }
   const Magick::PixelPacket* src = source.RowPixels(row);
   if (!pixels_ || !src) return false;
   Magick::PixelPacket* dst = pixels_;
-  std::int64_t lowest = -1;
-  const bool ok = PlaceRow(
-      cells, n, [&](std::size_t i, std::size_t at) { dst[at] = src[i]; }, lowest);
+  const bool ok = PlaceRuns(
+      *runs, n,
+      [&](std::size_t first, std::size_t cell, std::size_t count) {
+        std::copy(src + first, src + first + count, dst + cell);
+      },
+      lowest);
   // The source's pixels are done with; give their memory back before the
   // target is encoded (it loads again on demand).
   if (row == source.Placement().height - 1) source.ReleasePixels();

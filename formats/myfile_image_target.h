@@ -117,7 +117,7 @@ class MyFileImageTarget : public MyFile {
   MagickCore::_PixelPacket* pixels_ = nullptr;  // the target's pixels while it is written
   TiffCopyLayout copyLayout_;                   // of copied_
   PixelArea copied_;                            // else: the source's samples, copied
-  std::vector<std::int64_t> cellScratch_;       // cells of a row not placed beforehand
+  std::vector<CellRun> runScratch_;             // cells of a row not placed beforehand
   TiffCopyWriter streamed_;                     // copied_ in its file, written as it is final
   std::string streamTemp_;                      // that file; empty: written at the commit
   bool committed_ = false;

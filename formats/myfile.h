@@ -57,9 +57,11 @@ struct PointBlock {
   // An image row's pixels as its file stores them, for a target that copies
   // them; empty for other steps.
   std::vector<unsigned char> samples;
-  // Where a target that places points on a lattice puts them (see
-  // MyFile::PlaceStep), in runs of consecutive cells; valid once `placed`.
+  // What the target's PlaceStep made of the step, once `placed`: where a
+  // target that places points on a lattice puts them, in runs of
+  // consecutive cells; the lines a text target writes for them.
   std::vector<CellRun> cellRuns;
+  std::string text;
   bool placed = false;
 
   void Clear() {
@@ -67,6 +69,7 @@ struct PointBlock {
     values.clear();
     samples.clear();
     cellRuns.clear();
+    text.clear();
     placed = false;
     failed.clear();
     count = 0;

@@ -176,8 +176,7 @@ bool MyFileASCII::OpenTarget(MyFile& source, Progress*) {
   return target_.Open(path_, failure_);
 }
 
-void MyFileASCII::AppendLine(const double pair[2], const double* value) {
-  std::string& out = target_.Writer().Buffer();
+void MyFileASCII::AppendLine(std::string& out, const double pair[2], const double* value) const {
   const std::size_t start = out.size();
   const int fieldCount = writeZ_ && value ? 3 : 2;
   const double numbers[3] = {pair[0], pair[1], value ? *value : 0.0};
@@ -201,8 +200,28 @@ void MyFileASCII::Close(bool keep) {
   if (isTarget_) target_.Close(keep);
 }
 
+void MyFileASCII::PlaceStep(PointBlock& b) const {
+  if (!isTarget_) return;
+  b.text.clear();
+  for (int j = 0; j < b.count; ++j) {
+    if (b.Failed(j)) continue;
+    const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
+    AppendLine(b.text, &b.coords[2 * static_cast<std::size_t>(j)], third);
+  }
+  b.placed = true;
+}
+
 StepWrite MyFileASCII::WriteStep(StepHandOver& step) {
   const PointBlock& b = step.block;
+  // Lines made beforehand need only copying.
+  if (b.placed) {
+    LineWriter& writer = target_.Writer();
+    writer.Buffer() += b.text;
+    writer.MaybeFlush();
+    if (writer.Failed()) return StepWrite::kFailed;
+    for (int j = 0; j < b.count; ++j) step.written += b.Failed(j) ? 0 : 1;
+    return StepWrite::kOk;
+  }
   for (int j = 0; j < b.count; ++j) {
     // A table keeps no line for a point without a position, as for an
     // unreadable source line.

@@ -42,6 +42,8 @@ class MyFileASCII : public MyFile {
   // that does not complete leaves whatever was at the path before untouched.
   bool OpenTarget(MyFile& source, Progress* progress) override;
   bool CommitTarget() override;
+  // The step's lines, made on a worker beside others.
+  void PlaceStep(PointBlock& block) const override;
   // Every point of the step, one line each.
   StepWrite WriteStep(StepHandOver& step) override;
   std::unique_ptr<MyFile> MakeReader() const override;
@@ -49,7 +51,7 @@ class MyFileASCII : public MyFile {
   // One output line for one point; `value` null or a two-dimensional layout
   // writes two values. False once writing has failed.
   bool WritePoints(const double pair[2], const double* value) {
-    AppendLine(pair, value);
+    AppendLine(target_.Writer().Buffer(), pair, value);
     target_.Writer().MaybeFlush();
     return !target_.Writer().Failed();
   }
@@ -59,7 +61,7 @@ class MyFileASCII : public MyFile {
     int blanks;
     int width;
   };
-  void AppendLine(const double pair[2], const double* value);
+  void AppendLine(std::string& out, const double pair[2], const double* value) const;
 
   std::unique_ptr<PrnSettings> settings_;
   int decimals_;

@@ -8,8 +8,8 @@
 #   - the same image from Gauss-Krueger 3 (DHDN) to UTM 32 (ETRS89) through
 #     the NTv2 grid BETA2007.gsb of proj-data, and gdalwarp -r near with the
 #     same grid and output size.
-# Each pair runs in turn ROUNDS times (default 3), the short image pairs
-# three times as often; the medians are printed with the ratio threads-1 /
+# Each pair runs in turn ROUNDS times (default 3), the short shapefile and
+# image pairs three times as often; the medians are printed with the ratio threads-1 /
 # default (above 1: the default is faster) of the medians and the median of
 # each round's own ratio, and
 # for the NTv2 image the ratio gdalwarp / quarn-cli. The outputs of the two
@@ -100,6 +100,9 @@ input=/dev/null
 same "$work/stdout.1" "$work/stdout.0" "stream mode"
 
 rows="ascii stream"
+# A shapefile or image run takes a fifth of a second, and a machine shared
+# with other work slows one run in several by as much: three times the rounds.
+pair_rounds=$((rounds * 3))
 if command -v ogr2ogr >/dev/null; then
   ogr2ogr -f "ESRI Shapefile" "$work/lines.shp" "$work/lines.csv" -oo GEOM_POSSIBLE_NAMES=WKT \
     -oo KEEP_GEOM_COLUMNS=NO
@@ -118,9 +121,6 @@ if command -v gdal_translate >/dev/null && command -v gdalwarp >/dev/null; then
       "$root/formats/tests/data/geotiff_rgb.tif" "$work/$1.tif"
   }
   make_image utm 690000 5340000
-  # An image run takes a fifth of a second, and a machine shared with other
-  # work slows one run in several by as much: three times the rounds.
-  pair_rounds=$((rounds * 3))
   pair image7 "$work/image7.@.tif" "$par" --source "$work/utm.tif" --background 0,0,0
   same "$work/image7.1.tif" "$work/image7.0.tif" "the seven-parameter image"
   rows="$rows image7"

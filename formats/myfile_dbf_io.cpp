@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/exact_spelling.h"
+#include "common/safe_replace.h"
 
 namespace quarn {
 
@@ -33,6 +34,9 @@ struct BufferedFile {
   std::uint64_t writeStart = 0;
   bool failed = false;
   std::shared_ptr<WriteStatus> status = std::make_shared<WriteStatus>();
+  // A large target's disk writes start while it is written, not all at
+  // the flush before its commit.
+  EarlyWriteBack writeBack;
 
   // Called right after the failing call, while errno still says why.
   void Fail() {
@@ -55,6 +59,7 @@ struct BufferedFile {
       done += static_cast<std::size_t>(n);
     }
     write.clear();
+    if (!failed) writeBack.Wrote(fd, done);
     return !failed;
   }
 

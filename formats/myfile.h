@@ -32,10 +32,6 @@ class StepRecord {
   virtual ~StepRecord() = default;
 };
 
-// The points of one read step: pairs in file order (column 1, column 2) and,
-// when the step carries them, one third value per point. The driver keeps
-// one block for the whole run and handlers refill it, so a step allocates
-// nothing once the block has grown to its largest step.
 // Points first .. first + count - 1 of a step on the consecutive cells
 // cell .. cell + count - 1 of a lattice (cells numbered row by row).
 struct CellRun {
@@ -44,6 +40,10 @@ struct CellRun {
   int count = 0;
 };
 
+// The points of one read step: pairs in file order (column 1, column 2) and,
+// when the step carries them, one third value per point. The driver keeps
+// one block for the whole run and handlers refill it, so a step allocates
+// nothing once the block has grown to its largest step.
 struct PointBlock {
   std::vector<double> coords;  // 2 * count values
   std::vector<double> values;  // count values, or empty when the step has no third values

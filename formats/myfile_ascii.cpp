@@ -200,36 +200,40 @@ void MyFileASCII::Close(bool keep) {
   if (isTarget_) target_.Close(keep);
 }
 
-void MyFileASCII::PlaceStep(PointBlock& b) const {
-  if (!isTarget_) return;
-  b.text.clear();
-  for (int j = 0; j < b.count; ++j) {
-    if (b.Failed(j)) continue;
-    const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
-    AppendLine(b.text, &b.coords[2 * static_cast<std::size_t>(j)], third);
-  }
-  b.placed = true;
-}
-
-StepWrite MyFileASCII::WriteStep(StepHandOver& step) {
-  const PointBlock& b = step.block;
-  // Lines made beforehand need only copying.
-  if (b.placed) {
-    LineWriter& writer = target_.Writer();
-    writer.Buffer() += b.text;
-    writer.MaybeFlush();
-    if (writer.Failed()) return StepWrite::kFailed;
-    for (int j = 0; j < b.count; ++j) step.written += b.Failed(j) ? 0 : 1;
-    return StepWrite::kOk;
-  }
+long MyFileASCII::AppendStepLines(std::string& out, const PointBlock& b) const {
+  long lines = 0;
   for (int j = 0; j < b.count; ++j) {
     // A table keeps no line for a point without a position, as for an
     // unreadable source line.
     if (b.Failed(j)) continue;
     const double* third = b.HasValues() ? &b.values[static_cast<std::size_t>(j)] : nullptr;
-    if (!WritePoints(&b.coords[2 * static_cast<std::size_t>(j)], third)) return StepWrite::kFailed;
-    ++step.written;
+    AppendLine(out, &b.coords[2 * static_cast<std::size_t>(j)], third);
+    ++lines;
   }
+  return lines;
+}
+
+void MyFileASCII::PlaceStep(PointBlock& b) const {
+  if (!isTarget_) return;
+  b.text.clear();
+  AppendStepLines(b.text, b);
+  b.placed = true;
+}
+
+StepWrite MyFileASCII::WriteStep(StepHandOver& step) {
+  const PointBlock& b = step.block;
+  LineWriter& writer = target_.Writer();
+  long lines = 0;
+  if (b.placed) {
+    // Lines made beforehand need only copying.
+    writer.Buffer() += b.text;
+    for (int j = 0; j < b.count; ++j) lines += b.Failed(j) ? 0 : 1;
+  } else {
+    lines = AppendStepLines(writer.Buffer(), b);
+  }
+  writer.MaybeFlush();
+  if (writer.Failed()) return StepWrite::kFailed;
+  step.written += lines;
   return StepWrite::kOk;
 }
 

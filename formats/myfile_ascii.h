@@ -62,6 +62,9 @@ class MyFileASCII : public MyFile {
     int width;
   };
   void AppendLine(std::string& out, const double pair[2], const double* value) const;
+  // The step's lines, one for each point with a position, appended to
+  // `out`; how many.
+  long AppendStepLines(std::string& out, const PointBlock& b) const;
 
   std::unique_ptr<PrnSettings> settings_;
   int decimals_;

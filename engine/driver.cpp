@@ -137,11 +137,12 @@ void TransformOutline(PointBlock& outline, const PointPipeline& pipeline, int th
   // Fewer points than this are not worth a thread.
   constexpr int kPointsPerThread = 2000;
   const int n = outline.count;
-  std::vector<unsigned char> placed(static_cast<std::size_t>(std::max(n, 0)), 0);
+  std::vector<unsigned char> transformed(static_cast<std::size_t>(std::max(n, 0)), 0);
   const auto transform = [&](int from, int to) {
     for (int j = from; j < to; ++j) {
       const auto k = static_cast<std::size_t>(j);
-      placed[k] = pipeline.Transform(outline.coords[2 * k], outline.coords[2 * k + 1], nullptr);
+      transformed[k] =
+          pipeline.Transform(outline.coords[2 * k], outline.coords[2 * k + 1], nullptr);
     }
   };
   const int parts = std::clamp(n / kPointsPerThread, 1, std::max(threads, 1));
@@ -154,7 +155,7 @@ void TransformOutline(PointBlock& outline, const PointPipeline& pipeline, int th
   transform(0, bound(1));
   for (std::thread& helper : helpers) helper.join();
   for (int j = 0; j < n; ++j) {
-    if (placed[static_cast<std::size_t>(j)]) continue;
+    if (transformed[static_cast<std::size_t>(j)]) continue;
     outline.coords[2 * static_cast<std::size_t>(j)] = std::numeric_limits<double>::quiet_NaN();
     outline.coords[2 * static_cast<std::size_t>(j) + 1] = std::numeric_limits<double>::quiet_NaN();
     outline.MarkFailed(j);

@@ -1,7 +1,5 @@
 #include "formats/myfile_image_target.h"
 
-#include "formats/cell_runs.h"
-
 #include <Magick++.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "common/safe_replace.h"
+#include "formats/cell_runs.h"
 #include "formats/companion_files.h"
 #include "formats/geotiff_keys.h"
 #include "formats/myfile_image_source.h"
